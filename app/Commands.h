@@ -1,0 +1,9 @@
+#pragma once
+// The subcommands of the tracklayer executable. Each returns the process exit code.
+#include <string_view>
+#include <vector>
+
+using Args = std::vector<std::string_view>;
+
+int RunPlay(const Args& args);
+int RunSim(const Args& args);

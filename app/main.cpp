@@ -1,0 +1,45 @@
+// tracklayer: the game's one executable. Subcommands pick what to run; see --help.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Commands.h"
+
+namespace {
+void PrintUsage() {
+    std::printf(
+        "tracklayer — a cart-and-rails racing game\n"
+        "\n"
+        "Usage: tracklayer [COMMAND] [OPTIONS]\n"
+        "\n"
+        "Commands:\n"
+        "  play     open the game window (the default)\n"
+        "  sim      run the game headless on a simulated clock\n"
+        "\n"
+        "Run 'tracklayer COMMAND --help' for the options of a command.\n");
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string_view> args(argv + 1, argv + argc);
+    std::string_view command = "play";
+    if (!args.empty() && !args[0].starts_with("-")) {
+        command = args[0];
+        args.erase(args.begin());
+    } else if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
+        PrintUsage();
+        return 0;
+    }
+    if (command == "play") return RunPlay(args);
+    if (command == "sim") return RunSim(args);
+    if (command == "help") {
+        PrintUsage();
+        return 0;
+    }
+    std::fprintf(stderr, "tracklayer: unknown command '%.*s'\n\n", static_cast<int>(command.size()),
+                 command.data());
+    PrintUsage();
+    return 2;
+}

@@ -1,0 +1,210 @@
+#pragma once
+// The engine: owns the scene objects, runs the game loop and the component lifecycle
+// (platform/SceneGraph.h), the clocks and the routines (platform/Time.h), and the services that
+// backends plug in (physics, input, tweens, rendering).
+//
+// One frame (Step), in this order:
+//   1. time advances by the frame time;
+//   2. a pending scene load happens: the old scene's components are disabled, then destroyed
+//      (objects kept across loads stay); the new scene is built and its components created and
+//      enabled;
+//   3. first-run hooks of every component that has not had one;
+//   4. physics steps of 0.02 s as many times as the accumulated game time asks: physics-step
+//      hooks, then each service's simulation (which delivers trigger and contact hooks);
+//   5. input poll (services);
+//   6. frame steps;
+//   7. routines waiting for a frame, for seconds or for a condition;
+//   8. tweens and delayed calls (services);
+//   9. late frame steps;
+//  10. rendering (services);
+//  11. routines waiting for the end of the frame;
+//  12. deferred destruction.
+//
+// Only one Engine exists at a time; the static facades (Time, SceneManager, Destroy, ...) talk to
+// it.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <vector>
+
+#include "platform/SceneGraph.h"
+#include "platform/Time.h"
+
+// A service plugged into the game loop. Each hook runs in its phase, in the order services were
+// added.
+class EngineService {
+public:
+    virtual ~EngineService() = default;
+    // Phase 4, after the physics-step hooks of one fixed step.
+    virtual void PhysicsSimulate(float /*fixedDeltaTime*/) {}
+    // Phase 5.
+    virtual void InputPoll() {}
+    // Phase 8.
+    virtual void AdvanceTweens() {}
+    // Phase 10.
+    virtual void Render() {}
+    // After a new scene has been built and created (phase 2).
+    virtual void SceneLoaded(int /*buildIndex*/) {}
+};
+
+// A scene of the build list; `build` creates its objects (SceneObject::Create, Instantiate...).
+struct SceneEntry {
+    std::string name;
+    std::function<void()> build;
+};
+
+struct EngineConfig {
+    double fixedDeltaTime = 0.02;
+    float maximumDeltaTime = 1.0f / 3.0f;
+    uint64_t randomSeed = 1;
+};
+
+class Engine {
+public:
+    explicit Engine(EngineConfig config = {});
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    static Engine& Current();
+    static bool HasCurrent();
+
+    // --- build list
+    void SetBuildList(std::vector<SceneEntry> scenes);
+    const std::vector<SceneEntry>& buildList() const { return _buildList; }
+    // Requests a scene for the next frame boundary.
+    void LoadScene(int buildIndex);
+    int activeSceneIndex() const { return _activeScene; }
+
+    // --- the loop
+    // Runs one frame that took `realSeconds` of real time.
+    void Step(double realSeconds);
+    // Runs `frames` frames of `frameSeconds` each (the headless clock).
+    void RunFrames(int frames, double frameSeconds = 1.0 / 60.0);
+
+    // --- services
+    template <class T, class... Args>
+    T& AddService(Args&&... args);
+    template <class T>
+    T* GetService() const;
+
+    // --- clocks (Time reads these)
+    double time() const { return _time; }
+    double realTime() const { return _realTime; }
+    float deltaTime() const { return _inPhysicsStep ? static_cast<float>(_fixedDeltaTime) : _deltaTime; }
+    float unscaledDeltaTime() const { return _unscaledDeltaTime; }
+    float timeScale() const { return _timeScale; }
+    void SetTimeScale(float s) { _timeScale = s < 0.0f ? 0.0f : s; }
+    double fixedDeltaTime() const { return _fixedDeltaTime; }
+    float maximumDeltaTime() const { return _maximumDeltaTime; }
+    void SetMaximumDeltaTime(float s) { _maximumDeltaTime = s; }
+    int frameCount() const { return _frameCount; }
+    int targetFrameRate() const { return _targetFrameRate; }
+    void SetTargetFrameRate(int fps) { _targetFrameRate = fps; }
+
+    // --- objects (the free functions of SceneGraph.h forward here)
+    SceneObject& CreateObject(std::string name, SceneObject* parent, bool isTemplate);
+    SceneObject& Instantiate(const SceneObject& original, SceneObject* parent,
+                             bool worldPositionStays);
+    void Destroy(Object* object);
+    void KeepAcrossLoads(SceneObject& object);
+    const std::vector<SceneObject*>& objects() const { return _objects; }
+    // Objects waiting for their end-of-frame destruction still count here; for tests.
+    size_t objectCountIncludingPending() const { return _objects.size(); }
+
+    // --- component lifecycle (called by SceneObject and Component)
+    void OnComponentAdded(Component& c);
+    void OnActiveChanged(SceneObject& root);
+    void OnComponentEnabledChanged(Component& c);
+
+    // --- routines
+    RoutineHandle StartRoutine(Component& owner, Routine routine);
+    void StopRoutine(RoutineHandle handle);
+    void StopRoutinesOf(const Component& owner);
+    size_t runningRoutineCount() const { return _routines.size(); }
+    unsigned long long endOfFrameEpoch() const { return _endOfFrameEpoch; }
+
+private:
+    struct RoutineSlot {
+        unsigned long long id;
+        Routine::Handle root;
+        Component* owner;
+        bool stopped;
+        bool running;
+    };
+
+    void DoSceneLoad();
+    void UnloadScene();
+    void RunFirstRuns();
+    void RunPhysics();
+    template <class Hook>
+    void ForEachStartedComponent(Hook hook);
+    void ResumeRoutines(bool endOfFrame);
+    void ResumeSlot(size_t index);
+    void CompactRoutines();
+    void DestroyPending();
+    void Awaken(SceneObject& object);
+    void Sleep(SceneObject& object);
+    void EnableComponent(Component& c);
+    void DisableComponent(Component& c);
+    void FinalizeObject(SceneObject& object);
+    void EraseDeadObjects();
+    void TearDown(std::vector<SceneObject*>& objects);
+    void CopyInto(const SceneObject& original, SceneObject& copy, ObjectRemap& remap);
+    void BeginSuspend() { ++_suspendLifecycle; }
+    void EndSuspend();
+
+    EngineConfig _config;
+    std::vector<SceneEntry> _buildList;
+    int _activeScene = -1;
+    int _pendingScene = -1;
+    int _buildingScene = -1;
+
+    std::vector<SceneObject*> _objects;    // owned; scene objects and kept ones, creation order
+    std::vector<SceneObject*> _templates;  // owned; never run
+    std::vector<Object*> _destroyQueue;
+    std::vector<Ref<Component>> _firstRunQueue;
+    std::vector<Component*> _awakeQueue;   // added while the lifecycle was suspended
+    int _suspendLifecycle = 0;
+    bool _objectsErased = false;
+
+    std::vector<RoutineSlot> _routines;
+    unsigned long long _nextRoutineId = 1;
+    unsigned long long _endOfFrameEpoch = 1;
+
+    std::vector<std::pair<std::type_index, std::unique_ptr<EngineService>>> _services;
+
+    double _time = 0.0;
+    double _realTime = 0.0;
+    double _fixedAccumulator = 0.0;
+    float _deltaTime = 0.0f;
+    float _unscaledDeltaTime = 0.0f;
+    float _timeScale = 1.0f;
+    double _fixedDeltaTime;
+    float _maximumDeltaTime;
+    int _frameCount = 0;
+    int _targetFrameRate = -1;
+    bool _inPhysicsStep = false;
+};
+
+template <class T, class... Args>
+T& Engine::AddService(Args&&... args) {
+    auto service = std::make_unique<T>(std::forward<Args>(args)...);
+    T& ref = *service;
+    _services.emplace_back(std::type_index(typeid(T)), std::move(service));
+    return ref;
+}
+
+template <class T>
+T* Engine::GetService() const {
+    for (const auto& [type, service] : _services) {
+        if (type == std::type_index(typeid(T))) return static_cast<T*>(service.get());
+    }
+    for (const auto& entry : _services) {
+        if (T* t = dynamic_cast<T*>(entry.second.get())) return t;
+    }
+    return nullptr;
+}

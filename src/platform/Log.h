@@ -1,0 +1,59 @@
+#pragma once
+// The engine's debug log: plain text lines. By default they go to standard error; a LogCapture
+// collects them instead, so tests can assert on exact lines.
+
+#include <fmt/format.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+enum class LogLevel { Info, Warning, Error };
+
+namespace Log {
+void Write(LogLevel level, std::string_view line);
+inline void Info(std::string_view line) { Write(LogLevel::Info, line); }
+inline void Warning(std::string_view line) { Write(LogLevel::Warning, line); }
+inline void Error(std::string_view line) { Write(LogLevel::Error, line); }
+
+template <class... Args>
+void Infof(fmt::format_string<Args...> format, Args&&... args) {
+    Info(fmt::format(format, std::forward<Args>(args)...));
+}
+template <class... Args>
+void Warningf(fmt::format_string<Args...> format, Args&&... args) {
+    Warning(fmt::format(format, std::forward<Args>(args)...));
+}
+template <class... Args>
+void Errorf(fmt::format_string<Args...> format, Args&&... args) {
+    Error(fmt::format(format, std::forward<Args>(args)...));
+}
+// Silences the default sink (captures still receive lines); for tools whose stdout matters.
+void SetQuiet(bool quiet);
+}  // namespace Log
+
+// Captures every log line written while it lives; captures nest, the innermost one receives.
+class LogCapture {
+public:
+    struct Entry {
+        LogLevel level;
+        std::string text;
+    };
+
+    LogCapture();
+    ~LogCapture();
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    const std::vector<Entry>& entries() const { return _entries; }
+    std::vector<std::string> lines() const;
+    bool Contains(std::string_view exactLine) const;
+    // How many lines contain `fragment`.
+    int CountContaining(std::string_view fragment) const;
+    void Clear() { _entries.clear(); }
+
+private:
+    friend void Log::Write(LogLevel, std::string_view);
+    LogCapture* _outer;
+    std::vector<Entry> _entries;
+};
