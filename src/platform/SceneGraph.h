@@ -148,8 +148,8 @@ std::unique_ptr<Component> CloneComponent(const T& original) {
 // at public.
 #define TL_COMPONENT(Type)                                                          \
 public:                                                                            \
-    static constexpr std::string_view kTypeName = #Type;                           \
-    std::string_view TypeName() const override { return kTypeName; }              \
+    static constexpr std::string_view StaticTypeName() { return #Type; }           \
+    std::string_view TypeName() const override { return StaticTypeName(); }       \
     std::unique_ptr<Component> Clone() const override {                            \
         return CloneComponent<Type>(*this);                                        \
     }
