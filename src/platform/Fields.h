@@ -278,7 +278,7 @@ public:                                                                         
 
 // In a plain record struct; the table body follows in braces.
 #define TL_RECORD_FIELDS(Type, table)                \
-    static constexpr std::string_view kTypeName = #Type; \
+    static constexpr std::string_view StaticTypeName() { return #Type; } \
     static void DescribeFields(FieldTable<Type>& table)
 
 // --- component types by name
@@ -498,7 +498,7 @@ private:
     static std::string Bind(SceneObject& object, Ref<C>& out) {
         C* component = object.GetComponent<C>();
         if (component == nullptr) {
-            return fields_detail::MissingComponent(object, C::kTypeName);
+            return fields_detail::MissingComponent(object, C::StaticTypeName());
         }
         out = component;
         return {};
@@ -583,7 +583,7 @@ FieldBuilder FieldTable<T>::Field(std::string name, V T::*member) {
 template <class T>
 const FieldTable<T>& FieldsOf() {
     static const FieldTable<T>* table = [] {
-        auto* built = new FieldTable<T>(std::string(T::kTypeName));
+        auto* built = new FieldTable<T>(std::string(T::StaticTypeName()));
         T::DescribeFields(*built);
         return built;
     }();
@@ -603,7 +603,7 @@ void ComponentRegistry::Add() {
     static_assert(std::is_base_of_v<Component, T>, "ComponentRegistry::Add needs a Component");
     const FieldTableBase* table = nullptr;
     if constexpr (HasFieldTable<T>) table = &FieldsOf<T>();
-    const std::string name(T::kTypeName);
+    const std::string name(T::StaticTypeName());
     Entry added{name, table, [] { return std::make_unique<T>(); },
                 [](Component& c) -> void* { return static_cast<T*>(&c); }};
     for (Entry& entry : _entries) {
