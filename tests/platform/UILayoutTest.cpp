@@ -171,3 +171,16 @@ TEST_F(UILayoutTest, GraphicsGetARectTransform) {
 }
 
 }  // namespace
+
+namespace {
+TEST_F(UILayoutTest, CopiedCanvasLaysOutItsOwnTree) {
+    Screen::SetSize(1000, 2000);
+    Element("Corner", {{1, 0}, {1, 0}, {1, 0}, {0, 0}, {100, 100}});
+    SceneObject& copy = Instantiate(canvas->sceneObject());
+    auto* corner = copy.GetChild(0)->GetComponent<RectTransform>();
+    ASSERT_NE(corner, nullptr);
+    ExpectRect(corner->screenRect(), Rect(900, 0, 100, 100));
+    Screen::SetSize(500, 500);
+    ExpectRect(corner->screenRect(), Rect(400, 0, 100, 100));
+}
+}  // namespace

@@ -27,7 +27,10 @@ Canvas::~Canvas() { Unregister(this); }
 const std::vector<Canvas*>& Canvas::enabledCanvases() { return Registry(); }
 
 void Canvas::OnCreated() {
-    if (GetComponent<RectTransform>() == nullptr) sceneObject().AddComponent<RectTransform>();
+    RectTransform* rt = GetComponent<RectTransform>();
+    if (rt == nullptr) rt = &sceneObject().AddComponent<RectTransform>();
+    rt->_drivenBy = this;
+    rt->Sync();
 }
 
 void Canvas::OnEnabled() {

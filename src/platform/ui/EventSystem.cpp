@@ -1,19 +1,42 @@
 #include "platform/ui/EventSystem.h"
 
+#include <cmath>
+
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/RectTransform.h"
 
 namespace {
 
-void VisitTree(SceneObject& o, void (*visit)(Graphic&, void*), void* context) {
+// `parentRect` is null when the parent object has no RectTransform.
+void VisitTree(SceneObject& o, const Rect* parentRect,
+               void (*visit)(Graphic&, const Rect&, void*), void* context) {
     if (!o.alive() || !o.activeInHierarchy()) return;
-    if (RectTransform* rt = o.GetComponent<RectTransform>()) rt->Sync();
+    RectTransform* rt = nullptr;
+    for (const auto& c : o.components()) {
+        if (c->alive() && (rt = dynamic_cast<RectTransform*>(c.get())) != nullptr) break;
+    }
+    Rect own;
+    if (rt != nullptr) own = rt->SyncIn(parentRect != nullptr ? *parentRect : Rect());
     for (const auto& c : o.components()) {
         if (!c->alive() || !c->enabled()) continue;
-        if (Graphic* g = dynamic_cast<Graphic*>(c.get())) visit(*g, context);
+        if (Graphic* g = dynamic_cast<Graphic*>(c.get())) visit(*g, own, context);
     }
-    for (SceneObject* child : o.children()) VisitTree(*child, visit, context);
+    for (SceneObject* child : o.children()) {
+        VisitTree(*child, rt != nullptr ? &own : nullptr, visit, context);
+    }
+}
+
+// Whether a screen point falls in `rect` of an object lying in the canvas plane: only the 2D
+// part of its matrix matters, which is much cheaper to invert than the whole.
+bool ContainsInPlane(const SceneObject& o, const Rect& rect, Vec2 point) {
+    const float* m = o.localToWorldMatrix().m;
+    const float det = m[0] * m[5] - m[4] * m[1];
+    if (std::fabs(det) < 1e-12f) return false;  // scaled to nothing
+    const float dx = point.x - m[12];
+    const float dy = point.y - m[13];
+    const Vec2 local{(m[5] * dx - m[4] * dy) / det, (m[0] * dy - m[1] * dx) / det};
+    return rect.Contains(local);
 }
 
 // Stable insertion sort by sortingOrder: in place, no allocation, and canvases are few.
@@ -62,18 +85,18 @@ SceneObject* FindHandler(SceneObject* start) {
 
 }  // namespace
 
-void UI::ForEachGraphic(void (*visit)(Graphic&, void*), void* context) {
+void UI::ForEachGraphic(void (*visit)(Graphic&, const Rect&, void*), void* context) {
     // Sorting the registry itself keeps this free of allocation.
     auto& canvases = const_cast<std::vector<Canvas*>&>(Canvas::enabledCanvases());
     SortCanvases(canvases);
     for (size_t i = 0; i < canvases.size(); ++i) {
         Canvas* c = canvases[i];
-        if (c->isRootCanvas()) VisitTree(c->sceneObject(), visit, context);
+        if (c->isRootCanvas()) VisitTree(c->sceneObject(), nullptr, visit, context);
     }
 }
 
 void UI::UpdateLayout() {
-    ForEachGraphic([](Graphic&) {});
+    ForEachGraphic([](Graphic&, const Rect&) {});
 }
 
 Graphic* UI::Raycast(Vec2 screenPosition) {
@@ -81,10 +104,10 @@ Graphic* UI::Raycast(Vec2 screenPosition) {
         Vec2 point;
         Graphic* top = nullptr;
     } search{screenPosition};
-    ForEachGraphic([&search](Graphic& g) {
-        if (!g.raycastTarget) return;
-        RectTransform* rt = g.rectTransform();
-        if (rt != nullptr && rt->ContainsScreenPoint(search.point)) search.top = &g;
+    ForEachGraphic([&search](Graphic& g, const Rect& rect) {
+        if (g.raycastTarget && ContainsInPlane(g.sceneObject(), rect, search.point)) {
+            search.top = &g;
+        }
     });
     return search.top;
 }

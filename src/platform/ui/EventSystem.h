@@ -14,6 +14,7 @@
 
 #include "platform/Engine.h"
 #include "platform/SceneGraph.h"
+#include "platform/ui/Rect.h"
 
 class Graphic;
 
@@ -44,11 +45,13 @@ public:
 
 namespace UI {
 // Visits every enabled graphic of the active canvas trees in drawing order, laying them out on
-// the way. Allocates nothing.
-void ForEachGraphic(void (*visit)(Graphic&, void*), void* context);
+// the way. `rect` is the graphic's rectangle in its object's local units (a zero one if it has
+// no RectTransform); its object's localToWorldMatrix maps it to screen pixels. Allocates nothing.
+void ForEachGraphic(void (*visit)(Graphic&, const Rect& rect, void*), void* context);
 template <class F>
 void ForEachGraphic(F&& visit) {
-    ForEachGraphic([](Graphic& g, void* f) { (*static_cast<F*>(f))(g); }, &visit);
+    ForEachGraphic([](Graphic& g, const Rect& r, void* f) { (*static_cast<F*>(f))(g, r); },
+                   &visit);
 }
 // Brings every canvas tree's layout up to date (for renderers that read transforms directly).
 void UpdateLayout();

@@ -8,8 +8,10 @@ void RectTransform::OnCreated() {
     Sync();
 }
 
+void RectTransform::RemapReferences(const ObjectRemap& remap) { remap.Apply(_drivenBy); }
+
 Canvas* RectTransform::RootCanvasOnThisObject() const {
-    Canvas* c = sceneObject().GetComponent<Canvas>();
+    Canvas* c = _drivenBy.get();
     return c != nullptr && c->isRootCanvas() ? c : nullptr;
 }
 
@@ -26,23 +28,26 @@ RectTransform* RectTransform::parentRect() const {
     return p != nullptr ? p->GetComponent<RectTransform>() : nullptr;
 }
 
-Vec2 RectTransform::size() const {
-    if (Canvas* c = RootCanvasOnThisObject()) return c->size();
+Rect RectTransform::ParentRect() const {
     const RectTransform* parent = parentRect();
-    const Vec2 parentSize = parent != nullptr ? parent->size() : Vec2::zero();
-    return {parentSize.x * (_anchorMax.x - _anchorMin.x) + _sizeDelta.x,
-            parentSize.y * (_anchorMax.y - _anchorMin.y) + _sizeDelta.y};
+    return parent != nullptr ? parent->rect() : Rect();
 }
 
-Rect RectTransform::rect() const {
-    const Vec2 s = size();
+Rect RectTransform::RectIn(const Rect& parentRect) const {
+    Vec2 s;
+    if (Canvas* c = RootCanvasOnThisObject()) {
+        s = c->size();
+    } else {
+        s = {parentRect.width * (_anchorMax.x - _anchorMin.x) + _sizeDelta.x,
+             parentRect.height * (_anchorMax.y - _anchorMin.y) + _sizeDelta.y};
+    }
     return {-_pivot.x * s.x, -_pivot.y * s.y, s.x, s.y};
 }
 
-Vec2 RectTransform::Reference() const {
-    const RectTransform* parent = parentRect();
-    if (parent == nullptr) return Vec2::zero();
-    const Rect pr = parent->rect();
+Vec2 RectTransform::size() const { return rect().size(); }
+Rect RectTransform::rect() const { return RectIn(ParentRect()); }
+
+Vec2 RectTransform::ReferenceIn(const Rect& pr) const {
     const Vec2 at{_anchorMin.x + (_anchorMax.x - _anchorMin.x) * _pivot.x,
                   _anchorMin.y + (_anchorMax.y - _anchorMin.y) * _pivot.y};
     return {pr.x + pr.width * at.x, pr.y + pr.height * at.y};
@@ -50,8 +55,8 @@ Vec2 RectTransform::Reference() const {
 
 // The reference a move by someone else counts from: the layout as it was when this last wrote,
 // unless the object has since moved to another parent.
-Vec2 RectTransform::MovedReference() const {
-    return sceneObject().parent() == _writtenParent ? _writtenReference : Reference();
+Vec2 RectTransform::MovedReference(const Rect& parentRect) const {
+    return sceneObject().parent() == _writtenParent ? _writtenReference : ReferenceIn(parentRect);
 }
 
 bool RectTransform::MovedByOthers() const {
@@ -62,19 +67,19 @@ bool RectTransform::MovedByOthers() const {
 }
 
 // Reads a move made by someone else (a tween, SetParent) back into anchoredPosition.
-void RectTransform::Absorb() {
+void RectTransform::Absorb(const Rect& parentRect) {
     if (!MovedByOthers()) return;
     const Vec3 local = sceneObject().localPosition();
-    const Vec2 ref = MovedReference();
+    const Vec2 ref = MovedReference(parentRect);
     _anchoredPosition = {local.x - ref.x, local.y - ref.y};
 }
 
-void RectTransform::Write() {
+void RectTransform::Write(const Rect& parentRect) {
     if (Canvas* c = RootCanvasOnThisObject()) {
         c->ApplyToTransform();
         return;
     }
-    const Vec2 ref = Reference();
+    const Vec2 ref = ReferenceIn(parentRect);
     const Vec2 want = ref + _anchoredPosition;
     const Vec3 local = sceneObject().localPosition();
     if (!_written || local.x != want.x || local.y != want.y) {
@@ -86,10 +91,13 @@ void RectTransform::Write() {
     _written = true;
 }
 
-void RectTransform::Sync() {
-    Absorb();
-    Write();
+Rect RectTransform::SyncIn(const Rect& parentRect) {
+    Absorb(parentRect);
+    Write(parentRect);
+    return RectIn(parentRect);
 }
+
+void RectTransform::Sync() { SyncIn(ParentRect()); }
 
 void RectTransform::SyncChain() {
     // Ancestors first, since each one's position counts from its parent's rectangle. UI trees are
@@ -98,42 +106,47 @@ void RectTransform::SyncChain() {
     RectTransform* chain[kMaxDepth];
     int n = 0;
     for (RectTransform* r = this; r != nullptr && n < kMaxDepth; r = r->parentRect()) chain[n++] = r;
-    for (int i = n - 1; i >= 0; --i) chain[i]->Sync();
+    Rect parent = chain[n - 1]->ParentRect();
+    for (int i = n - 1; i >= 0; --i) parent = chain[i]->SyncIn(parent);
 }
 
 Vec2 RectTransform::anchoredPosition() const {
     if (!MovedByOthers()) return _anchoredPosition;
     const Vec3 local = sceneObject().localPosition();
-    const Vec2 ref = MovedReference();
+    const Vec2 ref = MovedReference(ParentRect());
     return {local.x - ref.x, local.y - ref.y};
 }
 
 void RectTransform::SetAnchoredPosition(Vec2 position) {
-    Absorb();
+    const Rect parent = ParentRect();
+    Absorb(parent);
     _anchoredPosition = position;
-    if (_written) Write();
+    if (_written) Write(parent);
 }
 
 void RectTransform::SetAnchorMin(Vec2 anchor) { SetAnchors(anchor, _anchorMax); }
 void RectTransform::SetAnchorMax(Vec2 anchor) { SetAnchors(_anchorMin, anchor); }
 
 void RectTransform::SetAnchors(Vec2 min, Vec2 max) {
-    Absorb();
+    const Rect parent = ParentRect();
+    Absorb(parent);
     _anchorMin = min;
     _anchorMax = max;
-    if (_written) Write();
+    if (_written) Write(parent);
 }
 
 void RectTransform::SetPivot(Vec2 pivot) {
-    Absorb();
+    const Rect parent = ParentRect();
+    Absorb(parent);
     _pivot = pivot;
-    if (_written) Write();
+    if (_written) Write(parent);
 }
 
 void RectTransform::SetSizeDelta(Vec2 size) {
-    Absorb();
+    const Rect parent = ParentRect();
+    Absorb(parent);
     _sizeDelta = size;
-    if (_written) Write();
+    if (_written) Write(parent);
 }
 
 Vec2 RectTransform::offsetMin() const {
@@ -147,11 +160,12 @@ Vec2 RectTransform::offsetMax() const {
 }
 
 void RectTransform::SetOffsets(Vec2 offsetMin, Vec2 offsetMax) {
-    Absorb();
+    const Rect parent = ParentRect();
+    Absorb(parent);
     _sizeDelta = offsetMax - offsetMin;
     _anchoredPosition = {offsetMin.x + _sizeDelta.x * _pivot.x,
                          offsetMin.y + _sizeDelta.y * _pivot.y};
-    if (_written) Write();
+    if (_written) Write(parent);
 }
 
 void RectTransform::GetWorldCorners(Vec3 corners[4]) {

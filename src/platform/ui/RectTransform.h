@@ -12,6 +12,7 @@
 // Canvas, world coordinates are screen pixels, so scale and rotation of the objects show in the
 // world corners.
 
+#include "platform/Object.h"
 #include "platform/SceneGraph.h"
 #include "platform/ui/Rect.h"
 
@@ -57,24 +58,33 @@ class RectTransform final : public Component {
     void Sync();
     // Sync of every ancestor, then of this object.
     void SyncChain();
+    // Sync given the parent's rectangle (a zero one when the parent has none), for walks of a
+    // whole tree that already know it; returns this element's rectangle.
+    Rect SyncIn(const Rect& parentRect);
+
+    void RemapReferences(const ObjectRemap& remap) override;
 
 protected:
     void OnCreated() override;
 
 private:
+    friend class Canvas;
+    Rect ParentRect() const;
+    Rect RectIn(const Rect& parentRect) const;
     // The point of the parent rectangle that anchoredPosition counts from, in parent units.
-    Vec2 Reference() const;
+    Vec2 ReferenceIn(const Rect& parentRect) const;
     Canvas* RootCanvasOnThisObject() const;
-    Vec2 MovedReference() const;
+    Vec2 MovedReference(const Rect& parentRect) const;
     bool MovedByOthers() const;
-    void Absorb();
-    void Write();
+    void Absorb(const Rect& parentRect);
+    void Write(const Rect& parentRect);
 
     Vec2 _anchorMin{0.5f, 0.5f};
     Vec2 _anchorMax{0.5f, 0.5f};
     Vec2 _pivot{0.5f, 0.5f};
     Vec2 _anchoredPosition;
     Vec2 _sizeDelta{100.0f, 100.0f};
+    Ref<Canvas> _drivenBy;  // the canvas on this object, which owns its size and place
     // What this last wrote, to tell its own writes from moves by others.
     Vec2 _writtenLocal;
     Vec2 _writtenReference;
