@@ -51,7 +51,8 @@ protected:
         rt.SetSizeDelta(area.size());
         rt.SetAnchoredPosition(area.min());
         Image& image = o.AddComponent<Image>();
-        if (probe) o.AddComponent<PointerProbe>();
+        if (probe)
+            o.AddComponent<PointerProbe>();
         return image;
     }
 
@@ -186,7 +187,8 @@ TEST_F(UIEventTest, PointerSourceIsPolledEachFrame) {
     const bool pressedByFrame[] = {true, true, true, false, false};
     int frame = 0;
     events->SetPointerSource([&](PointerSample* out, int capacity) {
-        if (capacity < 1 || frame >= static_cast<int>(std::size(pressedByFrame))) return 0;
+        if (capacity < 1 || frame >= static_cast<int>(std::size(pressedByFrame)))
+            return 0;
         out[0] = {7, {50, 50}, pressedByFrame[frame++]};
         return 1;
     });
@@ -265,14 +267,14 @@ TEST_F(MessagesTest, SendMessageRunsEveryReceiverOnTheObjectOnly) {
 
     EXPECT_EQ(SendMessage(target, "Show"), 3);
     // The derived type's own registration runs, once, instead of the base type's.
-    EXPECT_EQ(g_messages, (std::vector<std::string>{"Target.PanelProbe.Show",
-                                                    "Target.FailPanelProbe.Show",
-                                                    "Target.SoundProbe.Show"}));
+    EXPECT_EQ(g_messages,
+              (std::vector<std::string>{"Target.PanelProbe.Show", "Target.FailPanelProbe.Show",
+                                        "Target.SoundProbe.Show"}));
     g_messages.clear();
     // Registered on the base type only: the derived component runs the base operation.
     EXPECT_EQ(SendMessage(target, "Hide"), 2);
-    EXPECT_EQ(g_messages, (std::vector<std::string>{"Target.PanelProbe.Hide",
-                                                    "Target.PanelProbe.Hide"}));
+    EXPECT_EQ(g_messages,
+              (std::vector<std::string>{"Target.PanelProbe.Hide", "Target.PanelProbe.Hide"}));
 }
 
 TEST_F(MessagesTest, NobodyReceivesOnAnInactiveObjectOrAnUnknownName) {

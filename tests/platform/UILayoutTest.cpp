@@ -50,21 +50,28 @@ TEST_F(UILayoutTest, AnchorsPlaceElementsOnEveryScreenSize) {
         Rect (*expected)(float w, float h);
     };
     const Case cases[] = {
-        {"stretch", {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}},
+        {"stretch",
+         {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}},
          [](float w, float h) { return Rect(0, 0, w, h); }},
-        {"stretch inset", {{0, 0}, {1, 1}, {0.5f, 0.5f}, {-10, -10}, {-40, -60}},
+        {"stretch inset",
+         {{0, 0}, {1, 1}, {0.5f, 0.5f}, {-10, -10}, {-40, -60}},
          [](float w, float h) { return Rect(10, 20, w - 40, h - 60); }},
-        {"bottom-left", {{0, 0}, {0, 0}, {0, 0}, {10, 20}, {100, 50}},
+        {"bottom-left",
+         {{0, 0}, {0, 0}, {0, 0}, {10, 20}, {100, 50}},
          [](float, float) { return Rect(10, 20, 100, 50); }},
-        {"top-right", {{1, 1}, {1, 1}, {1, 1}, {-10, -20}, {100, 50}},
+        {"top-right",
+         {{1, 1}, {1, 1}, {1, 1}, {-10, -20}, {100, 50}},
          [](float w, float h) { return Rect(w - 110, h - 70, 100, 50); }},
-        {"centre", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 30}, {200, 100}},
+        {"centre",
+         {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 30}, {200, 100}},
          [](float w, float h) { return Rect(w / 2 - 100, h / 2 - 20, 200, 100); }},
-        {"top strip", {{0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 120}},
+        {"top strip",
+         {{0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 120}},
          [](float w, float h) { return Rect(0, h - 120, w, 120); }},
     };
     std::vector<RectTransform*> elements;
-    for (const Case& c : cases) elements.push_back(&Element(c.name, c.layout));
+    for (const Case& c : cases)
+        elements.push_back(&Element(c.name, c.layout));
 
     const std::pair<int, int> screens[] = {{1000, 2000}, {540, 960}};
     for (auto [w, h] : screens) {
@@ -84,7 +91,8 @@ TEST_F(UILayoutTest, AnchorsPlaceElementsOnEveryScreenSize) {
 TEST_F(UILayoutTest, ScaleWithScreenSizeKeepsTheReferenceLayout) {
     canvas->scaleMode = CanvasScaleMode::ScaleWithScreenSize;
     canvas->referenceResolution = {1080, 1920};
-    RectTransform& button = Element("Button", {{0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 100}, {400, 200}});
+    RectTransform& button =
+        Element("Button", {{0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 100}, {400, 200}});
     const std::pair<int, int> screens[] = {{540, 960}, {2160, 3840}};
     for (auto [w, h] : screens) {
         Screen::SetSize(w, h);
@@ -112,8 +120,8 @@ TEST_F(UILayoutTest, PanelFitsTheSafeArea) {
     ExpectRect(panel.screenRect(), area);
 
     // A child pinned to the panel's top-left corner sits under the notch, not behind it.
-    RectTransform& label = Element("Level", {{0, 1}, {0, 1}, {0, 1}, {20, -10}, {300, 80}},
-                                   &panel.sceneObject());
+    RectTransform& label =
+        Element("Level", {{0, 1}, {0, 1}, {0, 1}, {20, -10}, {300, 80}}, &panel.sceneObject());
     ExpectRect(label.screenRect(), Rect(20, 1900 - 10 - 80, 300, 80));
 }
 
@@ -141,9 +149,11 @@ TEST_F(UILayoutTest, MovingTheObjectIsReadBackAsAnchoredPosition) {
 
 TEST_F(UILayoutTest, ReparentingKeepsTheScreenPositionWhenAsked) {
     RectTransform& holder = Element("Holder", {{1, 1}, {1, 1}, {1, 1}, {-20, -20}, {200, 100}});
-    RectTransform& start = Element("Start", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {10, 10}});
-    RectTransform& icon = Element("Icon", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {30, 40}, {50, 50}},
-                                  &start.sceneObject());
+    RectTransform& start =
+        Element("Start", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {10, 10}});
+    RectTransform& icon =
+        Element("Icon", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {30, 40}, {50, 50}},
+                &start.sceneObject());
     const Rect before = icon.screenRect();
     icon.sceneObject().SetParent(&holder.sceneObject(), true);
     ExpectRect(icon.screenRect(), before);

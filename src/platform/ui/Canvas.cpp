@@ -22,13 +22,18 @@ void Unregister(Canvas* c) {
 }
 }  // namespace
 
-Canvas::~Canvas() { Unregister(this); }
+Canvas::~Canvas() {
+    Unregister(this);
+}
 
-const std::vector<Canvas*>& Canvas::enabledCanvases() { return Registry(); }
+const std::vector<Canvas*>& Canvas::enabledCanvases() {
+    return Registry();
+}
 
 void Canvas::OnCreated() {
     RectTransform* rt = GetComponent<RectTransform>();
-    if (rt == nullptr) rt = &sceneObject().AddComponent<RectTransform>();
+    if (rt == nullptr)
+        rt = &sceneObject().AddComponent<RectTransform>();
     rt->_drivenBy = this;
     rt->Sync();
 }
@@ -38,13 +43,16 @@ void Canvas::OnEnabled() {
     Registry().push_back(this);
 }
 
-void Canvas::OnDisabled() { Unregister(this); }
+void Canvas::OnDisabled() {
+    Unregister(this);
+}
 
 float Canvas::scale() const {
     if (scaleMode == CanvasScaleMode::ConstantPixelSize) {
         return scaleFactor > 0.0f ? scaleFactor : 1.0f;
     }
-    if (referenceResolution.x <= 0.0f || referenceResolution.y <= 0.0f) return 1.0f;
+    if (referenceResolution.x <= 0.0f || referenceResolution.y <= 0.0f)
+        return 1.0f;
     // Blending the two ratios in log space keeps a 2x wider screen and a 2x taller one symmetric.
     const float w = std::log2(static_cast<float>(Screen::width()) / referenceResolution.x);
     const float h = std::log2(static_cast<float>(Screen::height()) / referenceResolution.y);
@@ -59,7 +67,8 @@ Vec2 Canvas::size() const {
 
 bool Canvas::isRootCanvas() const {
     for (SceneObject* o = sceneObject().parent(); o != nullptr; o = o->parent()) {
-        if (o->GetComponent<Canvas>() != nullptr) return false;
+        if (o->GetComponent<Canvas>() != nullptr)
+            return false;
     }
     return true;
 }
@@ -69,7 +78,10 @@ void Canvas::ApplyToTransform() {
     const float s = scale();
     const Vec3 centre{static_cast<float>(Screen::width()) * 0.5f,
                       static_cast<float>(Screen::height()) * 0.5f, 0.0f};
-    if (o.position() != centre) o.SetPosition(centre);
-    if (o.localScale() != Vec3(s, s, 1.0f)) o.SetLocalScale({s, s, 1.0f});
-    if (!(o.localRotation() == Quat::identity())) o.SetLocalRotation(Quat::identity());
+    if (o.position() != centre)
+        o.SetPosition(centre);
+    if (o.localScale() != Vec3(s, s, 1.0f))
+        o.SetLocalScale({s, s, 1.0f});
+    if (!(o.localRotation() == Quat::identity()))
+        o.SetLocalRotation(Quat::identity());
 }

@@ -19,9 +19,9 @@ class Canvas final : public Component {
     // --- designer settings
     int sortingOrder = 0;
     CanvasScaleMode scaleMode = CanvasScaleMode::ConstantPixelSize;
-    float scaleFactor = 1.0f;                // ConstantPixelSize
-    Vec2 referenceResolution{1080, 1920};    // ScaleWithScreenSize
-    float matchWidthOrHeight = 0.0f;         // 0 follows the width, 1 the height
+    float scaleFactor = 1.0f;              // ConstantPixelSize
+    Vec2 referenceResolution{1080, 1920};  // ScaleWithScreenSize
+    float matchWidthOrHeight = 0.0f;       // 0 follows the width, 1 the height
 
     // --- layout
     // Screen pixels per canvas unit.

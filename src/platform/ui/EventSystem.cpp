@@ -9,18 +9,23 @@
 namespace {
 
 // `parentRect` is null when the parent object has no RectTransform.
-void VisitTree(SceneObject& o, const Rect* parentRect,
-               void (*visit)(Graphic&, const Rect&, void*), void* context) {
-    if (!o.alive() || !o.activeInHierarchy()) return;
+void VisitTree(SceneObject& o, const Rect* parentRect, void (*visit)(Graphic&, const Rect&, void*),
+               void* context) {
+    if (!o.alive() || !o.activeInHierarchy())
+        return;
     RectTransform* rt = nullptr;
     for (const auto& c : o.components()) {
-        if (c->alive() && (rt = dynamic_cast<RectTransform*>(c.get())) != nullptr) break;
+        if (c->alive() && (rt = dynamic_cast<RectTransform*>(c.get())) != nullptr)
+            break;
     }
     Rect own;
-    if (rt != nullptr) own = rt->SyncIn(parentRect != nullptr ? *parentRect : Rect());
+    if (rt != nullptr)
+        own = rt->SyncIn(parentRect != nullptr ? *parentRect : Rect());
     for (const auto& c : o.components()) {
-        if (!c->alive() || !c->enabled()) continue;
-        if (Graphic* g = dynamic_cast<Graphic*>(c.get())) visit(*g, own, context);
+        if (!c->alive() || !c->enabled())
+            continue;
+        if (Graphic* g = dynamic_cast<Graphic*>(c.get()))
+            visit(*g, own, context);
     }
     for (SceneObject* child : o.children()) {
         VisitTree(*child, rt != nullptr ? &own : nullptr, visit, context);
@@ -32,7 +37,8 @@ void VisitTree(SceneObject& o, const Rect* parentRect,
 bool ContainsInPlane(const SceneObject& o, const Rect& rect, Vec2 point) {
     const float* m = o.localToWorldMatrix().m;
     const float det = m[0] * m[5] - m[4] * m[1];
-    if (std::fabs(det) < 1e-12f) return false;  // scaled to nothing
+    if (std::fabs(det) < 1e-12f)
+        return false;  // scaled to nothing
     const float dx = point.x - m[12];
     const float dy = point.y - m[13];
     const Vec2 local{(m[5] * dx - m[4] * dy) / det, (m[0] * dy - m[1] * dx) / det};
@@ -64,9 +70,11 @@ SceneObject* ExecuteHierarchy(SceneObject* start, Call call) {
                 found[n++] = c.get();
             }
         }
-        if (n == 0) continue;
+        if (n == 0)
+            continue;
         for (int i = 0; i < n; ++i) {
-            if (Component* c = found[i].get()) call(*dynamic_cast<H*>(c));
+            if (Component* c = found[i].get())
+                call(*dynamic_cast<H*>(c));
         }
         return o;
     }
@@ -77,7 +85,8 @@ template <class H>
 SceneObject* FindHandler(SceneObject* start) {
     for (SceneObject* o = start; o != nullptr; o = o->parent()) {
         for (const auto& c : o->components()) {
-            if (c->isActiveAndEnabled() && dynamic_cast<H*>(c.get()) != nullptr) return o;
+            if (c->isActiveAndEnabled() && dynamic_cast<H*>(c.get()) != nullptr)
+                return o;
         }
     }
     return nullptr;
@@ -91,7 +100,8 @@ void UI::ForEachGraphic(void (*visit)(Graphic&, const Rect&, void*), void* conte
     SortCanvases(canvases);
     for (size_t i = 0; i < canvases.size(); ++i) {
         Canvas* c = canvases[i];
-        if (c->isRootCanvas()) VisitTree(c->sceneObject(), nullptr, visit, context);
+        if (c->isRootCanvas())
+            VisitTree(c->sceneObject(), nullptr, visit, context);
     }
 }
 
@@ -112,7 +122,9 @@ Graphic* UI::Raycast(Vec2 screenPosition) {
     return search.top;
 }
 
-bool UI::IsPointerOverUIElement(Vec2 screenPosition) { return Raycast(screenPosition) != nullptr; }
+bool UI::IsPointerOverUIElement(Vec2 screenPosition) {
+    return Raycast(screenPosition) != nullptr;
+}
 
 // --- event system
 
@@ -122,9 +134,11 @@ UIEventSystem* UIEventSystem::Find() {
 
 UIEventSystem::Pointer* UIEventSystem::Slot(int pointerId, bool create) {
     for (Pointer& p : _pointers) {
-        if (p.down && p.id == pointerId) return &p;
+        if (p.down && p.id == pointerId)
+            return &p;
     }
-    if (!create) return nullptr;
+    if (!create)
+        return nullptr;
     for (Pointer& p : _pointers) {
         if (!p.down) {
             p = Pointer{};
@@ -136,15 +150,18 @@ UIEventSystem::Pointer* UIEventSystem::Slot(int pointerId, bool create) {
 }
 
 void UIEventSystem::PointerDown(int pointerId, Vec2 position) {
-    if (Slot(pointerId, false) != nullptr) PointerUp(pointerId, position);
+    if (Slot(pointerId, false) != nullptr)
+        PointerUp(pointerId, position);
     Pointer* p = Slot(pointerId, true);
-    if (p == nullptr) return;  // more fingers than a phone reports
+    if (p == nullptr)
+        return;  // more fingers than a phone reports
     p->down = true;
     p->position = position;
     p->pressPosition = position;
     Graphic* hit = UI::Raycast(position);
     p->overUI = hit != nullptr;
-    if (hit == nullptr) return;
+    if (hit == nullptr)
+        return;
 
     PointerEventData event{pointerId, position, position, &hit->sceneObject()};
     SceneObject* pressed = ExecuteHierarchy<IPointerDownHandler>(
@@ -157,12 +174,14 @@ void UIEventSystem::PointerDown(int pointerId, Vec2 position) {
 }
 
 void UIEventSystem::PointerMove(int pointerId, Vec2 position) {
-    if (Pointer* p = Slot(pointerId, false)) p->position = position;
+    if (Pointer* p = Slot(pointerId, false))
+        p->position = position;
 }
 
 void UIEventSystem::PointerUp(int pointerId, Vec2 position) {
     Pointer* p = Slot(pointerId, false);
-    if (p == nullptr) return;
+    if (p == nullptr)
+        return;
     const Ref<SceneObject> press = p->press;
     const Ref<SceneObject> click = p->click;
     const Vec2 pressPosition = p->pressPosition;
@@ -174,38 +193,46 @@ void UIEventSystem::PointerUp(int pointerId, Vec2 position) {
     if (SceneObject* o = press.get()) {
         // Only the pressed object's own handlers: the release belongs to the press.
         for (const auto& c : o->components()) {
-            if (!c->isActiveAndEnabled()) continue;
-            if (auto* h = dynamic_cast<IPointerUpHandler*>(c.get())) h->OnPointerUp(event);
+            if (!c->isActiveAndEnabled())
+                continue;
+            if (auto* h = dynamic_cast<IPointerUpHandler*>(c.get()))
+                h->OnPointerUp(event);
         }
     }
     SceneObject* clickTarget = click.get();
-    if (clickTarget == nullptr || event.hit == nullptr || !IsAlive(event.hit)) return;
-    if (FindHandler<IPointerClickHandler>(event.hit) != clickTarget) return;
-    ExecuteHierarchy<IPointerClickHandler>(clickTarget,
-                                           [&](IPointerClickHandler& h) { h.OnPointerClick(event); });
+    if (clickTarget == nullptr || event.hit == nullptr || !IsAlive(event.hit))
+        return;
+    if (FindHandler<IPointerClickHandler>(event.hit) != clickTarget)
+        return;
+    ExecuteHierarchy<IPointerClickHandler>(
+        clickTarget, [&](IPointerClickHandler& h) { h.OnPointerClick(event); });
 }
 
 bool UIEventSystem::IsPointerOverUIElement(int pointerId) const {
     for (const Pointer& p : _pointers) {
-        if (p.down && p.id == pointerId) return p.overUI;
+        if (p.down && p.id == pointerId)
+            return p.overUI;
     }
     return false;
 }
 
 SceneObject* UIEventSystem::pressedObject(int pointerId) const {
     for (const Pointer& p : _pointers) {
-        if (p.down && p.id == pointerId) return p.press.get();
+        if (p.down && p.id == pointerId)
+            return p.press.get();
     }
     return nullptr;
 }
 
 void UIEventSystem::InputPoll() {
     UI::UpdateLayout();
-    if (!_source) return;
+    if (!_source)
+        return;
     const int n = std::clamp(_source(_samples.data(), kMaxPointers), 0, kMaxPointers);
     // Releases first, so a finger lifted and another put down in one frame both count.
     for (Pointer& p : _pointers) {
-        if (!p.down) continue;
+        if (!p.down)
+            continue;
         bool held = false;
         Vec2 at = p.position;
         for (int i = 0; i < n; ++i) {
@@ -214,11 +241,13 @@ void UIEventSystem::InputPoll() {
                 at = _samples[static_cast<size_t>(i)].position;
             }
         }
-        if (!held) PointerUp(p.id, at);
+        if (!held)
+            PointerUp(p.id, at);
     }
     for (int i = 0; i < n; ++i) {
         const PointerSample& s = _samples[static_cast<size_t>(i)];
-        if (!s.pressed) continue;
+        if (!s.pressed)
+            continue;
         if (Slot(s.pointerId, false) != nullptr) {
             PointerMove(s.pointerId, s.position);
         } else {
@@ -227,6 +256,10 @@ void UIEventSystem::InputPoll() {
     }
 }
 
-void UIEventSystem::SceneLoaded(int) { _pointers.fill(Pointer{}); }
+void UIEventSystem::SceneLoaded(int) {
+    _pointers.fill(Pointer{});
+}
 
-UIEventSystem& InstallUI(Engine& engine) { return engine.AddService<UIEventSystem>(); }
+UIEventSystem& InstallUI(Engine& engine) {
+    return engine.AddService<UIEventSystem>();
+}

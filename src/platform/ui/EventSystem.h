@@ -50,8 +50,7 @@ namespace UI {
 void ForEachGraphic(void (*visit)(Graphic&, const Rect& rect, void*), void* context);
 template <class F>
 void ForEachGraphic(F&& visit) {
-    ForEachGraphic([](Graphic& g, const Rect& r, void* f) { (*static_cast<F*>(f))(g, r); },
-                   &visit);
+    ForEachGraphic([](Graphic& g, const Rect& r, void* f) { (*static_cast<F*>(f))(g, r); }, &visit);
 }
 // Brings every canvas tree's layout up to date (for renderers that read transforms directly).
 void UpdateLayout();

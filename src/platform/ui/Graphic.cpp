@@ -2,8 +2,11 @@
 
 #include "platform/ui/RectTransform.h"
 
-RectTransform* Graphic::rectTransform() const { return GetComponent<RectTransform>(); }
+RectTransform* Graphic::rectTransform() const {
+    return GetComponent<RectTransform>();
+}
 
 void Graphic::OnCreated() {
-    if (rectTransform() == nullptr) sceneObject().AddComponent<RectTransform>();
+    if (rectTransform() == nullptr)
+        sceneObject().AddComponent<RectTransform>();
 }

@@ -8,8 +8,8 @@ std::vector<MessageRegistry::Entry>& MessageRegistry::Entries() {
     return entries;
 }
 
-void MessageRegistry::Add(std::string_view name, std::type_index type,
-                          bool (*matches)(Component&), std::function<void(Component&)> call) {
+void MessageRegistry::Add(std::string_view name, std::type_index type, bool (*matches)(Component&),
+                          std::function<void(Component&)> call) {
     for (Entry& e : Entries()) {
         if (e.name == name && e.type == type) {
             e.call = std::move(call);
@@ -21,7 +21,8 @@ void MessageRegistry::Add(std::string_view name, std::type_index type,
 
 bool MessageRegistry::IsRegistered(std::string_view name) {
     for (const Entry& e : Entries()) {
-        if (e.name == name) return true;
+        if (e.name == name)
+            return true;
     }
     return false;
 }
@@ -30,15 +31,19 @@ const MessageRegistry::Entry* MessageRegistry::EntryFor(Component& c, std::strin
     const std::type_index type(typeid(c));
     const Entry* base = nullptr;
     for (const Entry& e : Entries()) {
-        if (e.name != name) continue;
-        if (e.type == type) return &e;
-        if (base == nullptr && e.matches(c)) base = &e;
+        if (e.name != name)
+            continue;
+        if (e.type == type)
+            return &e;
+        if (base == nullptr && e.matches(c))
+            base = &e;
     }
     return base;
 }
 
 int MessageRegistry::Send(SceneObject& target, std::string_view name) {
-    if (!target.alive() || !target.activeInHierarchy()) return 0;
+    if (!target.alive() || !target.activeInHierarchy())
+        return 0;
     // Chosen before any runs, since an operation may add or destroy components.
     struct Pending {
         Ref<Component> component;
@@ -48,9 +53,11 @@ int MessageRegistry::Send(SceneObject& target, std::string_view name) {
     Pending pending[kMaxReceivers];
     size_t count = 0;
     for (const auto& c : target.components()) {
-        if (!c->alive()) continue;
+        if (!c->alive())
+            continue;
         const Entry* e = EntryFor(*c, name);
-        if (e == nullptr) continue;
+        if (e == nullptr)
+            continue;
         if (count == kMaxReceivers) {
             Log::Errorf("SendMessage {}: more than {} receivers on {}", name, kMaxReceivers,
                         target.path());
@@ -70,6 +77,7 @@ int MessageRegistry::Send(SceneObject& target, std::string_view name) {
 
 int SendMessage(SceneObject& target, std::string_view message) {
     const int ran = MessageRegistry::Send(target, message);
-    if (ran == 0) Log::Warningf("SendMessage {} has no receiver on {}", message, target.path());
+    if (ran == 0)
+        Log::Warningf("SendMessage {} has no receiver on {}", message, target.path());
     return ran;
 }

@@ -23,7 +23,8 @@ public:
     template <class T>
     static void Register(std::string_view name, void (T::*operation)()) {
         static_assert(std::is_base_of_v<Component, T>, "messages are sent to components");
-        Add(name, std::type_index(typeid(T)),
+        Add(
+            name, std::type_index(typeid(T)),
             [](Component& c) { return dynamic_cast<T*>(&c) != nullptr; },
             [operation](Component& c) { (static_cast<T&>(c).*operation)(); });
     }

@@ -8,7 +8,9 @@ void RectTransform::OnCreated() {
     Sync();
 }
 
-void RectTransform::RemapReferences(const ObjectRemap& remap) { remap.Apply(_drivenBy); }
+void RectTransform::RemapReferences(const ObjectRemap& remap) {
+    remap.Apply(_drivenBy);
+}
 
 Canvas* RectTransform::RootCanvasOnThisObject() const {
     Canvas* c = _drivenBy.get();
@@ -18,7 +20,8 @@ Canvas* RectTransform::RootCanvasOnThisObject() const {
 Canvas* RectTransform::canvas() const {
     Canvas* found = nullptr;
     for (SceneObject* o = &sceneObject(); o != nullptr; o = o->parent()) {
-        if (Canvas* c = o->GetComponent<Canvas>()) found = c;
+        if (Canvas* c = o->GetComponent<Canvas>())
+            found = c;
     }
     return found;
 }
@@ -44,8 +47,12 @@ Rect RectTransform::RectIn(const Rect& parentRect) const {
     return {-_pivot.x * s.x, -_pivot.y * s.y, s.x, s.y};
 }
 
-Vec2 RectTransform::size() const { return rect().size(); }
-Rect RectTransform::rect() const { return RectIn(ParentRect()); }
+Vec2 RectTransform::size() const {
+    return rect().size();
+}
+Rect RectTransform::rect() const {
+    return RectIn(ParentRect());
+}
 
 Vec2 RectTransform::ReferenceIn(const Rect& pr) const {
     const Vec2 at{_anchorMin.x + (_anchorMax.x - _anchorMin.x) * _pivot.x,
@@ -60,7 +67,8 @@ Vec2 RectTransform::MovedReference(const Rect& parentRect) const {
 }
 
 bool RectTransform::MovedByOthers() const {
-    if (!_written) return false;
+    if (!_written)
+        return false;
     const Vec3 local = sceneObject().localPosition();
     return local.x != _writtenLocal.x || local.y != _writtenLocal.y ||
            sceneObject().parent() != _writtenParent;
@@ -68,7 +76,8 @@ bool RectTransform::MovedByOthers() const {
 
 // Reads a move made by someone else (a tween, SetParent) back into anchoredPosition.
 void RectTransform::Absorb(const Rect& parentRect) {
-    if (!MovedByOthers()) return;
+    if (!MovedByOthers())
+        return;
     const Vec3 local = sceneObject().localPosition();
     const Vec2 ref = MovedReference(parentRect);
     _anchoredPosition = {local.x - ref.x, local.y - ref.y};
@@ -97,7 +106,9 @@ Rect RectTransform::SyncIn(const Rect& parentRect) {
     return RectIn(parentRect);
 }
 
-void RectTransform::Sync() { SyncIn(ParentRect()); }
+void RectTransform::Sync() {
+    SyncIn(ParentRect());
+}
 
 void RectTransform::SyncChain() {
     // Ancestors first, since each one's position counts from its parent's rectangle. UI trees are
@@ -105,13 +116,16 @@ void RectTransform::SyncChain() {
     constexpr int kMaxDepth = 32;
     RectTransform* chain[kMaxDepth];
     int n = 0;
-    for (RectTransform* r = this; r != nullptr && n < kMaxDepth; r = r->parentRect()) chain[n++] = r;
+    for (RectTransform* r = this; r != nullptr && n < kMaxDepth; r = r->parentRect())
+        chain[n++] = r;
     Rect parent = chain[n - 1]->ParentRect();
-    for (int i = n - 1; i >= 0; --i) parent = chain[i]->SyncIn(parent);
+    for (int i = n - 1; i >= 0; --i)
+        parent = chain[i]->SyncIn(parent);
 }
 
 Vec2 RectTransform::anchoredPosition() const {
-    if (!MovedByOthers()) return _anchoredPosition;
+    if (!MovedByOthers())
+        return _anchoredPosition;
     const Vec3 local = sceneObject().localPosition();
     const Vec2 ref = MovedReference(ParentRect());
     return {local.x - ref.x, local.y - ref.y};
@@ -121,32 +135,40 @@ void RectTransform::SetAnchoredPosition(Vec2 position) {
     const Rect parent = ParentRect();
     Absorb(parent);
     _anchoredPosition = position;
-    if (_written) Write(parent);
+    if (_written)
+        Write(parent);
 }
 
-void RectTransform::SetAnchorMin(Vec2 anchor) { SetAnchors(anchor, _anchorMax); }
-void RectTransform::SetAnchorMax(Vec2 anchor) { SetAnchors(_anchorMin, anchor); }
+void RectTransform::SetAnchorMin(Vec2 anchor) {
+    SetAnchors(anchor, _anchorMax);
+}
+void RectTransform::SetAnchorMax(Vec2 anchor) {
+    SetAnchors(_anchorMin, anchor);
+}
 
 void RectTransform::SetAnchors(Vec2 min, Vec2 max) {
     const Rect parent = ParentRect();
     Absorb(parent);
     _anchorMin = min;
     _anchorMax = max;
-    if (_written) Write(parent);
+    if (_written)
+        Write(parent);
 }
 
 void RectTransform::SetPivot(Vec2 pivot) {
     const Rect parent = ParentRect();
     Absorb(parent);
     _pivot = pivot;
-    if (_written) Write(parent);
+    if (_written)
+        Write(parent);
 }
 
 void RectTransform::SetSizeDelta(Vec2 size) {
     const Rect parent = ParentRect();
     Absorb(parent);
     _sizeDelta = size;
-    if (_written) Write(parent);
+    if (_written)
+        Write(parent);
 }
 
 Vec2 RectTransform::offsetMin() const {
@@ -165,7 +187,8 @@ void RectTransform::SetOffsets(Vec2 offsetMin, Vec2 offsetMax) {
     _sizeDelta = offsetMax - offsetMin;
     _anchoredPosition = {offsetMin.x + _sizeDelta.x * _pivot.x,
                          offsetMin.y + _sizeDelta.y * _pivot.y};
-    if (_written) Write(parent);
+    if (_written)
+        Write(parent);
 }
 
 void RectTransform::GetWorldCorners(Vec3 corners[4]) {

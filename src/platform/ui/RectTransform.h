@@ -89,5 +89,5 @@ private:
     Vec2 _writtenLocal;
     Vec2 _writtenReference;
     const SceneObject* _writtenParent = nullptr;  // compared, never followed
-    bool _written = false;  // false until the object is first created
+    bool _written = false;                        // false until the object is first created
 };

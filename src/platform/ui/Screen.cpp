@@ -12,10 +12,18 @@ struct ScreenState {
 ScreenState g_screen;
 }  // namespace
 
-int Screen::width() { return g_screen.width; }
-int Screen::height() { return g_screen.height; }
-float Screen::dpi() { return g_screen.dpi; }
-Rect Screen::safeArea() { return g_screen.safeArea; }
+int Screen::width() {
+    return g_screen.width;
+}
+int Screen::height() {
+    return g_screen.height;
+}
+float Screen::dpi() {
+    return g_screen.dpi;
+}
+Rect Screen::safeArea() {
+    return g_screen.safeArea;
+}
 
 void Screen::SetSize(int width, int height) {
     g_screen.width = std::max(width, 1);
@@ -24,7 +32,9 @@ void Screen::SetSize(int width, int height) {
                          static_cast<float>(g_screen.height)};
 }
 
-void Screen::SetDpi(float dpi) { g_screen.dpi = dpi > 0.0f ? dpi : 96.0f; }
+void Screen::SetDpi(float dpi) {
+    g_screen.dpi = dpi > 0.0f ? dpi : 96.0f;
+}
 
 void Screen::SetSafeArea(Rect area) {
     const float w = static_cast<float>(g_screen.width);
@@ -36,4 +46,6 @@ void Screen::SetSafeArea(Rect area) {
     g_screen.safeArea = Rect::MinMax(x0, y0, x1, y1);
 }
 
-void Screen::ResetToDefaults() { g_screen = ScreenState{}; }
+void Screen::ResetToDefaults() {
+    g_screen = ScreenState{};
+}
