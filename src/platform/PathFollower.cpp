@@ -27,6 +27,8 @@ void PathFollower::Move(float distance) {
     if (path == nullptr || distance == 0.0f || !std::isfinite(distance)) return;
     const double length = path->CalculateLength();
     if (length <= 0.0) return;
+    // Only PingPong turns round; a follower switched to another mode runs as its speed says.
+    if (wrapMode != PathWrapMode::PingPong) _direction = 1.0f;
     double p = _percent;
     double delta = static_cast<double>(distance) * _direction / length;
     // Each pass runs to the target or to an end; Loop and PingPong go round and carry on. A move
