@@ -6,7 +6,9 @@
 #include "platform/Time.h"
 
 namespace {
-double Clamp01(double v) { return std::isfinite(v) ? std::clamp(v, 0.0, 1.0) : 0.0; }
+double Clamp01(double v) {
+    return std::isfinite(v) ? std::clamp(v, 0.0, 1.0) : 0.0;
+}
 }  // namespace
 
 void PathFollower::SetSpline(SplinePath* path) {
@@ -24,11 +26,14 @@ void PathFollower::SetPercent(double percent) {
 
 void PathFollower::Move(float distance) {
     SplinePath* path = spline.get();
-    if (path == nullptr || distance == 0.0f || !std::isfinite(distance)) return;
+    if (path == nullptr || distance == 0.0f || !std::isfinite(distance))
+        return;
     const double length = path->CalculateLength();
-    if (length <= 0.0) return;
+    if (length <= 0.0)
+        return;
     // Only PingPong turns round; a follower switched to another mode runs as its speed says.
-    if (wrapMode != PathWrapMode::PingPong) _direction = 1.0f;
+    if (wrapMode != PathWrapMode::PingPong)
+        _direction = 1.0f;
     double p = _percent;
     double delta = static_cast<double>(distance) * _direction / length;
     // Each pass runs to the target or to an end; Loop and PingPong go round and carry on. A move
@@ -48,7 +53,8 @@ void PathFollower::Move(float distance) {
         delta = target - edge;
         p = edge;
         _percent = p;
-        if (arrived) Reached(forward);
+        if (arrived)
+            Reached(forward);
         switch (wrapMode) {
             case PathWrapMode::Clamp:
                 delta = 0.0;
@@ -73,14 +79,17 @@ void PathFollower::Move(float distance) {
 void PathFollower::Reached(bool end) {
     // Copy: the callback may replace itself.
     const auto callback = end ? onEndReached : onBeginningReached;
-    if (callback) callback(*this);
+    if (callback)
+        callback(*this);
 }
 
 void PathFollower::ApplyMotion() {
     SplinePath* path = spline.get();
-    if (path == nullptr) return;
+    if (path == nullptr)
+        return;
     path->Evaluate(_percent, _result);
-    if (!applyPosition && !applyRotation) return;
+    if (!applyPosition && !applyRotation)
+        return;
     SceneObject& object = sceneObject();
     const Vec3 position = _result.position + _result.right() * motionOffset.x +
                           _result.up * motionOffset.y + _result.forward * motionOffset.z;
@@ -101,8 +110,11 @@ void PathFollower::OnCreated() {
     }
 }
 
-void PathFollower::OnFirstRun() { ApplyMotion(); }
+void PathFollower::OnFirstRun() {
+    ApplyMotion();
+}
 
 void PathFollower::OnFrameStep() {
-    if (follow) Move(followSpeed * Time::deltaTime());
+    if (follow)
+        Move(followSpeed * Time::deltaTime());
 }

@@ -54,7 +54,9 @@ class PathMesh : public Component {
 
     // --- channels
     int GetChannelCount() const { return static_cast<int>(_channels.size()); }
-    const PathMeshChannel& GetChannel(int index) const { return _channels.at(static_cast<size_t>(index)); }
+    const PathMeshChannel& GetChannel(int index) const {
+        return _channels.at(static_cast<size_t>(index));
+    }
     // Repetition count of a channel (0 when there is no such channel).
     int repetitionCount(int channel = 0) const;
     void SetChannels(std::vector<PathMeshChannel> channels);

@@ -25,7 +25,9 @@ struct D3 {
     double Length() const { return std::sqrt(x * x + y * y + z * z); }
 };
 
-D3 Mix(D3 a, double wa, D3 b, double wb) { return a * wa + b * wb; }
+D3 Mix(D3 a, double wa, D3 b, double wb) {
+    return a * wa + b * wb;
+}
 
 // Centripetal Catmull-Rom (alpha = 0.5) between p1 and p2, at u in 0..1 (Barry and Goldman's
 // pyramid). Knot spacing by the square root of the chord keeps the curve free of loops and cusps.
@@ -44,7 +46,9 @@ D3 CentripetalPoint(D3 p0, D3 p1, D3 p2, D3 p3, double u) {
     return Mix(b1, (t2 - t) / (t2 - t1), b2, (t - t1) / (t2 - t1));
 }
 
-bool SameMatrix(const Mat4& a, const Mat4& b) { return std::memcmp(a.m, b.m, sizeof(a.m)) == 0; }
+bool SameMatrix(const Mat4& a, const Mat4& b) {
+    return std::memcmp(a.m, b.m, sizeof(a.m)) == 0;
+}
 
 }  // namespace
 
@@ -61,9 +65,11 @@ void SplinePath::SetPoints(std::vector<Vec3> points, std::vector<Vec3> ups) {
     std::vector<Vec3> keptUps;
     keptPoints.reserve(points.size());
     for (size_t i = 0; i < points.size(); ++i) {
-        if (!keptPoints.empty() && Vec3::Distance(keptPoints.back(), points[i]) < 1e-5f) continue;
+        if (!keptPoints.empty() && Vec3::Distance(keptPoints.back(), points[i]) < 1e-5f)
+            continue;
         keptPoints.push_back(points[i]);
-        if (!ups.empty()) keptUps.push_back(ups[i].normalized());
+        if (!ups.empty())
+            keptUps.push_back(ups[i].normalized());
     }
     _points = std::move(keptPoints);
     _ups = std::move(keptUps);
@@ -71,14 +77,16 @@ void SplinePath::SetPoints(std::vector<Vec3> points, std::vector<Vec3> ups) {
 }
 
 void SplinePath::SetClosed(bool closed) {
-    if (closed == _closed) return;
+    if (closed == _closed)
+        return;
     _closed = closed;
     ++_shapeVersion;
 }
 
 void SplinePath::SetSamplesPerSegment(int samples) {
     samples = std::clamp(samples, 2, 1024);
-    if (samples == _samplesPerSegment) return;
+    if (samples == _samplesPerSegment)
+        return;
     _samplesPerSegment = samples;
     ++_shapeVersion;
 }
@@ -90,17 +98,21 @@ uint64_t SplinePath::version() const {
 
 int SplinePath::segmentCount() const {
     const int n = pointCount();
-    if (n < 2) return 0;
+    if (n < 2)
+        return 0;
     // A closed pair of points would run back over itself; treat it as open.
     return _closed && n > 2 ? n : n - 1;
 }
 
 Vec3 SplinePath::ControlPoint(int index) const {
     const int n = pointCount();
-    if (segmentCount() == n) return _points[static_cast<size_t>(((index % n) + n) % n)];
+    if (segmentCount() == n)
+        return _points[static_cast<size_t>(((index % n) + n) % n)];
     // Open ends continue straight, so the first and last segments do not bend towards nothing.
-    if (index < 0) return _points[0] * 2.0f - _points[1];
-    if (index >= n) return _points[static_cast<size_t>(n - 1)] * 2.0f - _points[static_cast<size_t>(n - 2)];
+    if (index < 0)
+        return _points[0] * 2.0f - _points[1];
+    if (index >= n)
+        return _points[static_cast<size_t>(n - 1)] * 2.0f - _points[static_cast<size_t>(n - 2)];
     return _points[static_cast<size_t>(index)];
 }
 
@@ -126,14 +138,17 @@ Vec3 SplinePath::LocalTangent(int segment, float t) const {
 void SplinePath::EnsureTable() const {
     const Mat4& world = sceneObject().localToWorldMatrix();
     const bool moved = !SameMatrix(world, _tableMatrix);
-    if (!moved && _tableShapeVersion == _shapeVersion) return;
-    if (moved) ++_transformVersion;
+    if (!moved && _tableShapeVersion == _shapeVersion)
+        return;
+    if (moved)
+        ++_transformVersion;
     _tableMatrix = world;
     _tableShapeVersion = _shapeVersion;
     const int segments = segmentCount();
     const int n = _samplesPerSegment;
     _table.clear();
-    if (segments == 0) return;
+    if (segments == 0)
+        return;
     _table.reserve(static_cast<size_t>(segments * n + 1));
     double length = 0.0;
     Vec3 previous = world.MultiplyPoint(LocalPoint(0, 0.0f));
@@ -149,9 +164,11 @@ void SplinePath::EnsureTable() const {
 }
 
 double SplinePath::Normalize(double percent) const {
-    if (!std::isfinite(percent)) return 0.0;
+    if (!std::isfinite(percent))
+        return 0.0;
     if (segmentCount() == pointCount() && pointCount() > 2) {
-        if (percent >= 0.0 && percent <= 1.0) return percent;
+        if (percent >= 0.0 && percent <= 1.0)
+            return percent;
         return percent - std::floor(percent);
     }
     return std::clamp(percent, 0.0, 1.0);
@@ -170,7 +187,8 @@ void SplinePath::Locate(double percent, int& segment, float& t) const {
         t = 1.0f;
         return;
     }
-    if (hi == 0) hi = 1;
+    if (hi == 0)
+        hi = 1;
     const TableEntry& a = _table[hi - 1];
     const TableEntry& b = _table[hi];
     const double need = target - a.length;
@@ -186,9 +204,11 @@ void SplinePath::Locate(double percent, int& segment, float& t) const {
     for (int i = 0; i < 4 && span > 0.0 && fHi - fLo > 0.0; ++i) {
         global = lo + (hiParam - lo) * (-fLo / (fHi - fLo));
         const int seg = std::min(static_cast<int>(global), segmentCount() - 1);
-        const Vec3 p = _tableMatrix.MultiplyPoint(LocalPoint(seg, static_cast<float>(global - seg)));
+        const Vec3 p =
+            _tableMatrix.MultiplyPoint(LocalPoint(seg, static_cast<float>(global - seg)));
         const double f = (D3(p) - D3(a.position)).Length() - need;
-        if (std::fabs(f) < 1e-9) break;
+        if (std::fabs(f) < 1e-9)
+            break;
         if (f < 0.0) {
             lo = global;
             fLo = f;
@@ -203,7 +223,8 @@ void SplinePath::Locate(double percent, int& segment, float& t) const {
 
 double SplinePath::PercentAt(int segment, float t) const {
     const double total = _table.back().length;
-    if (total <= 0.0) return 0.0;
+    if (total <= 0.0)
+        return 0.0;
     const double global = (segment + static_cast<double>(t)) * _samplesPerSegment;
     const size_t i = std::min(static_cast<size_t>(global), _table.size() - 2);
     const double frac = global - static_cast<double>(i);
@@ -249,7 +270,8 @@ void SplinePath::Evaluate(double percent, PathSample& out) const {
 
 Vec3 SplinePath::EvaluatePosition(double percent) const {
     EnsureTable();
-    if (_table.empty()) return sceneObject().position();
+    if (_table.empty())
+        return sceneObject().position();
     int segment = 0;
     float t = 0.0f;
     Locate(percent, segment, t);
@@ -258,10 +280,12 @@ Vec3 SplinePath::EvaluatePosition(double percent) const {
 
 PathSample SplinePath::Project(Vec3 point, double from, double to) const {
     EnsureTable();
-    if (_table.size() < 2) return Evaluate(0.0);
+    if (_table.size() < 2)
+        return Evaluate(0.0);
     from = Normalize(from);
     to = Normalize(to);
-    if (from > to) std::swap(from, to);
+    if (from > to)
+        std::swap(from, to);
     const double total = _table.back().length;
     // Coarse: the closest point on the polyline of table samples.
     double best = from;
@@ -269,7 +293,8 @@ PathSample SplinePath::Project(Vec3 point, double from, double to) const {
     for (size_t i = 0; i + 1 < _table.size(); ++i) {
         const double pa = _table[i].length / total;
         const double pb = _table[i + 1].length / total;
-        if (pb < from || pa > to) continue;
+        if (pb < from || pa > to)
+            continue;
         const Vec3 a = _table[i].position;
         const Vec3 ab = _table[i + 1].position - a;
         const float len2 = ab.sqrMagnitude();
@@ -301,13 +326,15 @@ PathSample SplinePath::Project(Vec3 point, double from, double to) const {
 
 float SplinePath::CalculateLength(double from, double to) const {
     EnsureTable();
-    if (_table.empty()) return 0.0f;
+    if (_table.empty())
+        return 0.0f;
     return static_cast<float>(std::fabs(Normalize(to) - Normalize(from)) * _table.back().length);
 }
 
 double SplinePath::Travel(double from, float distance, PathTravelDirection direction) const {
     EnsureTable();
-    if (_table.empty() || _table.back().length <= 0.0) return Normalize(from);
+    if (_table.empty() || _table.back().length <= 0.0)
+        return Normalize(from);
     const double sign = direction == PathTravelDirection::Forward ? 1.0 : -1.0;
     return Normalize(Normalize(from) + sign * distance / _table.back().length);
 }
@@ -322,7 +349,8 @@ PathTrigger& SplinePath::AddTrigger(std::string name, double percent,
 }
 
 void SplinePath::FireTriggersBetween(double from, double to, PathFollower& follower) const {
-    if (from == to) return;
+    if (from == to)
+        return;
     const bool forward = to > from;
     // Triggers are few; pick them in crossing order without sorting into a buffer. Indices, not
     // iterators: a callback may add triggers.
@@ -333,25 +361,30 @@ void SplinePath::FireTriggersBetween(double from, double to, PathFollower& follo
         size_t next = kNone;
         for (size_t i = 0; i < _triggers.size(); ++i) {
             const PathTrigger& tr = _triggers[i];
-            if (!tr.enabled || !tr.onCross) continue;
-            if (tr.direction == (forward ? PathTriggerDirection::Backward
-                                         : PathTriggerDirection::Forward)) {
+            if (!tr.enabled || !tr.onCross)
+                continue;
+            if (tr.direction ==
+                (forward ? PathTriggerDirection::Backward : PathTriggerDirection::Forward)) {
                 continue;
             }
             const double p = tr.percent;
             const bool inRange = forward ? (p > from && p <= to) : (p < from && p >= to);
-            if (!inRange) continue;
+            if (!inRange)
+                continue;
             // Strictly after the last one fired (ties in list order), nearest first.
             const bool after = p == last ? i > lastIndex : (forward ? p > last : p < last);
-            if (!after) continue;
+            if (!after)
+                continue;
             if (next == kNone) {
                 next = i;
                 continue;
             }
             const double q = _triggers[next].percent;
-            if (forward ? p < q : p > q) next = i;
+            if (forward ? p < q : p > q)
+                next = i;
         }
-        if (next == kNone) return;
+        if (next == kNone)
+            return;
         last = _triggers[next].percent;
         lastIndex = next;
         // Copy: the callback may add triggers and move the vector.

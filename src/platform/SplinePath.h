@@ -88,7 +88,8 @@ class SplinePath : public Component {
     // --- triggers
     std::vector<PathTrigger>& triggers() { return _triggers; }
     const std::vector<PathTrigger>& triggers() const { return _triggers; }
-    PathTrigger& AddTrigger(std::string name, double percent, std::function<void(PathFollower&)> onCross,
+    PathTrigger& AddTrigger(std::string name, double percent,
+                            std::function<void(PathFollower&)> onCross,
                             PathTriggerDirection direction = PathTriggerDirection::Both);
     // Calls every enabled trigger crossed moving from `from` to `to`: those in (from, to] going
     // forward, [to, from) going back, in the order they are met.

@@ -30,9 +30,9 @@ protected:
     void AddTriggers(std::initializer_list<std::pair<const char*, double>> triggers,
                      PathTriggerDirection direction = PathTriggerDirection::Both) {
         for (const auto& [name, percent] : triggers) {
-            path->AddTrigger(name, percent,
-                             [this, n = std::string(name)](PathFollower&) { fired.push_back(n); },
-                             direction);
+            path->AddTrigger(
+                name, percent, [this, n = std::string(name)](PathFollower&) { fired.push_back(n); },
+                direction);
         }
     }
 
@@ -76,16 +76,16 @@ TEST_F(PathFollowerTest, EndBehaviours) {
     };
     // 6 units per second over 12 units: half the path per second.
     const Case cases[] = {
-        {PathWrapMode::Clamp, 0.5, 6.0f, 120, 1.0, 1, 0},    // stops, reported once
-        {PathWrapMode::Clamp, 0.5, -6.0f, 120, 0.0, 0, 1},   // the same at the start
-        {PathWrapMode::Loop, 0.5, 6.0f, 90, 0.25, 1, 0},     // 1.5 s: past the end and round
+        {PathWrapMode::Clamp, 0.5, 6.0f, 120, 1.0, 1, 0},   // stops, reported once
+        {PathWrapMode::Clamp, 0.5, -6.0f, 120, 0.0, 0, 1},  // the same at the start
+        {PathWrapMode::Loop, 0.5, 6.0f, 90, 0.25, 1, 0},    // 1.5 s: past the end and round
         {PathWrapMode::Loop, 0.5, -6.0f, 90, 0.75, 0, 1},
-        {PathWrapMode::PingPong, 0.5, 6.0f, 90, 0.75, 1, 0},  // turned round at the end
+        {PathWrapMode::PingPong, 0.5, 6.0f, 90, 0.75, 1, 0},   // turned round at the end
         {PathWrapMode::PingPong, 0.5, 6.0f, 210, 0.25, 1, 1},  // and again at the start
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << static_cast<int>(c.mode) << " speed " << c.speed
-                                        << " frames " << c.frames);
+        SCOPED_TRACE(testing::Message()
+                     << static_cast<int>(c.mode) << " speed " << c.speed << " frames " << c.frames);
         PathFollower& f = SceneObject::Create("Cart").AddComponent<PathFollower>();
         f.spline = path;
         int ends = 0;
@@ -148,7 +148,7 @@ TEST_F(PathFollowerTest, TriggerDirectionAndEnabledFlag) {
 }
 
 TEST_F(PathFollowerTest, OffsetsAndPathChanges) {
-    follower->motionOffset = {0, 1, 0};  // one unit above the track
+    follower->motionOffset = {0, 1, 0};      // one unit above the track
     follower->rotationOffset = {0, 180, 0};  // riding backwards
     follower->SetPercent(0.5);
     SceneObject& cart = follower->sceneObject();

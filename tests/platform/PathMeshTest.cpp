@@ -50,7 +50,8 @@ TEST_F(PathMeshTest, VerticesSpanExactlyTheClipRange) {
         EXPECT_NEAR(m.bounds.min.z, 20.0 * c.from, 1e-3);
         EXPECT_NEAR(m.bounds.max.z, 20.0 * c.to, 1e-3);
         EXPECT_NEAR(m.bounds.size().x, 1.4f, 1e-4f);
-        for (Vec3 n : m.normals) EXPECT_NEAR(n.y, 1.0f, 1e-4f);
+        for (Vec3 n : m.normals)
+            EXPECT_NEAR(n.y, 1.0f, 1e-4f);
     }
     // An empty range leaves an empty mesh, not a stale one.
     mesh->SetClipRange(0.5, 0.5);
@@ -108,7 +109,8 @@ TEST_F(PathMeshTest, RepetitionCountAndPieces) {
         double to;
         int pieces;  // sleepers whose middle lies in the clip range
     };
-    const Case cases[] = {{7, 0.0, 1.0, 7}, {10, 0.0, 0.5, 5}, {10, 0.3, 0.52, 2}, {0, 0.0, 1.0, 1}};
+    const Case cases[] = {
+        {7, 0.0, 1.0, 7}, {10, 0.0, 0.5, 5}, {10, 0.3, 0.52, 2}, {0, 0.0, 1.0, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "count " << c.count << " " << c.from << ".." << c.to);
         PathMeshChannel sleepers;  // pieces only, no swept profile

@@ -62,8 +62,10 @@ TEST_F(SplinePathTest, PathsOverTheSameCourseShareTheirParametrisation) {
         float tolerance;
     };
     const Case cases[] = {
-        {"straight, points spaced differently", {{0, 0, 0}, {20, 0, 0}},
-         {{0, 0, 0}, {2, 0, 0}, {15, 0, 0}, {20, 0, 0}}, 2e-3f},
+        {"straight, points spaced differently",
+         {{0, 0, 0}, {20, 0, 0}},
+         {{0, 0, 0}, {2, 0, 0}, {15, 0, 0}, {20, 0, 0}},
+         2e-3f},
         // Both approximate the same circle; a denser one only follows it more closely.
         {"quarter circle, 9 and 17 points", QuarterCircle(9), QuarterCircle(17), 0.03f},
     };
@@ -113,8 +115,7 @@ TEST_F(SplinePathTest, SampleFrameFollowsTheCurve) {
 
 TEST_F(SplinePathTest, UpListBanksTheFrame) {
     const Vec3 banked = Vec3(1, 1, 0).normalized();
-    SplinePath& path = MakePath({{0, 0, 0}, {0, 0, 10}, {0, 0, 20}},
-                                {Vec3::up(), banked, banked});
+    SplinePath& path = MakePath({{0, 0, 0}, {0, 0, 10}, {0, 0, 20}}, {Vec3::up(), banked, banked});
     ExpectNear(path.Evaluate(0.0).up, Vec3::up(), 1e-4f);
     ExpectNear(path.Evaluate(1.0).up, banked, 1e-4f);
     ExpectNear(path.Evaluate(0.75).up, banked, 1e-4f);
@@ -193,8 +194,8 @@ TEST_F(SplinePathTest, TravelMovesByDistance) {
         {&open, 0.25, 3.0f, PathTravelDirection::Forward, 0.5},
         {&open, 0.5, 3.0f, PathTravelDirection::Backward, 0.25},
         {&open, 0.5, -3.0f, PathTravelDirection::Forward, 0.25},
-        {&open, 0.9, 5.0f, PathTravelDirection::Forward, 1.0},   // stops at the end
-        {&open, 0.1, 5.0f, PathTravelDirection::Backward, 0.0},  // and at the start
+        {&open, 0.9, 5.0f, PathTravelDirection::Forward, 1.0},               // stops at the end
+        {&open, 0.1, 5.0f, PathTravelDirection::Backward, 0.0},              // and at the start
         {&loop, 0.9, loopLength * 0.2f, PathTravelDirection::Forward, 0.1},  // wraps
         {&loop, 0.1, loopLength * 0.2f, PathTravelDirection::Backward, 0.9},
     };
