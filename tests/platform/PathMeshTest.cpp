@@ -153,3 +153,20 @@ TEST_F(PathMeshTest, MeshOnAChildOfThePath) {
     EXPECT_NEAR(m.bounds.min.y, -1.0f, 1e-4f) << "the path is one unit below the child";
     EXPECT_NEAR(m.bounds.max.z, 20.0f, 1e-3f);
 }
+
+TEST_F(PathMeshTest, CopiedTrackMeshesItsOwnPath) {
+    SceneObject& prefab = CreateTemplate("TrackPrefab");
+    prefab.AddComponent<SplinePath>().SetPoints({{0, 0, 0}, {0, 0, 4}});
+    PathMesh& original = prefab.AddComponent<PathMesh>();
+    original.AddChannel(PathMeshChannel::Ribbon(2));
+    original.SetClipRange(0.0, 0.5);
+
+    SceneObject& copy = Instantiate(prefab, {0, 0, 50}, Quat::identity());
+    PathMesh* copied = copy.GetComponent<PathMesh>();
+    ASSERT_NE(copied, nullptr);
+    EXPECT_EQ(copied->path(), copy.GetComponent<SplinePath>());
+    EXPECT_EQ(copied->clipTo(), 0.5);
+    ASSERT_NE(copy.GetComponent<MeshFilter>(), nullptr);
+    const Mesh& m = *copy.GetComponent<MeshFilter>()->mesh();
+    EXPECT_NEAR(m.bounds.max.z, 2.0f, 1e-3f) << "local to the copy, half of its 4-unit path";
+}
