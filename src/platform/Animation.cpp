@@ -174,9 +174,8 @@ void Animator::SetController(std::shared_ptr<const AnimatorController> controlle
     }
 }
 
-void Animator::OnCreated() {
-    // A copy starts from the defaults, not from the state of the object it was copied from.
-    SetController(_controller);
+Animator::Animator(const Animator& other) : Component(other), speed(other.speed) {
+    SetController(other._controller);
 }
 
 void Animator::OnFrameStep() {
@@ -243,24 +242,38 @@ int Animator::ParameterIndex(int id, AnimatorParameterType type) const {
     return p;
 }
 
-void Animator::WarnOnce(int id, std::string_view what) {
+void Animator::Warn(std::string_view text) const {
+    Log::Warningf("Animator on \"{}\": {}", sceneObject().name(), text);
+}
+
+bool Animator::FirstWarning(int id) {
     if (std::find(_warned.begin(), _warned.end(), id) != _warned.end())
-        return;
+        return false;
     _warned.push_back(id);
-    Log::Warningf("Animator on \"{}\": {} does not exist", sceneObject().name(), what);
+    return true;
+}
+
+void Animator::WarnOnce(int id, std::string_view kind, std::string_view name) {
+    if (!FirstWarning(id))
+        return;
+    if (name.empty()) {
+        Warn(fmt::format("{} {} does not exist", kind, id));
+    } else {
+        Warn(fmt::format("{} \"{}\" does not exist", kind, name));
+    }
 }
 
 void Animator::SetTrigger(int id) {
     const int p = ParameterIndex(id, AnimatorParameterType::Trigger);
     if (p < 0)
-        return WarnOnce(id, fmt::format("trigger {}", id));
+        return WarnOnce(id, "trigger", {});
     _values[static_cast<size_t>(p)] = 1.0f;
 }
 
 void Animator::ResetTrigger(int id) {
     const int p = ParameterIndex(id, AnimatorParameterType::Trigger);
     if (p < 0)
-        return WarnOnce(id, fmt::format("trigger {}", id));
+        return WarnOnce(id, "trigger", {});
     _values[static_cast<size_t>(p)] = 0.0f;
 }
 
@@ -273,7 +286,7 @@ void Animator::SetBool(std::string_view name, bool value) {
     const int id = StringToHash(name);
     const int p = ParameterIndex(id, AnimatorParameterType::Bool);
     if (p < 0)
-        return WarnOnce(id, fmt::format("bool \"{}\"", name));
+        return WarnOnce(id, "bool", name);
     _values[static_cast<size_t>(p)] = value ? 1.0f : 0.0f;
 }
 
@@ -286,7 +299,7 @@ void Animator::SetFloat(std::string_view name, float value) {
     const int id = StringToHash(name);
     const int p = ParameterIndex(id, AnimatorParameterType::Float);
     if (p < 0)
-        return WarnOnce(id, fmt::format("float \"{}\"", name));
+        return WarnOnce(id, "float", name);
     _values[static_cast<size_t>(p)] = value;
 }
 
@@ -382,10 +395,10 @@ void Animator::FireEvents(int layer, float from, float to, bool fromInclusive) {
             const bool passed = (at > from || (fromInclusive && at == from)) && at <= to;
             if (!passed)
                 continue;
-            if (AnimationEvents::Send(sceneObject(), e.functionHash) == 0) {
-                WarnOnce(e.functionHash,
-                         fmt::format("a receiver for the event \"{}\" of state \"{}\"", e.function,
-                                     state.name));
+            if (AnimationEvents::Send(sceneObject(), e.functionHash) == 0 &&
+                FirstWarning(e.functionHash)) {
+                Warn(fmt::format("no receiver for the event \"{}\" of state \"{}\"", e.function,
+                                 state.name));
             }
             if (!alive() || !StillIn(data, layer, epoch))
                 return;

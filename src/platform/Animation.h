@@ -169,6 +169,10 @@ class Animator final : public Component {
     }
     static constexpr float kKeepTime = -std::numeric_limits<float>::infinity();
 
+    Animator() = default;
+    // A copy runs the same controller from its defaults, not from the original's state.
+    Animator(const Animator& other);
+
     // --- controller; setting one puts every layer in its default state
     void SetController(std::shared_ptr<const AnimatorController> controller);
     const std::shared_ptr<const AnimatorController>& controller() const { return _controller; }
@@ -200,7 +204,6 @@ class Animator final : public Component {
     void Update(float deltaTime);
 
 protected:
-    void OnCreated() override;
     void OnFrameStep() override;
 
 private:
@@ -220,7 +223,10 @@ private:
     bool ExitTimePassed(const AnimatorController::Transition& t, float from, float to,
                         bool loop) const;
     int ParameterIndex(int id, AnimatorParameterType type) const;
-    void WarnOnce(int id, std::string_view what);
+    // Each unknown name is reported once per animator; the check comes before any formatting.
+    bool FirstWarning(int id);
+    void WarnOnce(int id, std::string_view kind, std::string_view name);
+    void Warn(std::string_view text) const;
 
     std::shared_ptr<const AnimatorController> _controller;
     std::vector<LayerState> _layers;

@@ -316,3 +316,15 @@ TEST(AnimationEventsSend, CallsEveryRegisteredComponentAndCountsThem) {
     EXPECT_EQ(b.jumpEnds, 1);
     EXPECT_EQ(bystander.calls, 0);
 }
+
+TEST_F(AnimatorTest, CopyStartsFromTheDefaultsWithTheSameController) {
+    animator->Play("Run");
+    Run(2);
+    SceneObject& copy = Instantiate(animator->sceneObject());
+    const Animator* copied = copy.GetComponent<Animator>();
+    ASSERT_NE(copied, nullptr);
+    EXPECT_EQ(copied->controller(), controller);
+    const AnimatorStateInfo info = copied->GetCurrentAnimatorStateInfo(0);
+    EXPECT_TRUE(info.IsName("Idle"));
+    EXPECT_EQ(info.normalizedTime, 0.0f);
+}
