@@ -6,6 +6,7 @@
 #include "Commands.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
+#include "platform/PlatformSetup.h"
 
 int RunSim(const Args& args) {
     ArgParser p("sim", args);
@@ -33,6 +34,7 @@ int RunSim(const Args& args) {
     EngineConfig config;
     config.randomSeed = seed;
     Engine engine(config);
+    InstallHeadlessPlatform(engine);
     engine.SetBuildList(MakeBuildList());
     if (level < 0 || level >= static_cast<int>(engine.buildList().size())) {
         std::fprintf(stderr, "tracklayer sim: no scene with build index %d (the build has %zu)\n", level,
