@@ -130,6 +130,10 @@ public:
     void ResolveReferences(const std::function<std::vector<SceneObject*>(std::string_view)>& find);
     size_t pendingReferenceCount() const { return _pending.size(); }
 
+    // --- the document being loaded (for content rules that look beyond one component)
+    const std::vector<SceneObject*>& documentRoots() const { return _roots; }
+    void SetDocumentRoots(std::vector<SceneObject*> roots) { _roots = std::move(roots); }
+
     // --- services of the loader
     // The template root of a prefab file; null (with an error) if it cannot be loaded.
     virtual SceneObject* Prefab(std::string_view file);
@@ -147,6 +151,7 @@ private:
     std::vector<std::string> _fieldStack;
     std::vector<ContentError> _errors;
     std::vector<Pending> _pending;
+    std::vector<SceneObject*> _roots;
 };
 
 // --- value kinds
@@ -278,7 +283,7 @@ public:                                                                         
 
 // In a plain record struct; the table body follows in braces.
 #define TL_RECORD_FIELDS(Type, table)                \
-    static constexpr std::string_view kTypeName = #Type; \
+    static constexpr std::string_view StaticTypeName() { return #Type; } \
     static void DescribeFields(FieldTable<Type>& table)
 
 // --- component types by name
@@ -291,6 +296,9 @@ public:
         std::function<std::unique_ptr<Component>()> create;
         // The address the table's fields are relative to.
         void* (*owner)(Component&);
+        // The type's own content rules, `void CheckContent(FieldContext&) const`, run once
+        // the whole document is loaded and bound; null if it has none.
+        void (*check)(const Component&, FieldContext&);
     };
 
     template <class T>
@@ -498,7 +506,7 @@ private:
     static std::string Bind(SceneObject& object, Ref<C>& out) {
         C* component = object.GetComponent<C>();
         if (component == nullptr) {
-            return fields_detail::MissingComponent(object, C::kTypeName);
+            return fields_detail::MissingComponent(object, C::StaticTypeName());
         }
         out = component;
         return {};
@@ -583,7 +591,7 @@ FieldBuilder FieldTable<T>::Field(std::string name, V T::*member) {
 template <class T>
 const FieldTable<T>& FieldsOf() {
     static const FieldTable<T>* table = [] {
-        auto* built = new FieldTable<T>(std::string(T::kTypeName));
+        auto* built = new FieldTable<T>(std::string(T::StaticTypeName()));
         T::DescribeFields(*built);
         return built;
     }();
@@ -603,9 +611,14 @@ void ComponentRegistry::Add() {
     static_assert(std::is_base_of_v<Component, T>, "ComponentRegistry::Add needs a Component");
     const FieldTableBase* table = nullptr;
     if constexpr (HasFieldTable<T>) table = &FieldsOf<T>();
-    const std::string name(T::kTypeName);
+    const std::string name(T::StaticTypeName());
     Entry added{name, table, [] { return std::make_unique<T>(); },
-                [](Component& c) -> void* { return static_cast<T*>(&c); }};
+                [](Component& c) -> void* { return static_cast<T*>(&c); }, nullptr};
+    if constexpr (requires(const T& t, FieldContext& c) { t.CheckContent(c); }) {
+        added.check = [](const Component& c, FieldContext& context) {
+            static_cast<const T&>(c).CheckContent(context);
+        };
+    }
     for (Entry& entry : _entries) {
         if (entry.name == name) {
             entry = std::move(added);
