@@ -231,6 +231,11 @@ std::string DumpNumber(double value) {
     return fmt::format("{}", value);
 }
 
+std::string DumpFloat(float value) {
+    if (!std::isfinite(value)) return "null";
+    return fmt::format("{}", value);
+}
+
 std::string DumpString(std::string_view text) { return json(std::string(text)).dump(); }
 
 bool ReadEnumName(const FieldNode& node, std::string_view enumName,
@@ -406,7 +411,7 @@ bool FieldCodec<Vec2>::Read(const FieldNode& node, Vec2& out, FieldContext& cont
     return true;
 }
 std::string FieldCodec<Vec2>::Dump(Vec2 v) {
-    return fmt::format("[{}, {}]", fields_detail::DumpNumber(v.x), fields_detail::DumpNumber(v.y));
+    return fmt::format("[{}, {}]", fields_detail::DumpFloat(v.x), fields_detail::DumpFloat(v.y));
 }
 
 bool FieldCodec<Vec3>::Read(const FieldNode& node, Vec3& out, FieldContext& context) {
@@ -416,8 +421,8 @@ bool FieldCodec<Vec3>::Read(const FieldNode& node, Vec3& out, FieldContext& cont
     return true;
 }
 std::string FieldCodec<Vec3>::Dump(Vec3 v) {
-    return fmt::format("[{}, {}, {}]", fields_detail::DumpNumber(v.x),
-                       fields_detail::DumpNumber(v.y), fields_detail::DumpNumber(v.z));
+    return fmt::format("[{}, {}, {}]", fields_detail::DumpFloat(v.x), fields_detail::DumpFloat(v.y),
+                       fields_detail::DumpFloat(v.z));
 }
 
 bool FieldCodec<Quat>::Read(const FieldNode& node, Quat& out, FieldContext& context) {

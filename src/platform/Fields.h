@@ -325,6 +325,8 @@ bool CheckRange(double value, const FieldInfo& info, FieldContext& context);
 // "[i]", the field-path segment of a list element.
 std::string IndexSegment(size_t index);
 std::string DumpNumber(double value);
+// The shortest text that reads back as the same float (0.1, not 0.10000000149).
+std::string DumpFloat(float value);
 std::string DumpString(std::string_view text);
 bool ReadEnumName(const FieldNode& node, std::string_view enumName,
                   const std::vector<std::pair<long long, std::string_view>>& members,
@@ -385,7 +387,7 @@ template <>
 struct FieldCodec<float> {
     static constexpr std::string_view kind = "float";
     static bool Read(const FieldNode& node, float& out, FieldContext& context);
-    static std::string Dump(float v) { return fields_detail::DumpNumber(v); }
+    static std::string Dump(float v) { return fields_detail::DumpFloat(v); }
 };
 
 template <>
