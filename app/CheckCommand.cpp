@@ -19,9 +19,12 @@ int RunCheck(const Args& args) {
         return 0;
     }
     const auto rest = p.Rest();
-    if (rest.size() > 1) p.Fail("give at most one content folder");
-    for (auto arg : rest) p.Flag(arg);
-    if (!p.Ok()) return 2;
+    if (rest.size() > 1)
+        p.Fail("give at most one content folder");
+    for (auto arg : rest)
+        p.Flag(arg);
+    if (!p.Ok())
+        return 2;
     const std::string directory = rest.empty() ? DefaultContentDirectory() : std::string(rest[0]);
 
     Engine engine;
@@ -50,7 +53,8 @@ void DumpObject(const SceneObject& o, int depth, const ComponentRegistry& regist
                     c->TypeName().data(), c->enabled() ? "" : " (disabled)",
                     DumpComponentFields(*c, registry).c_str());
     }
-    for (const SceneObject* child : o.children()) DumpObject(*child, depth + 1, registry);
+    for (const SceneObject* child : o.children())
+        DumpObject(*child, depth + 1, registry);
 }
 }  // namespace
 
@@ -66,21 +70,27 @@ int RunDump(const Args& args) {
     }
     const auto contentOption = p.Value("--content");
     const auto rest = p.Rest();
-    if (rest.size() != 1) p.Fail("name one scene");
-    for (auto arg : rest) p.Flag(arg);
-    if (!p.Ok()) return 2;
-    const std::string directory = contentOption ? std::string(*contentOption) : DefaultContentDirectory();
+    if (rest.size() != 1)
+        p.Fail("name one scene");
+    for (auto arg : rest)
+        p.Flag(arg);
+    if (!p.Ok())
+        return 2;
+    const std::string directory =
+        contentOption ? std::string(*contentOption) : DefaultContentDirectory();
 
     Engine engine;
     ContentLibrary& content = InstallContent(engine, directory);
     std::string file(rest[0]);
     for (size_t i = 0; i < content.scenes().size(); ++i) {
         const auto& scene = content.scenes()[i];
-        if (scene.name == file || std::to_string(i) == file) file = scene.file;
+        if (scene.name == file || std::to_string(i) == file)
+            file = scene.file;
     }
     std::vector<ContentError> errors;
     const std::vector<SceneObject*> roots = content.BuildAsTemplates(file, errors);
-    for (const SceneObject* root : roots) DumpObject(*root, 0, content.registry());
+    for (const SceneObject* root : roots)
+        DumpObject(*root, 0, content.registry());
     if (!errors.empty()) {
         PrintContentErrors(errors);
         return 1;

@@ -169,9 +169,9 @@ struct FieldCodec;
 // at global scope, after the enum.
 template <class E>
 struct EnumNames;
-#define TL_ENUM_NAMES(Enum, ...)                                                     \
-    template <>                                                                      \
-    struct EnumNames<Enum> {                                                         \
+#define TL_ENUM_NAMES(Enum, ...)                                                      \
+    template <>                                                                       \
+    struct EnumNames<Enum> {                                                          \
         static constexpr std::pair<Enum, std::string_view> kValues[] = {__VA_ARGS__}; \
     }
 
@@ -191,7 +191,9 @@ template <class T>
 const FieldTable<T>& FieldsOf();
 
 template <class T>
-concept HasFieldTable = requires(FieldTable<T>& t) { T::DescribeFields(t); };
+concept HasFieldTable = requires(FieldTable<T>& t) {
+    T::DescribeFields(t);
+};
 
 // --- the tables
 
@@ -271,19 +273,21 @@ template <class T>
 std::unique_ptr<Component> CloneByFields(const T& original);
 
 // In a component class body, after TL_COMPONENT(Type); the table body follows in braces.
-#define TL_FIELDS(Type, table)                                                         \
-public:                                                                                \
-    static std::unique_ptr<Component> CloneWithFields(const Type& original) {          \
-        return ::CloneByFields<Type>(original);                                        \
-    }                                                                                  \
-    void RemapFieldReferences(const ObjectRemap& remap) override {                     \
-        ::FieldsOf<Type>().Remap(this, remap);                                         \
-    }                                                                                  \
+#define TL_FIELDS(Type, table)                                                \
+public:                                                                       \
+    static std::unique_ptr<Component> CloneWithFields(const Type& original) { \
+        return ::CloneByFields<Type>(original);                               \
+    }                                                                         \
+    void RemapFieldReferences(const ObjectRemap& remap) override {            \
+        ::FieldsOf<Type>().Remap(this, remap);                                \
+    }                                                                         \
     static void DescribeFields(FieldTable<Type>& table)
 
 // In a plain record struct; the table body follows in braces.
-#define TL_RECORD_FIELDS(Type, table)                \
-    static constexpr std::string_view StaticTypeName() { return #Type; } \
+#define TL_RECORD_FIELDS(Type, table)                    \
+    static constexpr std::string_view StaticTypeName() { \
+        return #Type;                                    \
+    }                                                    \
     static void DescribeFields(FieldTable<Type>& table)
 
 // --- component types by name
@@ -348,7 +352,8 @@ struct IsVector<std::vector<V>> : std::true_type {};
 
 template <class V>
 void RemapValue(V& value, const ObjectRemap& remap) {
-    if constexpr (requires { FieldCodec<V>::Remap(value, remap); }) FieldCodec<V>::Remap(value, remap);
+    if constexpr (requires { FieldCodec<V>::Remap(value, remap); })
+        FieldCodec<V>::Remap(value, remap);
 }
 
 // Applies a field's range to a value (numbers, or each number of a list).
@@ -443,7 +448,9 @@ struct FieldCodec<LayerMask> {
 
 // Enums by member name (a member's number is accepted too).
 template <class E>
-    requires std::is_enum_v<E> && requires { EnumNames<E>::kValues; }
+requires std::is_enum_v<E> && requires {
+    EnumNames<E>::kValues;
+}
 struct FieldCodec<E> {
     static constexpr std::string_view kind = "enum";
     static std::vector<std::pair<long long, std::string_view>> Members() {
@@ -455,12 +462,14 @@ struct FieldCodec<E> {
     }
     static bool Read(const FieldNode& node, E& out, FieldContext& context) {
         long long value = 0;
-        if (!fields_detail::ReadEnumName(node, "enum", Members(), value, context)) return false;
+        if (!fields_detail::ReadEnumName(node, "enum", Members(), value, context))
+            return false;
         out = static_cast<E>(value);
         return true;
     }
     static std::string Dump(E v) {
-        const std::string_view name = fields_detail::EnumMemberName(static_cast<long long>(v), Members());
+        const std::string_view name =
+            fields_detail::EnumMemberName(static_cast<long long>(v), Members());
         return name.empty() ? std::to_string(static_cast<long long>(v))
                             : fields_detail::DumpString(name);
     }
@@ -474,23 +483,27 @@ struct FieldCodec<Ref<SceneObject>> {
     static bool Read(const FieldNode& node, Ref<SceneObject>& out, FieldContext& context) {
         return fields_detail::ReadObjectReference(node, out, context);
     }
-    static std::string Dump(const Ref<SceneObject>& v) { return fields_detail::DumpReference(v.raw()); }
+    static std::string Dump(const Ref<SceneObject>& v) {
+        return fields_detail::DumpReference(v.raw());
+    }
     static void Remap(Ref<SceneObject>& v, const ObjectRemap& remap) { remap.Apply(v); }
 };
 
 // The first component of type C on the object at a path (same forms as an object reference).
 template <class C>
-    requires std::is_base_of_v<Component, C>
+requires std::is_base_of_v<Component, C>
 struct FieldCodec<Ref<C>> {
     static constexpr std::string_view kind = "component reference";
     static bool Read(const FieldNode& node, Ref<C>& out, FieldContext& context) {
         out = nullptr;
         SceneObject* now = nullptr;
         std::string path;
-        if (!fields_detail::ReadReferenceTarget(node, now, path, context)) return false;
+        if (!fields_detail::ReadReferenceTarget(node, now, path, context))
+            return false;
         if (now != nullptr) {
             std::string error = Bind(*now, out);
-            if (error.empty()) return true;
+            if (error.empty())
+                return true;
             context.Error(std::move(error));
             return false;
         }
@@ -536,20 +549,21 @@ struct FieldCodec<std::vector<V>> {
     static std::string Dump(const std::vector<V>& v) {
         std::string text = "[";
         for (size_t i = 0; i < v.size(); ++i) {
-            if (i > 0) text += ", ";
+            if (i > 0)
+                text += ", ";
             text += FieldCodec<V>::Dump(v[i]);
         }
         return text + "]";
     }
     static void Remap(std::vector<V>& v, const ObjectRemap& remap) {
-        for (V& element : v) fields_detail::RemapValue(element, remap);
+        for (V& element : v)
+            fields_detail::RemapValue(element, remap);
     }
 };
 
 // A record with its own table, written as a JSON object.
 template <class S>
-    requires HasFieldTable<S> && (!std::is_base_of_v<Component, S>)
-struct FieldCodec<S> {
+requires HasFieldTable<S> &&(!std::is_base_of_v<Component, S>)struct FieldCodec<S> {
     static constexpr std::string_view kind = "record";
     static bool Read(const FieldNode& node, S& out, FieldContext& context) {
         if (!node.isObject()) {
@@ -577,13 +591,16 @@ FieldBuilder FieldTable<T>::Field(std::string name, V T::*member) {
     const FieldTableBase* self = this;
     info.read = [member, index, self](void* owner, const FieldNode& node, FieldContext& context) {
         V& value = static_cast<T*>(owner)->*member;
-        if (!Codec::Read(node, value, context)) return false;
+        if (!Codec::Read(node, value, context))
+            return false;
         return fields_detail::CheckValueRange(value, self->fields()[index], context);
     };
     info.copy = [member](const void* from, void* to) {
         static_cast<T*>(to)->*member = static_cast<const T*>(from)->*member;
     };
-    info.dump = [member](const void* owner) { return Codec::Dump(static_cast<const T*>(owner)->*member); };
+    info.dump = [member](const void* owner) {
+        return Codec::Dump(static_cast<const T*>(owner)->*member);
+    };
     info.remap = [member](void* owner, const ObjectRemap& remap) {
         fields_detail::RemapValue(static_cast<T*>(owner)->*member, remap);
     };
@@ -612,7 +629,8 @@ template <class T>
 void ComponentRegistry::Add() {
     static_assert(std::is_base_of_v<Component, T>, "ComponentRegistry::Add needs a Component");
     const FieldTableBase* table = nullptr;
-    if constexpr (HasFieldTable<T>) table = &FieldsOf<T>();
+    if constexpr (HasFieldTable<T>)
+        table = &FieldsOf<T>();
     const std::string name(T::StaticTypeName());
     Entry added{name, table, [] { return std::make_unique<T>(); },
                 [](Component& c) -> void* { return static_cast<T*>(&c); }, nullptr};

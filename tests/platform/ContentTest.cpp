@@ -49,8 +49,9 @@ protected:
         registry = ComponentRegistry::Default();
         registry.Add<Probe>();
         dir = fs::temp_directory_path() /
-              ("tracklayer-content-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-               "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+              ("tracklayer-content-" +
+               std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir / "scenes");
         fs::create_directories(dir / "prefabs");
@@ -102,7 +103,8 @@ TEST_F(ContentTest, LoadsASceneWithPrefabInstancesAndOverrides) {
     EXPECT_TRUE(capture.entries().empty()) << capture.lines().front();
 
     std::map<std::string, SceneObject*> byPath;
-    for (SceneObject* o : AllSceneObjects()) byPath[o->path()] = o;
+    for (SceneObject* o : AllSceneObjects())
+        byPath[o->path()] = o;
     ASSERT_EQ(byPath.size(), 7u);
     SceneObject& trackObject = *byPath.at("Track");
     EXPECT_EQ(trackObject.tag(), "Cart");
@@ -146,7 +148,8 @@ TEST_F(ContentTest, LoadsASceneWithPrefabInstancesAndOverrides) {
 TEST_F(ContentTest, TuningValuesComeFirstAndSceneValuesWin) {
     Write("build.json", R"({"scenes": ["scenes/main.json"], "tuning": "tuning.json"})");
     Write("tuning.json", R"({"Probe": {"speed": 40, "label": "tuned"}})");
-    Write("scenes/main.json", R"({"objects": [{"name": "A", "components": [{"type": "Probe", "speed": 3}]}]})");
+    Write("scenes/main.json",
+          R"({"objects": [{"name": "A", "components": [{"type": "Probe", "speed": 3}]}]})");
     ContentLibrary& content = InstallContent(*engine, dir.string(), registry);
     ASSERT_TRUE(content.errors().empty());
     engine->LoadScene(0);
@@ -173,7 +176,8 @@ TEST_F(ContentTest, ProceduralMeshGivesItsObjectAMeshAndAMaterial) {
     }
     SceneObject* box = nullptr;
     for (SceneObject* o : AllSceneObjects()) {
-        if (o->name() == "Box") box = o;
+        if (o->name() == "Box")
+            box = o;
     }
     ASSERT_NE(box, nullptr);
     EXPECT_NEAR(box->GetComponent<MeshFilter>()->mesh()->bounds.size().x, 2.0f, 1e-4f);
@@ -244,7 +248,8 @@ TEST_F(ContentTest, ReportsBrokenFilesAndEveryErrorOfAScene) {
     Write("prefabs/broken.json", "{\"root\": {\"name\": \"X\",,}}");
     const std::vector<ContentError> errors = Check();
     std::vector<std::string> lines;
-    for (const ContentError& e : errors) lines.push_back(e.ToString());
+    for (const ContentError& e : errors)
+        lines.push_back(e.ToString());
     const std::string scene = (dir / "scenes/main.json").lexically_normal().string();
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0], scene + ": A: tag: unknown tag 'Nope'; tags are listed in build.json");
@@ -263,8 +268,8 @@ TEST_F(ContentTest, RejectsPathsOutsideTheContentFolder) {
 
 std::string RunTool(const std::string& arguments, int& exitCode) {
     const fs::path out = fs::temp_directory_path() / "tracklayer-check-output.txt";
-    const std::string command = std::string(TRACKLAYER_BINARY) + " " + arguments + " > " +
-                                out.string() + " 2>&1";
+    const std::string command =
+        std::string(TRACKLAYER_BINARY) + " " + arguments + " > " + out.string() + " 2>&1";
     exitCode = std::system(command.c_str());
     std::ifstream in(out);
     std::stringstream text;

@@ -16,7 +16,9 @@ namespace {
 
 const char* const kBuildFile = "build.json";
 
-bool IsComment(const std::string& key) { return key.starts_with("//"); }
+bool IsComment(const std::string& key) {
+    return key.starts_with("//");
+}
 
 // Splits "A/B/C" into its names; empty names make the path invalid.
 std::vector<std::string_view> SplitPath(std::string_view path) {
@@ -24,8 +26,10 @@ std::vector<std::string_view> SplitPath(std::string_view path) {
     size_t start = 0;
     while (true) {
         const size_t slash = path.find('/', start);
-        parts.push_back(path.substr(start, slash == std::string_view::npos ? slash : slash - start));
-        if (slash == std::string_view::npos) break;
+        parts.push_back(
+            path.substr(start, slash == std::string_view::npos ? slash : slash - start));
+        if (slash == std::string_view::npos)
+            break;
         start = slash + 1;
     }
     return parts;
@@ -37,15 +41,19 @@ std::vector<SceneObject*> FindAll(const std::vector<SceneObject*>& roots, std::s
     std::vector<SceneObject*> candidates = roots;
     std::vector<SceneObject*> matches;
     for (size_t i = 0; i < names.size(); ++i) {
-        if (names[i].empty()) return {};
+        if (names[i].empty())
+            return {};
         matches.clear();
         for (SceneObject* o : candidates) {
-            if (o->alive() && o->name() == names[i]) matches.push_back(o);
+            if (o->alive() && o->name() == names[i])
+                matches.push_back(o);
         }
-        if (i + 1 == names.size()) break;
+        if (i + 1 == names.size())
+            break;
         candidates.clear();
         for (SceneObject* o : matches) {
-            for (SceneObject* c : o->children()) candidates.push_back(c);
+            for (SceneObject* c : o->children())
+                candidates.push_back(c);
         }
     }
     return matches;
@@ -73,7 +81,8 @@ public:
             return;
         }
         for (const json& object : document["objects"]) {
-            if (SceneObject* o = BuildObject(object, nullptr)) _roots.push_back(o);
+            if (SceneObject* o = BuildObject(object, nullptr))
+                _roots.push_back(o);
         }
         Finish();
     }
@@ -86,7 +95,8 @@ public:
         }
         CheckKeys(document, {"root"});
         SceneObject* root = BuildObject(document["root"], nullptr);
-        if (root != nullptr) _roots.push_back(root);
+        if (root != nullptr)
+            _roots.push_back(root);
         Finish();
         return root;
     }
@@ -96,9 +106,11 @@ public:
     SceneObject* Prefab(std::string_view file) override {
         std::vector<ContentError> errors;
         SceneObject* prefab = _library.Prefab(file, errors);
-        if (prefab == nullptr && errors.empty()) Error(fmt::format("prefab '{}' is not usable", file));
+        if (prefab == nullptr && errors.empty())
+            Error(fmt::format("prefab '{}' is not usable", file));
         // Problems inside the prefab's own file are reported (once) against that file.
-        for (ContentError& e : errors) AddError(std::move(e));
+        for (ContentError& e : errors)
+            AddError(std::move(e));
         return prefab;
     }
 
@@ -109,16 +121,20 @@ public:
 private:
     void CheckKeys(const json& object, std::initializer_list<std::string_view> known) {
         for (auto it = object.begin(); it != object.end(); ++it) {
-            if (IsComment(it.key())) continue;
-            if (std::find(known.begin(), known.end(), it.key()) != known.end()) continue;
+            if (IsComment(it.key()))
+                continue;
+            if (std::find(known.begin(), known.end(), it.key()) != known.end())
+                continue;
             Scope scope(*this, it.key());
             Error("unknown key");
         }
     }
 
     SceneObject* Create(std::string name, SceneObject* parent) {
-        if (parent != nullptr) return &SceneObject::Create(std::move(name), parent);
-        return _asTemplates ? &CreateTemplate(std::move(name)) : &SceneObject::Create(std::move(name));
+        if (parent != nullptr)
+            return &SceneObject::Create(std::move(name), parent);
+        return _asTemplates ? &CreateTemplate(std::move(name))
+                            : &SceneObject::Create(std::move(name));
     }
 
     SceneObject* BuildObject(const json& object, SceneObject* parent) {
@@ -126,7 +142,8 @@ private:
             Error("expected an object, got " + FieldNode(object).KindName());
             return nullptr;
         }
-        if (object.contains("prefab")) return BuildInstance(object, parent);
+        if (object.contains("prefab"))
+            return BuildInstance(object, parent);
         const std::string parentPath = parent ? parent->path() + "/" : "";
         if (!object.contains("name") || !object["name"].is_string() ||
             object["name"].get_ref<const std::string&>().empty()) {
@@ -177,7 +194,8 @@ private:
             Scope scope(*this, "prefab");
             prefab = Prefab(file.get<std::string>());
         }
-        if (prefab == nullptr) return nullptr;
+        if (prefab == nullptr)
+            return nullptr;
         SceneObject* o = nullptr;
         if (parent != nullptr) {
             o = &Instantiate(*prefab, parent, false);
@@ -191,7 +209,8 @@ private:
             o = &Instantiate(*prefab);
         }
         if (object.contains("name")) {
-            if (object["name"].is_string() && !object["name"].get_ref<const std::string&>().empty()) {
+            if (object["name"].is_string() &&
+                !object["name"].get_ref<const std::string&>().empty()) {
                 o->SetName(object["name"].get<std::string>());
             } else {
                 Scope scope(*this, "name");
@@ -209,7 +228,8 @@ private:
                 Error("expected an object of child paths");
             } else {
                 for (auto it = overrides.begin(); it != overrides.end(); ++it) {
-                    if (IsComment(it.key())) continue;
+                    if (IsComment(it.key()))
+                        continue;
                     ApplyChildOverride(*o, it.key(), it.value());
                     SetObjectPath(o->path());
                 }
@@ -243,7 +263,8 @@ private:
                            "components"});
         if (values.contains("name")) {
             Scope nameScope(*this, "name");
-            if (values["name"].is_string() && !values["name"].get_ref<const std::string&>().empty()) {
+            if (values["name"].is_string() &&
+                !values["name"].get_ref<const std::string&>().empty()) {
                 found.front()->SetName(values["name"].get<std::string>());
             } else {
                 Error("expected a name");
@@ -255,7 +276,8 @@ private:
     // Values and component fields that an instance or a child override may change.
     void ApplyOverride(SceneObject& o, const json& values) {
         ApplyObjectValues(o, values);
-        if (!values.contains("components")) return;
+        if (!values.contains("components"))
+            return;
         Scope scope(*this, "components");
         const json& components = values["components"];
         if (!components.is_object()) {
@@ -263,7 +285,8 @@ private:
             return;
         }
         for (auto it = components.begin(); it != components.end(); ++it) {
-            if (IsComment(it.key())) continue;
+            if (IsComment(it.key()))
+                continue;
             Component* target = nullptr;
             for (const auto& c : o.components()) {
                 if (c->alive() && c->TypeName() == it.key()) {
@@ -301,7 +324,8 @@ private:
             Scope scope(*this, "layer");
             const json& layer = values["layer"];
             std::optional<int> number;
-            if (layer.is_number_integer() && layer.get<long long>() >= 0 && layer.get<long long>() < 32) {
+            if (layer.is_number_integer() && layer.get<long long>() >= 0 &&
+                layer.get<long long>() < 32) {
                 number = layer.get<int>();
             } else if (layer.is_string()) {
                 number = _library.LayerByName(layer.get_ref<const std::string&>());
@@ -316,22 +340,26 @@ private:
         if (values.contains("active")) {
             Scope scope(*this, "active");
             bool active = true;
-            if (FieldCodec<bool>::Read(FieldNode(values["active"]), active, *this)) o.SetActive(active);
+            if (FieldCodec<bool>::Read(FieldNode(values["active"]), active, *this))
+                o.SetActive(active);
         }
         if (values.contains("position")) {
             Scope scope(*this, "position");
             Vec3 p;
-            if (FieldCodec<Vec3>::Read(FieldNode(values["position"]), p, *this)) o.SetLocalPosition(p);
+            if (FieldCodec<Vec3>::Read(FieldNode(values["position"]), p, *this))
+                o.SetLocalPosition(p);
         }
         if (values.contains("rotation")) {
             Scope scope(*this, "rotation");
             Quat q;
-            if (FieldCodec<Quat>::Read(FieldNode(values["rotation"]), q, *this)) o.SetLocalRotation(q);
+            if (FieldCodec<Quat>::Read(FieldNode(values["rotation"]), q, *this))
+                o.SetLocalRotation(q);
         }
         if (values.contains("scale")) {
             Scope scope(*this, "scale");
             Vec3 s;
-            if (FieldCodec<Vec3>::Read(FieldNode(values["scale"]), s, *this)) o.SetLocalScale(s);
+            if (FieldCodec<Vec3>::Read(FieldNode(values["scale"]), s, *this))
+                o.SetLocalScale(s);
         }
     }
 
@@ -373,8 +401,10 @@ private:
         const ComponentRegistry::Entry* known = _library.registry().Find(c.TypeName());
         if (known == nullptr || known->fields == nullptr) {
             for (auto it = values.begin(); it != values.end(); ++it) {
-                if (IsComment(it.key())) continue;
-                if (std::find(ignored.begin(), ignored.end(), it.key()) != ignored.end()) continue;
+                if (IsComment(it.key()))
+                    continue;
+                if (std::find(ignored.begin(), ignored.end(), it.key()) != ignored.end())
+                    continue;
                 Scope scope(*this, it.key());
                 Error(fmt::format("{} has no fields", c.TypeName()));
             }
@@ -384,7 +414,8 @@ private:
     }
 
     void BuildChildren(SceneObject& o, const json& object) {
-        if (!object.contains("children")) return;
+        if (!object.contains("children"))
+            return;
         const json& children = object["children"];
         if (!children.is_array()) {
             SetObjectPath(o.path());
@@ -392,7 +423,8 @@ private:
             Error("expected a list of objects");
             return;
         }
-        for (const json& child : children) BuildObject(child, &o);
+        for (const json& child : children)
+            BuildObject(child, &o);
         SetObjectPath(o.path());
     }
 
@@ -408,7 +440,8 @@ private:
             SetObjectPath(o->path());
             for (const auto& c : o->components()) {
                 const ComponentRegistry::Entry* known = _library.registry().Find(c->TypeName());
-                if (known == nullptr || known->check == nullptr) continue;
+                if (known == nullptr || known->check == nullptr)
+                    continue;
                 Scope scope(*this, std::string(c->TypeName()));
                 known->check(*c, *this);
             }
@@ -436,11 +469,13 @@ std::string ContentLibrary::DisplayPath(std::string_view file) const {
 }
 
 const json* ContentLibrary::ReadJson(std::string_view file, std::vector<ContentError>& errors) {
-    if (auto it = _json.find(file); it != _json.end()) return it->second.get();
+    if (auto it = _json.find(file); it != _json.end())
+        return it->second.get();
     const std::string path = DisplayPath(file);
     const fs::path relative = fs::path(file).lexically_normal();
     if (relative.is_absolute() || (!relative.empty() && *relative.begin() == "..")) {
-        errors.push_back({std::string(file), {}, {}, "content files must lie inside the content folder"});
+        errors.push_back(
+            {std::string(file), {}, {}, "content files must lie inside the content folder"});
         return nullptr;
     }
     std::ifstream in(path);
@@ -458,7 +493,10 @@ const json* ContentLibrary::ReadJson(std::string_view file, std::vector<ContentE
         // "[json.exception.parse_error.101] parse error at line 3, column 5: ..." -> from "line".
         std::string what = e.what();
         const size_t at = what.find("line ");
-        errors.push_back({path, {}, {}, "not valid JSON: " + (at == std::string::npos ? what : what.substr(at))});
+        errors.push_back({path,
+                          {},
+                          {},
+                          "not valid JSON: " + (at == std::string::npos ? what : what.substr(at))});
         return nullptr;
     }
     const json* result = value.get();
@@ -472,14 +510,16 @@ bool ContentLibrary::ReadBuildList() {
     _layers = {{"Default", 0}};
     _tags = {"Untagged"};
     const json* build = ReadJson(kBuildFile, _errors);
-    if (build == nullptr) return false;
+    if (build == nullptr)
+        return false;
     FieldContext context(DisplayPath(kBuildFile));
     if (!build->is_object()) {
         context.Error("expected an object with a \"scenes\" list");
     } else {
         for (auto it = build->begin(); it != build->end(); ++it) {
             const std::string& key = it.key();
-            if (IsComment(key)) continue;
+            if (IsComment(key))
+                continue;
             FieldContext::Scope scope(context, key);
             const json& v = it.value();
             if (key == "scenes") {
@@ -492,7 +532,8 @@ bool ContentLibrary::ReadBuildList() {
                     SceneFile scene;
                     if (v[i].is_string()) {
                         scene.file = v[i].get<std::string>();
-                    } else if (v[i].is_object() && v[i].contains("file") && v[i]["file"].is_string()) {
+                    } else if (v[i].is_object() && v[i].contains("file") &&
+                               v[i]["file"].is_string()) {
                         scene.file = v[i]["file"].get<std::string>();
                         if (v[i].contains("name") && v[i]["name"].is_string()) {
                             scene.name = v[i]["name"].get<std::string>();
@@ -501,7 +542,8 @@ bool ContentLibrary::ReadBuildList() {
                         context.Error("expected a scene file name or {\"name\", \"file\"}");
                         continue;
                     }
-                    if (scene.name.empty()) scene.name = fs::path(scene.file).stem().string();
+                    if (scene.name.empty())
+                        scene.name = fs::path(scene.file).stem().string();
                     _scenes.push_back(std::move(scene));
                 }
             } else if (key == "settings" || key == "tuning") {
@@ -516,7 +558,8 @@ bool ContentLibrary::ReadBuildList() {
                     continue;
                 }
                 for (auto layer = v.begin(); layer != v.end(); ++layer) {
-                    if (IsComment(layer.key())) continue;
+                    if (IsComment(layer.key()))
+                        continue;
                     FieldContext::Scope item(context, layer.key());
                     if (!layer.value().is_number_integer() || layer.value().get<long long>() < 0 ||
                         layer.value().get<long long>() > 31) {
@@ -541,28 +584,34 @@ bool ContentLibrary::ReadBuildList() {
                 context.Error("unknown key");
             }
         }
-        if (!build->contains("scenes")) context.Error("the build list names no scenes");
+        if (!build->contains("scenes"))
+            context.Error("the build list names no scenes");
     }
-    for (const ContentError& e : context.errors()) _errors.push_back(e);
+    for (const ContentError& e : context.errors())
+        _errors.push_back(e);
     ReadTuning();
     return _errors.empty();
 }
 
 void ContentLibrary::ReadTuning() {
     _tuning = nullptr;
-    if (_tuningFile.empty()) return;
+    if (_tuningFile.empty())
+        return;
     const json* tuning = ReadJson(_tuningFile, _errors);
-    if (tuning == nullptr) return;
+    if (tuning == nullptr)
+        return;
     FieldContext context(DisplayPath(_tuningFile));
     if (!tuning->is_object()) {
         context.Error("expected an object of component type names");
     } else {
         for (auto it = tuning->begin(); it != tuning->end(); ++it) {
-            if (IsComment(it.key())) continue;
+            if (IsComment(it.key()))
+                continue;
             FieldContext::Scope scope(context, it.key());
             const ComponentRegistry::Entry* known = _registry.Find(it.key());
             if (known == nullptr || known->fields == nullptr) {
-                context.Error(known == nullptr ? "unknown component type" : "this type has no fields");
+                context.Error(known == nullptr ? "unknown component type"
+                                               : "this type has no fields");
                 continue;
             }
             if (!it.value().is_object()) {
@@ -574,18 +623,21 @@ void ContentLibrary::ReadTuning() {
             known->fields->Read(known->owner(*scratch), FieldNode(it.value()), context);
             if (context.pendingReferenceCount() > 0) {
                 context.Error("tuning values cannot refer to objects");
-                context.ResolveReferences([](std::string_view) { return std::vector<SceneObject*>{}; });
+                context.ResolveReferences(
+                    [](std::string_view) { return std::vector<SceneObject*>{}; });
             }
         }
     }
     if (context.errors().empty()) {
         _tuning = tuning;
     }
-    for (const ContentError& e : context.errors()) _errors.push_back(e);
+    for (const ContentError& e : context.errors())
+        _errors.push_back(e);
 }
 
 const json* ContentLibrary::TuningFor(std::string_view typeName) const {
-    if (_tuning == nullptr) return nullptr;
+    if (_tuning == nullptr)
+        return nullptr;
     auto it = _tuning->find(std::string(typeName));
     return it == _tuning->end() ? nullptr : &*it;
 }
@@ -600,7 +652,8 @@ std::string ContentLibrary::tuningPath() const {
 
 std::optional<int> ContentLibrary::LayerByName(std::string_view name) const {
     auto it = _layers.find(name);
-    if (it == _layers.end()) return std::nullopt;
+    if (it == _layers.end())
+        return std::nullopt;
     return it->second;
 }
 
@@ -613,7 +666,8 @@ std::vector<SceneEntry> ContentLibrary::MakeBuildList() {
     for (const SceneFile& scene : _scenes) {
         const std::string file = scene.file;
         entries.push_back({scene.name, [this, file] {
-                               for (const ContentError& e : BuildScene(file)) Log::Error(e.ToString());
+                               for (const ContentError& e : BuildScene(file))
+                                   Log::Error(e.ToString());
                            }});
     }
     return entries;
@@ -622,7 +676,8 @@ std::vector<SceneEntry> ContentLibrary::MakeBuildList() {
 std::vector<ContentError> ContentLibrary::BuildScene(std::string_view file) {
     std::vector<ContentError> errors;
     const json* document = ReadJson(file, errors);
-    if (document == nullptr) return errors;
+    if (document == nullptr)
+        return errors;
     SceneDocument scene(*this, std::string(file), false);
     scene.LoadScene(*document);
     return scene.errors();
@@ -631,15 +686,18 @@ std::vector<ContentError> ContentLibrary::BuildScene(std::string_view file) {
 std::vector<SceneObject*> ContentLibrary::BuildAsTemplates(std::string_view file,
                                                            std::vector<ContentError>& errors) {
     const json* document = ReadJson(file, errors);
-    if (document == nullptr) return {};
+    if (document == nullptr)
+        return {};
     SceneDocument scene(*this, std::string(file), true);
     scene.LoadScene(*document);
-    for (const ContentError& e : scene.errors()) errors.push_back(e);
+    for (const ContentError& e : scene.errors())
+        errors.push_back(e);
     return scene.roots();
 }
 
 SceneObject* ContentLibrary::Prefab(std::string_view file, std::vector<ContentError>& errors) {
-    if (auto it = _prefabs.find(file); it != _prefabs.end()) return it->second;
+    if (auto it = _prefabs.find(file); it != _prefabs.end())
+        return it->second;
     if (std::find(_prefabsLoading.begin(), _prefabsLoading.end(), file) != _prefabsLoading.end()) {
         errors.push_back({DisplayPath(file), {}, {}, "the prefab contains itself"});
         return nullptr;
@@ -653,7 +711,8 @@ SceneObject* ContentLibrary::Prefab(std::string_view file, std::vector<ContentEr
     SceneDocument prefab(*this, std::string(file), true);
     SceneObject* root = prefab.LoadPrefab(*document);
     _prefabsLoading.pop_back();
-    for (const ContentError& e : prefab.errors()) errors.push_back(e);
+    for (const ContentError& e : prefab.errors())
+        errors.push_back(e);
     // A broken prefab is kept as unusable so its errors are reported once.
     if (prefab.hasErrors() && root != nullptr) {
         Destroy(root);
@@ -675,7 +734,8 @@ std::vector<ContentError> ContentLibrary::CheckAll() {
     }
     std::vector<SceneObject*> built;
     for (const SceneFile& scene : _scenes) {
-        for (SceneObject* root : BuildAsTemplates(scene.file, all)) built.push_back(root);
+        for (SceneObject* root : BuildAsTemplates(scene.file, all))
+            built.push_back(root);
     }
     // Prefabs no scene uses yet are checked too.
     const fs::path prefabs = fs::path(_directory) / "prefabs";
@@ -689,10 +749,12 @@ std::vector<ContentError> ContentLibrary::CheckAll() {
         }
         std::sort(files.begin(), files.end());
         for (const std::string& file : files) {
-            if (_prefabs.count(file) == 0) Prefab(file, all);
+            if (_prefabs.count(file) == 0)
+                Prefab(file, all);
         }
     }
-    for (SceneObject* root : built) Destroy(root);
+    for (SceneObject* root : built)
+        Destroy(root);
     return all;
 }
 
@@ -708,12 +770,14 @@ ContentLibrary& InstallContent(Engine& engine, std::string directory,
 
 std::string DefaultContentDirectory() {
     std::error_code ec;
-    if (fs::is_regular_file(fs::path("content") / kBuildFile, ec)) return "content";
+    if (fs::is_regular_file(fs::path("content") / kBuildFile, ec))
+        return "content";
     return (fs::path(TRACKLAYER_SOURCE_DIR) / "content").string();
 }
 
 void PrintContentErrors(const std::vector<ContentError>& errors) {
-    for (const ContentError& e : errors) std::fprintf(stderr, "%s\n", e.ToString().c_str());
+    for (const ContentError& e : errors)
+        std::fprintf(stderr, "%s\n", e.ToString().c_str());
     if (!errors.empty()) {
         std::fprintf(stderr, "%zu content error%s\n", errors.size(), errors.size() == 1 ? "" : "s");
     }

@@ -66,7 +66,8 @@ public:
     const nlohmann::ordered_json* TuningFor(std::string_view typeName) const;
 
     // Reads a JSON file of the content folder; null with an error if it is missing or broken.
-    const nlohmann::ordered_json* ReadJson(std::string_view file, std::vector<ContentError>& errors);
+    const nlohmann::ordered_json* ReadJson(std::string_view file,
+                                           std::vector<ContentError>& errors);
     // The path of a content file as errors show it.
     std::string DisplayPath(std::string_view file) const;
 

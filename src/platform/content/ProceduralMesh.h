@@ -58,9 +58,11 @@ protected:
 };
 
 TL_ENUM_NAMES(ProceduralMesh::Shape, {ProceduralMesh::Shape::Box, "Box"},
-              {ProceduralMesh::Shape::Plane, "Plane"}, {ProceduralMesh::Shape::Cylinder, "Cylinder"},
-              {ProceduralMesh::Shape::Capsule, "Capsule"}, {ProceduralMesh::Shape::Sphere, "Sphere"},
-              {ProceduralMesh::Shape::Rails, "Rails"}, {ProceduralMesh::Shape::Ribbon, "Ribbon"});
+              {ProceduralMesh::Shape::Plane, "Plane"},
+              {ProceduralMesh::Shape::Cylinder, "Cylinder"},
+              {ProceduralMesh::Shape::Capsule, "Capsule"},
+              {ProceduralMesh::Shape::Sphere, "Sphere"}, {ProceduralMesh::Shape::Rails, "Rails"},
+              {ProceduralMesh::Shape::Ribbon, "Ribbon"});
 TL_ENUM_NAMES(MaterialTexture, {MaterialTexture::None, "None"},
               {MaterialTexture::Stripes, "Stripes"}, {MaterialTexture::Checker, "Checker"},
               {MaterialTexture::Grid, "Grid"});
