@@ -1,28 +1,25 @@
 #include "BuildList.h"
 
-#include "platform/SceneGraph.h"
-#include "platform/Time.h"
+#include <cstdio>
 
-namespace {
-// Turns its object at a steady rate: a scene that visibly runs until content files exist.
-class Spinner : public Component {
-    TL_COMPONENT(Spinner)
-    float degreesPerSecond = 90.0f;
+#include "platform/content/ContentLibrary.h"
 
-protected:
-    void OnFrameStep() override { sceneObject().Rotate({0, degreesPerSecond * Time::deltaTime(), 0}); }
-};
-}  // namespace
+bool CheckGameContent(const std::string& contentDirectory) {
+    Engine checker;
+    ContentLibrary& content = InstallContent(checker, contentDirectory);
+    const std::vector<ContentError> errors = content.CheckAll();
+    if (errors.empty())
+        return true;
+    PrintContentErrors(errors);
+    std::fprintf(stderr, "tracklayer: the content in %s is not valid; the game does not start\n",
+                 contentDirectory.c_str());
+    return false;
+}
 
-std::vector<SceneEntry> MakeBuildList() {
-    return {
-        {"Showcase",
-         [] {
-             SceneObject& ground = SceneObject::Create("Ground");
-             ground.SetLocalScale({20, 1, 20});
-             SceneObject& spinner = SceneObject::Create("Spinner");
-             spinner.SetPosition({0, 1, 0});
-             spinner.AddComponent<Spinner>();
-         }},
-    };
+bool InstallGameContent(Engine& engine, const std::string& contentDirectory) {
+    ContentLibrary& content = InstallContent(engine, contentDirectory);
+    if (content.errors().empty())
+        return true;
+    PrintContentErrors(content.errors());
+    return false;
 }

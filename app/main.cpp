@@ -17,6 +17,8 @@ void PrintUsage() {
         "Commands:\n"
         "  play     open the game window (the default)\n"
         "  sim      run the game headless on a simulated clock\n"
+        "  check    validate the content folder\n"
+        "  dump     print a scene's objects, components and values\n"
         "\n"
         "Run 'tracklayer COMMAND --help' for the options of a command.\n");
 }
@@ -34,6 +36,8 @@ int main(int argc, char** argv) {
     }
     if (command == "play") return RunPlay(args);
     if (command == "sim") return RunSim(args);
+    if (command == "check") return RunCheck(args);
+    if (command == "dump") return RunDump(args);
     if (command == "help") {
         PrintUsage();
         return 0;
