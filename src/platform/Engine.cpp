@@ -108,7 +108,7 @@ void Engine::Step(double realSeconds) {
     const double scaledSeconds =
         std::min(realSeconds, static_cast<double>(_maximumDeltaTime)) * _timeScale;
     _deltaTime = static_cast<float>(scaledSeconds);
-    _time += _deltaTime;
+    _time += scaledSeconds;
 
     if (_pendingScene >= 0) DoSceneLoad();
     RunFirstRuns();

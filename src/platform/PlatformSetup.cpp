@@ -2,6 +2,7 @@
 
 #include "platform/Input.h"
 #include "platform/UI.h"
+#include "platform/bullet/PhysicsWorld.h"
 #include "platform/headless/HeadlessAudio.h"
 #include "platform/headless/HeadlessHaptics.h"
 #include "platform/headless/HeadlessInput.h"
@@ -23,9 +24,10 @@ void ConnectInputAndUI(InputService& input, UIEventSystem& ui) {
 
 HeadlessPlatform InstallHeadlessPlatform(Engine& engine) {
     HeadlessInput& input = InstallHeadlessInput(engine);
+    PhysicsWorld& physics = InstallPhysics(engine);
     HeadlessAudio& audio = InstallHeadlessAudio(engine);
     HeadlessHaptics& haptics = InstallHeadlessHaptics(engine);
     UIEventSystem& ui = InstallUI(engine);
     ConnectInputAndUI(*engine.GetService<InputService>(), ui);
-    return {input, audio, haptics, ui};
+    return {input, physics, audio, haptics, ui};
 }

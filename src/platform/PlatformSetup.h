@@ -8,15 +8,18 @@ class HeadlessInput;
 class HeadlessAudio;
 class HeadlessHaptics;
 class InputService;
+class PhysicsWorld;
 class UIEventSystem;
 
 // The user interface takes its pointers (touches, and the primary mouse button as pointer -1)
 // from the input service, and the input's "is this pointer over the UI" asks the UI model.
 void ConnectInputAndUI(InputService& input, UIEventSystem& ui);
 
-// Every service with its headless backend: scripted input, recorded audio and haptics.
+// Every service with its headless backend: scripted input, recorded audio and haptics; physics
+// is the same Bullet world as in the window.
 struct HeadlessPlatform {
     HeadlessInput& input;
+    PhysicsWorld& physics;
     HeadlessAudio& audio;
     HeadlessHaptics& haptics;
     UIEventSystem& ui;
