@@ -1,5 +1,9 @@
 #include "BuildList.h"
 
+#include "levels/FirstScene.h"
+#include "levels/Level.h"
+#include "levels/LevelManager.h"
+#include "levels/SaveManager.h"
 #include "platform/SceneGraph.h"
 #include "platform/Time.h"
 
@@ -23,6 +27,13 @@ std::vector<SceneEntry> MakeBuildList() {
              SceneObject& spinner = SceneObject::Create("Spinner");
              spinner.SetPosition({0, 1, 0});
              spinner.AddComponent<Spinner>();
+             // Start-up: the save store, the level manager with its one in-scene level, and
+             // FirstScene, which opens the level the saved progress asks for.
+             SceneObject& game = SceneObject::Create("Game");
+             game.AddComponent<SaveManager>();
+             game.AddComponent<LevelManager>().levelOrder = {{1, "Showcase"}};
+             game.AddComponent<FirstScene>();
+             SceneObject::Create("Level 1", &game).AddComponent<Level>().SetLevelID(1);
          }},
     };
 }

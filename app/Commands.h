@@ -7,3 +7,5 @@ using Args = std::vector<std::string_view>;
 
 int RunPlay(const Args& args);
 int RunSim(const Args& args);
+int RunSave(const Args& args);
+int RunLevels(const Args& args);

@@ -17,6 +17,8 @@ void PrintUsage() {
         "Commands:\n"
         "  play     open the game window (the default)\n"
         "  sim      run the game headless on a simulated clock\n"
+        "  save     show or reset the saved progress\n"
+        "  levels   development tools for the level order\n"
         "\n"
         "Run 'tracklayer COMMAND --help' for the options of a command.\n");
 }
@@ -34,6 +36,8 @@ int main(int argc, char** argv) {
     }
     if (command == "play") return RunPlay(args);
     if (command == "sim") return RunSim(args);
+    if (command == "save") return RunSave(args);
+    if (command == "levels") return RunLevels(args);
     if (command == "help") {
         PrintUsage();
         return 0;

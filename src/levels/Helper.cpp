@@ -12,7 +12,8 @@ std::string& KeyText() {
 std::string_view Trim(std::string_view s) {
     constexpr std::string_view kSpace = " \t\r\n";
     const size_t first = s.find_first_not_of(kSpace);
-    if (first == std::string_view::npos) return {};
+    if (first == std::string_view::npos)
+        return {};
     return s.substr(first, s.find_last_not_of(kSpace) - first + 1);
 }
 
@@ -23,7 +24,8 @@ std::string_view Trim(std::string_view s) {
 
 int32_t ParseInt(const XmlElement& element) {
     std::string_view text = Trim(element.text);
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    if (!text.empty() && text.front() == '+')
+        text.remove_prefix(1);
     int32_t value = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (text.empty() || ec != std::errc() || end != text.data() + text.size()) {
@@ -35,11 +37,14 @@ int32_t ParseInt(const XmlElement& element) {
 
 const std::string& Helper::hash() {
     std::string& text = KeyText();
-    if (text.empty()) text = Settings::Load(Settings::DefaultFile()).saveKeyText;
+    if (text.empty())
+        text = Settings::Load(Settings::DefaultFile()).saveKeyText;
     return text;
 }
 
-void Helper::SetHash(std::string keyText) { KeyText() = std::move(keyText); }
+void Helper::SetHash(std::string keyText) {
+    KeyText() = std::move(keyText);
+}
 
 std::string Helper::Encrypt(std::string_view input) {
     return Codecs::Base64Encode(Codecs::TripleDesEncrypt(input, Codecs::Md5(hash())));
@@ -47,9 +52,11 @@ std::string Helper::Encrypt(std::string_view input) {
 
 std::string Helper::Decrypt(std::string_view input) {
     const std::optional<std::string> cipher = Codecs::Base64Decode(input);
-    if (!cipher) throw FormatError("not Base64 text");
+    if (!cipher)
+        throw FormatError("not Base64 text");
     std::optional<std::string> plain = Codecs::TripleDesDecrypt(*cipher, Codecs::Md5(hash()));
-    if (!plain) throw FormatError("cannot be deciphered with this key text (bad length or padding)");
+    if (!plain)
+        throw FormatError("cannot be deciphered with this key text (bad length or padding)");
     return std::move(*plain);
 }
 
@@ -63,13 +70,15 @@ void Helper::WriteValue(XmlElement& parent, std::string_view name, int32_t value
 
 void Helper::WriteValue(XmlElement& parent, std::string_view name,
                         const std::optional<std::string>& value) {
-    if (value) parent.Add(std::string(name), *value);
+    if (value)
+        parent.Add(std::string(name), *value);
 }
 
 void Helper::WriteValue(XmlElement& parent, std::string_view name,
                         const std::vector<int32_t>& value) {
     XmlElement& list = parent.Add(std::string(name));
-    for (int32_t item : value) list.Add("int", std::to_string(item));
+    for (int32_t item : value)
+        list.Add("int", std::to_string(item));
 }
 
 void Helper::ReadValue(const XmlElement& element, bool& value) {
@@ -83,7 +92,9 @@ void Helper::ReadValue(const XmlElement& element, bool& value) {
     }
 }
 
-void Helper::ReadValue(const XmlElement& element, int32_t& value) { value = ParseInt(element); }
+void Helper::ReadValue(const XmlElement& element, int32_t& value) {
+    value = ParseInt(element);
+}
 
 void Helper::ReadValue(const XmlElement& element, std::optional<std::string>& value) {
     value = element.text;
@@ -92,6 +103,7 @@ void Helper::ReadValue(const XmlElement& element, std::optional<std::string>& va
 void Helper::ReadValue(const XmlElement& element, std::vector<int32_t>& value) {
     value.clear();
     for (const XmlElement& child : element.children) {
-        if (child.name == "int") value.push_back(ParseInt(child));
+        if (child.name == "int")
+            value.push_back(ParseInt(child));
     }
 }

@@ -98,9 +98,8 @@ T Helper::Deserialize(std::string_view toDeserialize) {
 
 template <class T>
 void Helper::WriteFields(XmlElement& element, const T& record) {
-    T::Fields(record, [&](std::string_view name, const auto& value) {
-        WriteValue(element, name, value);
-    });
+    T::Fields(record,
+              [&](std::string_view name, const auto& value) { WriteValue(element, name, value); });
 }
 
 template <class T>
@@ -108,7 +107,8 @@ void Helper::ReadFields(const XmlElement& element, T& record) {
     // Document order, so that a repeated element behaves as a later assignment.
     for (const XmlElement& child : element.children) {
         T::Fields(record, [&](std::string_view name, auto& value) {
-            if (child.name == name) ReadValue(child, value);
+            if (child.name == name)
+                ReadValue(child, value);
         });
     }
 }
@@ -116,14 +116,16 @@ void Helper::ReadFields(const XmlElement& element, T& record) {
 template <class R>
 void Helper::WriteValue(XmlElement& parent, std::string_view name, const std::vector<R>& value) {
     XmlElement& list = parent.Add(std::string(name));
-    for (const R& item : value) WriteFields(list.Add(std::string(R::kXmlName)), item);
+    for (const R& item : value)
+        WriteFields(list.Add(std::string(R::kXmlName)), item);
 }
 
 template <class R>
 void Helper::ReadValue(const XmlElement& element, std::vector<R>& value) {
     value.clear();
     for (const XmlElement& child : element.children) {
-        if (child.name != R::kXmlName) continue;
+        if (child.name != R::kXmlName)
+            continue;
         R item{};
         ReadFields(child, item);
         value.push_back(std::move(item));

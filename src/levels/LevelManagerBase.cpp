@@ -13,28 +13,36 @@ bool Contains(const std::vector<int32_t>& list, int32_t id) {
     return std::find(list.begin(), list.end(), id) != list.end();
 }
 
-int RandomIndex(size_t count) { return Random::Range(0, static_cast<int>(count)); }
+int RandomIndex(size_t count) {
+    return Random::Range(0, static_cast<int>(count));
+}
 
 // Decimal int32 with optional surrounding white space and a leading sign.
 std::optional<int32_t> ParseLevelID(std::string_view text) {
     constexpr std::string_view kSpace = " \t\r\n\v\f";
     const size_t first = text.find_first_not_of(kSpace);
-    if (first == std::string_view::npos) return std::nullopt;
+    if (first == std::string_view::npos)
+        return std::nullopt;
     text = text.substr(first, text.find_last_not_of(kSpace) - first + 1);
     bool negative = false;
     if (text.front() == '+' || text.front() == '-') {
         negative = text.front() == '-';
         text.remove_prefix(1);
     }
-    if (text.empty()) return std::nullopt;
+    if (text.empty())
+        return std::nullopt;
     int64_t value = 0;
     for (char c : text) {
-        if (c < '0' || c > '9') return std::nullopt;
+        if (c < '0' || c > '9')
+            return std::nullopt;
         value = value * 10 + (c - '0');
-        if (value > int64_t{1} << 31) return std::nullopt;
+        if (value > int64_t{1} << 31)
+            return std::nullopt;
     }
-    if (negative) value = -value;
-    if (value > INT32_MAX || value < INT32_MIN) return std::nullopt;
+    if (negative)
+        value = -value;
+    if (value > INT32_MAX || value < INT32_MIN)
+        return std::nullopt;
     return static_cast<int32_t>(value);
 }
 
@@ -44,8 +52,10 @@ std::vector<std::string_view> SplitNonEmpty(std::string_view text, char separato
     size_t start = 0;
     while (start <= text.size()) {
         size_t end = text.find(separator, start);
-        if (end == std::string_view::npos) end = text.size();
-        if (end > start) pieces.push_back(text.substr(start, end - start));
+        if (end == std::string_view::npos)
+            end = text.size();
+        if (end > start)
+            pieces.push_back(text.substr(start, end - start));
         start = end + 1;
     }
     return pieces;
@@ -58,18 +68,21 @@ void LevelManagerBase::OnCreated() {
     SceneObject& container = levelsContainer ? *levelsContainer : sceneObject();
     SetLevels(container.GetComponentsInChildren<Level>(true));
     CreateLevelOrderText();
-    if (useWithScenes) KeepAcrossLoads(sceneObject());
+    if (useWithScenes)
+        KeepAcrossLoads(sceneObject());
 }
 
 void LevelManagerBase::RemapReferences(const ObjectRemap& remap) {
     remap.Apply(levelsContainer);
-    for (Ref<Level>& level : _levels) remap.Apply(level);
+    for (Ref<Level>& level : _levels)
+        remap.Apply(level);
 }
 
 // --- playing
 
 void LevelManagerBase::CheckLevelChangesAndChangeLevel(bool openLevelImmediately) {
-    if (!CheckOrderIsNotEmpty("CheckLevelChangesAndChangeLevel")) return;
+    if (!CheckOrderIsNotEmpty("CheckLevelChangesAndChangeLevel"))
+        return;
 
     if (startWithStartLevel) {
         SetLastLevelID(startLevelID);
@@ -89,7 +102,8 @@ void LevelManagerBase::CheckLevelChangesAndChangeLevel(bool openLevelImmediately
         SetLevelOrder(levelOrder);
         SaveData();
         _currentLevelID = first;
-        if (openLevelImmediately) OpenCurrentLevel();
+        if (openLevelImmediately)
+            OpenCurrentLevel();
         return;
     }
 
@@ -125,8 +139,9 @@ void LevelManagerBase::CheckLevelChangesAndChangeLevel(bool openLevelImmediately
                     }
                 }
             } else {
-                _currentLevelID = orderLength < GetLevelCounter() ? CalculateLevelIDByModeOperation()
-                                                                  : GetLevelIDByLevelCounter();
+                _currentLevelID = orderLength < GetLevelCounter()
+                                      ? CalculateLevelIDByModeOperation()
+                                      : GetLevelIDByLevelCounter();
             }
         } else {
             int32_t level = 0;
@@ -144,7 +159,8 @@ void LevelManagerBase::CheckLevelChangesAndChangeLevel(bool openLevelImmediately
             } else if (!previousOrder.empty() && levelOrder.size() >= previousOrder.size()) {
                 const int previousLength = static_cast<int>(previousOrder.size());
                 int index = GetLevelCounter() % previousLength - 1;
-                if (index < 0) index = previousLength - 1;
+                if (index < 0)
+                    index = previousLength - 1;
                 level = NonExcludedLevelIDAt(index);
             } else {
                 level = orderLength < GetLevelCounter() ? CalculateLevelIDByModeOperation()
@@ -153,7 +169,8 @@ void LevelManagerBase::CheckLevelChangesAndChangeLevel(bool openLevelImmediately
             _currentLevelID = level;
             SetLastRandomLevelID(level);
         }
-        if (openLevelImmediately) OpenCurrentLevel();
+        if (openLevelImmediately)
+            OpenCurrentLevel();
     }
 
     SetLevelOrder(levelOrder);
@@ -161,7 +178,8 @@ void LevelManagerBase::CheckLevelChangesAndChangeLevel(bool openLevelImmediately
 }
 
 void LevelManagerBase::ChangeToNextLevel(bool changeLevelImmediately) {
-    if (!CheckOrderIsNotEmpty("ChangeToNextLevel")) return;
+    if (!CheckOrderIsNotEmpty("ChangeToNextLevel"))
+        return;
 
     IncreaseLevelCounter();
     AddLevelToCompletedLevels(_currentLevelID);
@@ -232,7 +250,8 @@ void LevelManagerBase::ChangeToNextLevel(bool changeLevelImmediately) {
     }
 
     SaveData();
-    if (changeLevelImmediately) OpenCurrentLevel();
+    if (changeLevelImmediately)
+        OpenCurrentLevel();
 }
 
 void LevelManagerBase::OpenCurrentLevel() {
@@ -248,7 +267,8 @@ void LevelManagerBase::OpenCurrentLevel() {
                         sceneObject().path());
         }
     }
-    if (useWithScenes) OpenCurrentLevelScene();
+    if (useWithScenes)
+        OpenCurrentLevelScene();
 }
 
 void LevelManagerBase::OpenCurrentLevelScene() {
@@ -261,33 +281,38 @@ void LevelManagerBase::OpenCurrentLevelScene() {
 
 void LevelManagerBase::DeactivateAllLevels() {
     for (const Ref<Level>& level : _levels) {
-        if (level) level->sceneObject().SetActive(false);
+        if (level)
+            level->sceneObject().SetActive(false);
     }
 }
 
 // --- development
 
 bool LevelManagerBase::UpdateLevelOrderFromLevelOrderText() {
-    if (!_levelOrderText || _levelOrderText->empty()) return true;
+    if (!_levelOrderText || _levelOrderText->empty())
+        return true;
     levelOrder.clear();
     const std::vector<std::string_view> entries = SplitNonEmpty(*_levelOrderText, ',');
     for (size_t n = 0; n < entries.size(); ++n) {
         const std::vector<std::string_view> parts = SplitNonEmpty(entries[n], '_');
         const std::optional<int32_t> id = parts.empty() ? std::nullopt : ParseLevelID(parts[0]);
         if (!id) {
-            Log::Errorf("Level order text: entry {} \"{}\" does not start with a level ID; kept the "
-                        "{} entries read before it",
-                        n + 1, entries[n], levelOrder.size());
+            Log::Errorf(
+                "Level order text: entry {} \"{}\" does not start with a level ID; kept the "
+                "{} entries read before it",
+                n + 1, entries[n], levelOrder.size());
             return false;
         }
         if (!_levels.empty()) {
-            const bool exists = std::any_of(_levels.begin(), _levels.end(), [&](const Ref<Level>& l) {
-                return l && l->LevelID() == *id;
-            });
-            if (!exists) continue;
+            const bool exists =
+                std::any_of(_levels.begin(), _levels.end(),
+                            [&](const Ref<Level>& l) { return l && l->LevelID() == *id; });
+            if (!exists)
+                continue;
         }
         std::optional<std::string> name;
-        if (parts.size() > 1) name = std::string(parts[1]);
+        if (parts.size() > 1)
+            name = std::string(parts[1]);
         levelOrder.emplace_back(*id, std::move(name));
     }
     return true;
@@ -297,13 +322,15 @@ std::string LevelManagerBase::CreateLevelOrderText() {
     std::vector<LevelOrderIndex> unique;
     unique.reserve(levelOrder.size());
     for (const LevelOrderIndex& entry : levelOrder) {
-        if (std::find(unique.begin(), unique.end(), entry) == unique.end()) unique.push_back(entry);
+        if (std::find(unique.begin(), unique.end(), entry) == unique.end())
+            unique.push_back(entry);
     }
     levelOrder = std::move(unique);
 
     std::string text;
     for (size_t i = 0; i < levelOrder.size(); ++i) {
-        if (i > 0) text += ',';
+        if (i > 0)
+            text += ',';
         text += std::to_string(levelOrder[i].LevelID);
         if (levelOrder[i].LevelName && !levelOrder[i].LevelName->empty()) {
             text += '_';
@@ -317,13 +344,15 @@ std::string LevelManagerBase::CreateLevelOrderText() {
 std::optional<std::filesystem::path> LevelManagerBase::ExportLevelOrderAsTextFile(
     const std::filesystem::path& folder) {
     namespace fs = std::filesystem;
-    if (levelOrder.empty()) return std::nullopt;
+    if (levelOrder.empty())
+        return std::nullopt;
     std::error_code ec;
     fs::create_directories(folder, ec);
     int existing = 0;
     for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec)) {
         const std::string name = entry.path().filename().string();
-        if (name.starts_with("LevelOrderText") && name.ends_with(".txt")) ++existing;
+        if (name.starts_with("LevelOrderText") && name.ends_with(".txt"))
+            ++existing;
     }
     if (ec) {
         Log::Errorf("Cannot export the level order into {}: {}", folder.string(), ec.message());
@@ -333,7 +362,8 @@ std::optional<std::filesystem::path> LevelManagerBase::ExportLevelOrderAsTextFil
     fs::path file;
     for (int n = existing + 1;; ++n) {
         file = folder / ("LevelOrderText" + std::to_string(n) + ".txt");
-        if (!fs::exists(file, ec)) break;
+        if (!fs::exists(file, ec))
+            break;
     }
     const std::string text = CreateLevelOrderText();
     std::ofstream out(file, std::ios::binary);
@@ -348,7 +378,8 @@ std::optional<std::filesystem::path> LevelManagerBase::ExportLevelOrderAsTextFil
 
 void LevelManagerBase::SetLevels(const std::vector<Level*>& levels) {
     _levels.clear();
-    for (Level* level : levels) _levels.emplace_back(level);
+    for (Level* level : levels)
+        _levels.emplace_back(level);
 }
 
 void LevelManagerBase::SetStartWithStartLevel(bool value, int32_t levelID) {
@@ -368,7 +399,8 @@ void LevelManagerBase::CheckNewlyAddedOrNotPlayedLevelsAndSave(int toIndex) {
     const int end = toIndex < 0 ? count : std::min(toIndex, count);
     for (int i = 0; i < end; ++i) {
         const int32_t id = LevelIDAt(i);
-        if (IsExcluded(id) || IsLevelCompleted(id)) continue;
+        if (IsExcluded(id) || IsLevelCompleted(id))
+            continue;
         _tempLevelOrderForNewlyAddedOrNotPlayedLevels.push_back(id);
     }
     AddNewOrOrderChangedLevels(_tempLevelOrderForNewlyAddedOrNotPlayedLevels);
@@ -377,7 +409,8 @@ void LevelManagerBase::CheckNewlyAddedOrNotPlayedLevelsAndSave(int toIndex) {
 int32_t LevelManagerBase::GetRandomLevelID() {
     _tempLevelOrderForSelectingRandomLevel.clear();
     for (const LevelOrderIndex& entry : levelOrder) {
-        if (!IsExcluded(entry.LevelID)) _tempLevelOrderForSelectingRandomLevel.push_back(entry.LevelID);
+        if (!IsExcluded(entry.LevelID))
+            _tempLevelOrderForSelectingRandomLevel.push_back(entry.LevelID);
     }
     if (!_tempLevelOrderForSelectingRandomLevel.empty()) {
         const auto& candidates = _tempLevelOrderForSelectingRandomLevel;
@@ -398,7 +431,8 @@ int32_t LevelManagerBase::GetRandomLevelID(int32_t previousLevelID) {
         const auto& candidates = _tempLevelOrderForSelectingRandomLevel;
         return candidates[static_cast<size_t>(RandomIndex(candidates.size()))];
     }
-    if (!excludedLevelIDsAfterGameFinished.empty()) return previousLevelID;
+    if (!excludedLevelIDsAfterGameFinished.empty())
+        return previousLevelID;
     return LevelIDAt(RandomIndex(levelOrder.size()));
 }
 
@@ -406,37 +440,42 @@ int32_t LevelManagerBase::GetFirstNonExcludedLevelID(int startIndex) const {
     const int count = static_cast<int>(levelOrder.size());
     const int start = std::clamp(startIndex, 0, count);
     for (int i = start; i < count; ++i) {
-        if (!IsExcluded(LevelIDAt(i))) return LevelIDAt(i);
+        if (!IsExcluded(LevelIDAt(i)))
+            return LevelIDAt(i);
     }
     for (int i = 0; i < start; ++i) {
-        if (!IsExcluded(LevelIDAt(i))) return LevelIDAt(i);
+        if (!IsExcluded(LevelIDAt(i)))
+            return LevelIDAt(i);
     }
     return LevelIDAt(0);
 }
 
 bool LevelManagerBase::AreLevelOrdersEqual(const std::vector<LevelOrderIndex>& levelOrder1,
                                            const std::vector<LevelOrderIndex>& levelOrder2) {
-    return std::equal(levelOrder1.begin(), levelOrder1.end(), levelOrder2.begin(), levelOrder2.end(),
-                      [](const LevelOrderIndex& a, const LevelOrderIndex& b) {
-                          return a.LevelID == b.LevelID;
-                      });
+    return std::equal(
+        levelOrder1.begin(), levelOrder1.end(), levelOrder2.begin(), levelOrder2.end(),
+        [](const LevelOrderIndex& a, const LevelOrderIndex& b) { return a.LevelID == b.LevelID; });
 }
 
-bool LevelManagerBase::OpenLastLevelIfPossible(bool openLevelImmediately,
-                                               const std::vector<LevelOrderIndex>& previousLevelOrder) {
-    if (previousLevelOrder.empty()) return false;
+bool LevelManagerBase::OpenLastLevelIfPossible(
+    bool openLevelImmediately, const std::vector<LevelOrderIndex>& previousLevelOrder) {
+    if (previousLevelOrder.empty())
+        return false;
     const int32_t last = GetLastLevelID();
     const int index = IndexOf(levelOrder, last);
-    if (index < 0 || IndexOf(previousLevelOrder, last) != index) return false;
+    if (index < 0 || IndexOf(previousLevelOrder, last) != index)
+        return false;
     _currentLevelID = last;
-    if (openLevelImmediately) OpenCurrentLevel();
+    if (openLevelImmediately)
+        OpenCurrentLevel();
     return true;
 }
 
 int32_t LevelManagerBase::CalculateLevelIDByModeOperation() {
     const int count = static_cast<int>(levelOrder.size());
     int index = GetLevelCounter() % count - 1;
-    if (index < 0) index = count - 1;
+    if (index < 0)
+        index = count - 1;
     return NonExcludedLevelIDAt(index);
 }
 
@@ -458,7 +497,8 @@ bool LevelManagerBase::IsExcluded(int32_t levelID) const {
 
 int LevelManagerBase::IndexOf(const std::vector<LevelOrderIndex>& order, int32_t levelID) {
     for (size_t i = 0; i < order.size(); ++i) {
-        if (order[i].LevelID == levelID) return static_cast<int>(i);
+        if (order[i].LevelID == levelID)
+            return static_cast<int>(i);
     }
     return -1;
 }
@@ -469,7 +509,8 @@ int32_t LevelManagerBase::NonExcludedLevelIDAt(int index) const {
 }
 
 bool LevelManagerBase::CheckOrderIsNotEmpty(const char* operation) const {
-    if (!levelOrder.empty()) return true;
+    if (!levelOrder.empty())
+        return true;
     Log::Errorf("{} on \"{}\": the level order is empty, so no level can be chosen", operation,
                 sceneObject().path());
     return false;

@@ -54,7 +54,9 @@ public:
     void DeactivateAllLevels();
 
     // --- development
-    void UpdateLevelOrderText(std::string newLevelOrderText) { _levelOrderText = std::move(newLevelOrderText); }
+    void UpdateLevelOrderText(std::string newLevelOrderText) {
+        _levelOrderText = std::move(newLevelOrderText);
+    }
     // Rebuilds levelOrder from the level-order text. An entry that does not start with a number
     // stops the reading with a logged line; the entries before it stay. False in that case.
     virtual bool UpdateLevelOrderFromLevelOrderText();
@@ -63,7 +65,8 @@ public:
     // Writes the level-order text to a new LevelOrderText<N>.txt in `folder` (N one more than the
     // files of that pattern there, and never an existing file). Nothing when the order is empty.
     // Returns the file written.
-    std::optional<std::filesystem::path> ExportLevelOrderAsTextFile(const std::filesystem::path& folder);
+    std::optional<std::filesystem::path> ExportLevelOrderAsTextFile(
+        const std::filesystem::path& folder);
     void SetLevels(const std::vector<Level*>& levels);
     void SetStartWithStartLevel(bool value, int32_t levelID);
     void SetReturnToStartWhenGameFinished(bool value) { returnToStartWhenGameFinished = value; }
@@ -94,8 +97,10 @@ protected:
     void OnCreated() override;
 
     // --- save access
-    virtual void AddNewOrOrderChangedLevels(const std::vector<int32_t>& newOrOrderChangedLevelIDs) = 0;
-    // The record gets a copy of `order`; later edits of the authored order reach it at the next call.
+    virtual void AddNewOrOrderChangedLevels(
+        const std::vector<int32_t>& newOrOrderChangedLevelIDs) = 0;
+    // The record gets a copy of `order`; later edits of the authored order reach it at the next
+    // call.
     virtual void SetLevelOrder(const std::vector<LevelOrderIndex>& order) = 0;
     virtual void SetLastLevelID(int32_t lastLevelID) = 0;
     virtual void SetPreviousLevelID(int32_t previousLevelID) = 0;

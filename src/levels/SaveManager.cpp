@@ -13,7 +13,7 @@ namespace {
 int32_t SaturatingAdd(int32_t a, int32_t b) {
     const int64_t sum = static_cast<int64_t>(a) + b;
     return static_cast<int32_t>(std::clamp<int64_t>(sum, std::numeric_limits<int32_t>::min(),
-                                                     std::numeric_limits<int32_t>::max()));
+                                                    std::numeric_limits<int32_t>::max()));
 }
 
 bool Contains(const std::vector<int32_t>& list, int32_t id) {
@@ -67,25 +67,30 @@ void SaveManager::KeepAside(const std::string& value, const std::string& reason)
         key = std::string(kCorruptKeyPrefix) + UtcStamp() + "-" + std::to_string(n);
     }
     prefs.SetString(key, value);
-    Log::Errorf("The save record in {} could not be read ({}); kept it under \"{}\" and started "
-                "a new one",
-                prefs.Describe(), reason, key);
+    Log::Errorf(
+        "The save record in {} could not be read ({}); kept it under \"{}\" and started "
+        "a new one",
+        prefs.Describe(), reason, key);
 }
 
 void SaveManager::Save() {
-    if (preventSaving) return;
+    if (preventSaving)
+        return;
     PrefsStore& prefs = Prefs();
     prefs.SetString(kSaveKey, Helper::Encrypt(Helper::Serialize(state)));
     prefs.Flush();
 }
 
 void SaveManager::SavePreCreatedData() {
-    if (preventSaving) return;
+    if (preventSaving)
+        return;
     state.LoadPreCreatedSaveState();
     Save();
 }
 
-void SaveManager::ResetSave() { Prefs().DeleteKey(kSaveKey); }
+void SaveManager::ResetSave() {
+    Prefs().DeleteKey(kSaveKey);
+}
 
 int32_t SaveManager::IncreaseCurrencyAmount(int32_t amount) {
     state.currentCurrencyAmount = SaturatingAdd(state.currentCurrencyAmount, amount);
@@ -116,20 +121,23 @@ void SaveManager::IncreaseLevelCounter() {
 void SaveManager::RemoveLevelFromNewOrOrderChangedLevels(int32_t levelID) {
     auto& list = state.newOrOrderChangedLevels;
     auto it = std::find(list.begin(), list.end(), levelID);
-    if (it == list.end()) return;
+    if (it == list.end())
+        return;
     list.erase(it);
     Save();
 }
 
 void SaveManager::AddLevelsToNewOrOrderChangedLevels(const std::vector<int32_t>& levelIDs) {
     for (int32_t id : levelIDs) {
-        if (!Contains(state.newOrOrderChangedLevels, id)) state.newOrOrderChangedLevels.push_back(id);
+        if (!Contains(state.newOrOrderChangedLevels, id))
+            state.newOrOrderChangedLevels.push_back(id);
     }
     Save();
 }
 
 void SaveManager::ClearNewOrOrderChangedLevels() {
-    if (state.newOrOrderChangedLevels.empty()) return;
+    if (state.newOrOrderChangedLevels.empty())
+        return;
     state.newOrOrderChangedLevels.clear();
     Save();
 }
@@ -144,7 +152,8 @@ bool SaveManager::IsLevelCompleted(int32_t levelID) const {
 }
 
 void SaveManager::AddLevelToCompletedLevels(int32_t levelID) {
-    if (IsLevelCompleted(levelID)) return;
+    if (IsLevelCompleted(levelID))
+        return;
     state.completedLevels.push_back(levelID);
     Save();
 }

@@ -23,7 +23,8 @@ void InstallPrefsStore(Engine& engine, std::shared_ptr<PrefsStore> store) {
 
 PrefsStore& Prefs() {
     Engine& engine = Engine::Current();
-    if (auto* service = engine.GetService<PrefsStoreService>()) return *service->store;
+    if (auto* service = engine.GetService<PrefsStoreService>())
+        return *service->store;
     Log::Warning("No prefs store installed: progress is kept in memory only");
     auto store = std::make_shared<MemoryPrefsStore>();
     PrefsStore& ref = *store;

@@ -11,11 +11,14 @@ namespace fs = std::filesystem;
 
 namespace {
 [[noreturn]] void Fail(const fs::path& file, std::string_view field, std::string_view problem) {
-    if (field.empty()) throw SettingsError(fmt::format("{}: {}", file.string(), problem));
+    if (field.empty())
+        throw SettingsError(fmt::format("{}: {}", file.string(), problem));
     throw SettingsError(fmt::format("{}: field \"{}\": {}", file.string(), field, problem));
 }
 
-bool IsPrintableAscii(char c) { return c > ' ' && c < 0x7f; }
+bool IsPrintableAscii(char c) {
+    return c > ' ' && c < 0x7f;
+}
 }  // namespace
 
 fs::path Settings::ContentDirectory() {
@@ -25,11 +28,14 @@ fs::path Settings::ContentDirectory() {
     return fs::path(TRACKLAYER_SOURCE_DIR) / "content";
 }
 
-fs::path Settings::DefaultFile() { return ContentDirectory() / "settings.json"; }
+fs::path Settings::DefaultFile() {
+    return ContentDirectory() / "settings.json";
+}
 
 GameSettings Settings::Load(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
-    if (!in) Fail(file, "", "cannot be opened");
+    if (!in)
+        Fail(file, "", "cannot be opened");
     std::stringstream text;
     text << in.rdbuf();
     nlohmann::json doc;
@@ -38,13 +44,16 @@ GameSettings Settings::Load(const fs::path& file) {
     } catch (const nlohmann::json::parse_error& e) {
         Fail(file, "", fmt::format("not valid JSON ({})", e.what()));
     }
-    if (!doc.is_object()) Fail(file, "", "must hold a JSON object");
+    if (!doc.is_object())
+        Fail(file, "", "must hold a JSON object");
 
     GameSettings settings;
     constexpr std::string_view kKey = "saveKeyText";
     auto key = doc.find(kKey);
-    if (key == doc.end()) Fail(file, kKey, "missing");
-    if (!key->is_string()) Fail(file, kKey, "must be a text");
+    if (key == doc.end())
+        Fail(file, kKey, "missing");
+    if (!key->is_string())
+        Fail(file, kKey, "must be a text");
     settings.saveKeyText = key->get<std::string>();
     if (settings.saveKeyText.size() != kSaveKeyTextLength) {
         Fail(file, kKey,

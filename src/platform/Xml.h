@@ -4,7 +4,8 @@
 //
 // Written form:
 //   <?xml version="1.0" encoding="utf-16"?>
-//   <Root xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance" xmlns:xsd="http://www.w3.org/2001/XMLSchema">
+//   <Root xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance"
+//   xmlns:xsd="http://www.w3.org/2001/XMLSchema">
 //     <field>text</field>
 //     <emptyList />
 //   </Root>

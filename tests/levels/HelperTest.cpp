@@ -39,14 +39,22 @@ const char* const kFirstRunXml =
 //   printf '%s' "$FIRST_RUN_XML" | openssl enc -des-ede -K $(printf '%s' TestKeyText-17chr |
 //       openssl md5 -r | cut -d' ' -f1) -nosalt | base64 -w0
 const char* const kFirstRunStored =
-    "hmD/j1vlKWyv7zSgfbhjBB+GrWschy3dh00Fv3DX81EYll+4cyK3TYbAvIkhy4GRC87+goDNSBXTPAqlUefiv6/uvc5gytI2"
-    "bcDFOE/TZ/UlKdJ5K1679ikKFRxS3766dkIIDuRI4+s+B3y3Y45DZLUyCwNjKNoxMvu3HXsqB1A1KqInII+RTofK/bWiMHYB"
-    "dma3SKSpRQPfd0+NRamXEO6pdPslHk+kQPTsJrP3QUgsWFPjXZ5CUrqColQqIsTbPO/iZE8XcCzgmA0C/wlxkenEATgSLY6C"
-    "yfsG2MbTStH7775FMA2ZQb1tbfwOx1WF5g+e/3LHlQ9f463ameHWNoTS8jxn9p0glILw+wc9E92qAiY1zRcDwULOxZr+JwtB"
-    "sbm3Hn2+4eHLRCfWoeGHHmNzfEsOXGOcw6hLJ90MtNtjc3xLDlxjnGqgJsEXHXpXcTwVZMwUNkX7W3FKxJCWQIEtRnSPqbjG"
-    "22zmhzuhQX9I57XhfssFKcJXjW3Yo26gnrYNP/g7xRQ6pIXTDG3F9GW/LVD7W7eJSm8LgRr9d9MpZq2zCrc2r4eHIyh9hgWL"
-    "cReNcO6Arpk4eScURICnC/dsmVneKYCjjtamraIbMmEv6zaUpdHUMSJc8c/8I7DOK17HQqT1fEY8+saT/GwpVwPUT9Kwn1BJ"
-    "NetfmAfHEpEjmM+PY6nUEMvAY8/VYLd1raJEpZS9UwoKQodT06pLEdXkSPgbg2CgplM5e2Pic663bobBDVNgYxZ6FxbBIjbU";
+    "hmD/j1vlKWyv7zSgfbhjBB+GrWschy3dh00Fv3DX81EYll+4cyK3TYbAvIkhy4GRC87+goDNSBXTPAqlUefiv6/"
+    "uvc5gytI2"
+    "bcDFOE/TZ/UlKdJ5K1679ikKFRxS3766dkIIDuRI4+s+B3y3Y45DZLUyCwNjKNoxMvu3HXsqB1A1KqInII+RTofK/"
+    "bWiMHYB"
+    "dma3SKSpRQPfd0+NRamXEO6pdPslHk+kQPTsJrP3QUgsWFPjXZ5CUrqColQqIsTbPO/iZE8XcCzgmA0C/"
+    "wlxkenEATgSLY6C"
+    "yfsG2MbTStH7775FMA2ZQb1tbfwOx1WF5g+e/"
+    "3LHlQ9f463ameHWNoTS8jxn9p0glILw+wc9E92qAiY1zRcDwULOxZr+JwtB"
+    "sbm3Hn2+"
+    "4eHLRCfWoeGHHmNzfEsOXGOcw6hLJ90MtNtjc3xLDlxjnGqgJsEXHXpXcTwVZMwUNkX7W3FKxJCWQIEtRnSPqbjG"
+    "22zmhzuhQX9I57XhfssFKcJXjW3Yo26gnrYNP/g7xRQ6pIXTDG3F9GW/"
+    "LVD7W7eJSm8LgRr9d9MpZq2zCrc2r4eHIyh9hgWL"
+    "cReNcO6Arpk4eScURICnC/dsmVneKYCjjtamraIbMmEv6zaUpdHUMSJc8c/8I7DOK17HQqT1fEY8+saT/"
+    "GwpVwPUT9Kwn1BJ"
+    "NetfmAfHEpEjmM+PY6nUEMvAY8/"
+    "VYLd1raJEpZS9UwoKQodT06pLEdXkSPgbg2CgplM5e2Pic663bobBDVNgYxZ6FxbBIjbU";
 
 SaveState FirstRunRecord() {
     SaveState s;
@@ -76,7 +84,8 @@ TEST_F(HelperTest, EveryFieldRoundTrips) {
     s.isSoundsOn = false;
     s.isTutorialShown = true;
     s.currentCurrencyAmount = 250;
-    const SaveState back = Helper::Deserialize<SaveState>(Helper::Decrypt(Helper::Encrypt(Helper::Serialize(s))));
+    const SaveState back =
+        Helper::Deserialize<SaveState>(Helper::Decrypt(Helper::Encrypt(Helper::Serialize(s))));
     EXPECT_EQ(back, s);
     // None and empty stay apart.
     EXPECT_FALSE(back.levelOrder[1].LevelName.has_value());
@@ -131,7 +140,8 @@ TEST_F(HelperTest, UnreadableTextIsAFormatError) {
          "<levelCounter> holds 'ten', not a 32-bit integer"},
         {Helper::Encrypt("<SaveState><levelCounter>2147483648</levelCounter></SaveState>"),
          "not a 32-bit integer"},
-        {Helper::Encrypt("<SaveState><isHapticOn>yes</isHapticOn></SaveState>"), "not true or false"},
+        {Helper::Encrypt("<SaveState><isHapticOn>yes</isHapticOn></SaveState>"),
+         "not true or false"},
         {Helper::Encrypt("<SaveState><completedLevels><int/></completedLevels></SaveState>"),
          "<int> holds '', not a 32-bit integer"},
     };

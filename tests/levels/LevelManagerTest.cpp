@@ -22,7 +22,8 @@ struct Config {
 
 std::vector<LevelOrderIndex> Order(const std::vector<int32_t>& ids) {
     std::vector<LevelOrderIndex> order;
-    for (int32_t id : ids) order.emplace_back(id, std::nullopt);
+    for (int32_t id : ids)
+        order.emplace_back(id, std::nullopt);
     return order;
 }
 
@@ -30,7 +31,8 @@ std::vector<LevelOrderIndex> Order(const std::vector<int32_t>& ids) {
 // per ID of the order, and FirstScene. Start plays launching the game; the store survives.
 class LevelGame {
 public:
-    explicit LevelGame(Config config = {}, uint64_t seed = 1) : _config(std::move(config)), _seed(seed) {}
+    explicit LevelGame(Config config = {}, uint64_t seed = 1)
+        : _config(std::move(config)), _seed(seed) {}
 
     void Start(const std::vector<int32_t>& order) {
         _engine.reset();
@@ -43,7 +45,8 @@ public:
                                     game.AddComponent<SaveManager>();
                                     SceneObject& levels = SceneObject::Create("Levels", &game);
                                     for (int32_t id : order) {
-                                        SceneObject& o = SceneObject::Create("Level " + std::to_string(id), &levels);
+                                        SceneObject& o = SceneObject::Create(
+                                            "Level " + std::to_string(id), &levels);
                                         o.AddComponent<Level>().SetLevelID(id);
                                     }
                                     auto& manager = game.AddComponent<LevelManager>();
@@ -71,7 +74,8 @@ public:
     std::vector<int32_t> ActiveLevels() const {
         std::vector<int32_t> ids;
         for (const Ref<Level>& l : LevelManager::Instance->Levels()) {
-            if (l && l->sceneObject().activeSelf()) ids.push_back(l->LevelID());
+            if (l && l->sceneObject().activeSelf())
+                ids.push_back(l->LevelID());
         }
         return ids;
     }
@@ -90,8 +94,12 @@ struct Step {
     std::vector<int32_t> startWithOrder;  // empty: win
     std::set<int32_t> expected;
 };
-Step Start(std::vector<int32_t> order, std::set<int32_t> expected) { return {std::move(order), std::move(expected)}; }
-Step Win(std::set<int32_t> expected) { return {{}, std::move(expected)}; }
+Step Start(std::vector<int32_t> order, std::set<int32_t> expected) {
+    return {std::move(order), std::move(expected)};
+}
+Step Win(std::set<int32_t> expected) {
+    return {{}, std::move(expected)};
+}
 
 struct Scenario {
     const char* name;
@@ -101,7 +109,8 @@ struct Scenario {
 
 std::string Show(const std::set<int32_t>& s) {
     std::string out;
-    for (int32_t id : s) out += std::to_string(id) + " ";
+    for (int32_t id : s)
+        out += std::to_string(id) + " ";
     return out;
 }
 }  // namespace
@@ -120,7 +129,8 @@ TEST(LevelManager, ScenariosOfOrderChangesAndPlayingThrough) {
          {Start({1, 2, 3}, {1}), Win({2}), Win({3}), Win({1}), Start({1, 2, 3}, {3})}},
         {"a level inserted before the last one played comes right after it",
          {},
-         {Start({1, 2, 3}, {1}), Win({2}), Win({3}), Start({1, 4, 2, 3}, {3}), Win({4}), Win({1, 2})}},
+         {Start({1, 2, 3}, {1}), Win({2}), Win({3}), Start({1, 4, 2, 3}, {3}), Win({4}),
+          Win({1, 2})}},
         {"a level added at the end is played when the order reaches it",
          {},
          {Start({1, 2}, {1}), Start({1, 2, 5}, {1}), Win({2}), Win({5})}},
@@ -162,9 +172,10 @@ TEST(LevelManager, ScenariosOfOrderChangesAndPlayingThrough) {
                     game.Start(step.startWithOrder);
                 }
                 EXPECT_TRUE(step.expected.count(game.current()))
-                    << sc.name << ", step " << i + 1 << ": got " << game.current() << ", expected one of "
-                    << Show(step.expected);
-                EXPECT_EQ(game.ActiveLevels(), std::vector<int32_t>{game.current()}) << sc.name << ", step " << i + 1;
+                    << sc.name << ", step " << i + 1 << ": got " << game.current()
+                    << ", expected one of " << Show(step.expected);
+                EXPECT_EQ(game.ActiveLevels(), std::vector<int32_t>{game.current()})
+                    << sc.name << ", step " << i + 1;
             }
         }
     }
@@ -203,7 +214,8 @@ TEST(LevelManager, PlayingThroughWithoutReturnCountsOnAndNeverRepeatsTheLevelJus
         EXPECT_NE(game.current(), won);
         played.push_back(game.current());
     }
-    EXPECT_EQ(std::vector<int32_t>(played.begin(), played.begin() + 4), (std::vector<int32_t>{1, 2, 3, 1}));
+    EXPECT_EQ(std::vector<int32_t>(played.begin(), played.begin() + 4),
+              (std::vector<int32_t>{1, 2, 3, 1}));
     EXPECT_EQ(game.Stored().lastRandomLevelID, game.current());
     EXPECT_EQ(game.Stored().lastLevelID, 3) << "kept from before past-the-end play began";
     // Both other levels come up over 40 draws.
@@ -233,7 +245,7 @@ TEST(LevelManager, LevelByCounterWrapsAroundTheOrder) {
         int32_t byCounter;
     };
     const Case cases[] = {
-        {1, {}, 10, 10}, {5, {}, 50, 50}, {6, {}, 10, 10},  {7, {}, 20, 20},
+        {1, {}, 10, 10},   {5, {}, 50, 50},       {6, {}, 10, 10}, {7, {}, 20, 20},
         {5, {50}, 10, 10}, {3, {30, 40}, 50, 50}, {0, {}, 50, 50}, {-3, {}, 50, 50},
     };
     for (const Case& c : cases) {
@@ -253,7 +265,8 @@ TEST(LevelManager, FirstNonExcludedLevelSearchesOnThenFromTheTop) {
         int start;
         int32_t expected;
     };
-    const Case cases[] = {{{}, 2, 3}, {{3}, 2, 4}, {{3, 4}, 2, 1}, {{1, 2, 3, 4}, 2, 1}, {{1}, 0, 2}};
+    const Case cases[] = {
+        {{}, 2, 3}, {{3}, 2, 4}, {{3, 4}, 2, 1}, {{1, 2, 3, 4}, 2, 1}, {{1}, 0, 2}};
     for (const Case& c : cases) {
         m.SetExcludedLevelIDs(c.excluded);
         EXPECT_EQ(m.GetFirstNonExcludedLevelID(c.start), c.expected);
@@ -297,9 +310,11 @@ TEST(LevelManager, ALevelOrderTextEntryWithoutANumberIsReportedAndStopsTheReadin
         m.UpdateLevelOrderText(text);
         LogCapture log;
         EXPECT_FALSE(m.UpdateLevelOrderFromLevelOrderText());
-        EXPECT_EQ(m.levelOrder, (std::vector<LevelOrderIndex>{{1, "A"}, {2, std::nullopt}})) << text;
+        EXPECT_EQ(m.levelOrder, (std::vector<LevelOrderIndex>{{1, "A"}, {2, std::nullopt}}))
+            << text;
         ASSERT_EQ(log.entries().size(), 1u);
-        EXPECT_NE(log.entries()[0].text.find("entry 3"), std::string::npos) << log.entries()[0].text;
+        EXPECT_NE(log.entries()[0].text.find("entry 3"), std::string::npos)
+            << log.entries()[0].text;
         EXPECT_NE(log.entries()[0].text.find("kept the 2 entries"), std::string::npos);
     }
 }
@@ -373,7 +388,8 @@ TEST(LevelManager, SceneModeLoadsTheLevelSceneAndTheManagerLivesOn) {
     EXPECT_EQ(SceneManager::activeSceneBuildIndex(), 1);
     ASSERT_TRUE(LevelManager::Instance);
     EXPECT_EQ(LevelManager::Instance->sceneObject().name(), "Game");
-    EXPECT_EQ(FindObjectsOfType<LevelManager>().size(), 1u) << "the stray manager destroyed its object";
+    EXPECT_EQ(FindObjectsOfType<LevelManager>().size(), 1u)
+        << "the stray manager destroyed its object";
     ASSERT_TRUE(SaveManager::Instance);
     EXPECT_EQ(SaveManager::Instance->sceneObject().sceneBuildIndex(), 1) << "the level's own store";
     EXPECT_EQ(SaveManager::Instance->GetLastLevelID(), 1) << "reloaded from storage";

@@ -33,7 +33,8 @@ private:
     void Start() {
         _engine = std::make_unique<Engine>();
         InstallPrefsStore(*_engine, store);
-        _engine->SetBuildList({{"Saves", [] { SceneObject::Create("Save").AddComponent<SaveManager>(); }}});
+        _engine->SetBuildList(
+            {{"Saves", [] { SceneObject::Create("Save").AddComponent<SaveManager>(); }}});
         _engine->LoadScene(0);
         _engine->RunFrames(1);
     }
@@ -77,13 +78,21 @@ TEST(SaveManager, WritesHappenOnlyWhenTheOperationChangesSomething) {
         {"set last random level", [&] { s.SetLastRandomLevelID(5); }, true},
         {"increase counter", [&] { s.IncreaseLevelCounter(); }, true},
         {"add pending, empty list", [&] { s.AddLevelsToNewOrOrderChangedLevels({}); }, true},
-        {"add pending", [&] { s.AddLevelsToNewOrOrderChangedLevels({7, 8, 7}); }, true},
+        {"add pending",
+         [&] {
+             s.AddLevelsToNewOrOrderChangedLevels({7, 8, 7});
+         },
+         true},
         {"add pending again", [&] { s.AddLevelsToNewOrOrderChangedLevels({8}); }, true},
         {"remove absent pending", [&] { s.RemoveLevelFromNewOrOrderChangedLevels(1); }, false},
         {"remove pending", [&] { s.RemoveLevelFromNewOrOrderChangedLevels(7); }, true},
         {"complete", [&] { s.AddLevelToCompletedLevels(3); }, true},
         {"complete again", [&] { s.AddLevelToCompletedLevels(3); }, false},
-        {"set order", [&] { s.SetNewLevelOrder({{1, "A"}, {2, std::nullopt}}); }, true},
+        {"set order",
+         [&] {
+             s.SetNewLevelOrder({{1, "A"}, {2, std::nullopt}});
+         },
+         true},
         {"set first play", [&] { s.SetIsFirstPlay(); }, false},
         {"clear pending", [&] { s.ClearNewOrOrderChangedLevels(); }, true},
         {"clear empty pending", [&] { s.ClearNewOrOrderChangedLevels(); }, false},
@@ -173,7 +182,8 @@ TEST(SaveManager, AnUnreadableRecordIsKeptAsideLoggedAndReplacedByAFirstRunRecor
         // The bad value is stored under its own key, and mentioned in the line.
         std::string keptKey;
         for (const auto& [key, v] : game.store->flushed()) {
-            if (key.starts_with("save.corrupt-")) keptKey = key;
+            if (key.starts_with("save.corrupt-"))
+                keptKey = key;
         }
         ASSERT_FALSE(keptKey.empty());
         EXPECT_EQ(game.store->flushed().at(keptKey), value);
@@ -189,7 +199,8 @@ TEST(SaveManager, TwoCorruptRecordsInTheSameSecondAreBothKept) {
         game.Restart();
     }
     int kept = 0;
-    for (const auto& [key, v] : game.store->flushed()) kept += key.starts_with("save.corrupt-");
+    for (const auto& [key, v] : game.store->flushed())
+        kept += key.starts_with("save.corrupt-");
     EXPECT_EQ(kept, 2);
 }
 

@@ -27,8 +27,8 @@ TEST(Codecs, Md5MatchesKnownDigests) {
 }
 
 TEST(Codecs, TripleDesMatchesTheOpensslCommandLine) {
-    // Made with:
-    //   printf '%s' TEXT | openssl enc -des-ede -K e378311c1ec7ddacad0346a4d78f62c7 -nosalt | base64 -w0
+    // Made outside this code, for each TEXT below, with KEY=e378311c1ec7ddacad0346a4d78f62c7:
+    //   printf '%s' TEXT | openssl enc -des-ede -nosalt -K $KEY | base64 -w0
     // (-des-ede is two-key Triple DES in ECB mode with PKCS#7 padding).
     struct Case {
         std::string plain;
@@ -67,9 +67,14 @@ TEST(Codecs, Base64RoundTripsRfc4648Vectors) {
         std::string bytes;
         std::string text;
     };
-    const Case cases[] = {{"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},
-                          {"foo", "Zm9v"},  {"foob", "Zm9vYg=="},  {"fooba", "Zm9vYmE="},
-                          {"foobar", "Zm9vYmFy"}, {std::string("\xff\xfe\x00\x01", 4), "//4AAQ=="}};
+    const Case cases[] = {{"", ""},
+                          {"f", "Zg=="},
+                          {"fo", "Zm8="},
+                          {"foo", "Zm9v"},
+                          {"foob", "Zm9vYg=="},
+                          {"fooba", "Zm9vYmE="},
+                          {"foobar", "Zm9vYmFy"},
+                          {std::string("\xff\xfe\x00\x01", 4), "//4AAQ=="}};
     for (const Case& c : cases) {
         EXPECT_EQ(Codecs::Base64Encode(c.bytes), c.text);
         EXPECT_EQ(Codecs::Base64Decode(c.text), c.bytes) << c.text;

@@ -24,7 +24,8 @@ void WriteFile(const fs::path& file, const std::string& text) {
 
 std::vector<fs::path> FilesIn(const fs::path& dir) {
     std::vector<fs::path> out;
-    for (const auto& e : fs::directory_iterator(dir)) out.push_back(e.path().filename());
+    for (const auto& e : fs::directory_iterator(dir))
+        out.push_back(e.path().filename());
     std::sort(out.begin(), out.end());
     return out;
 }
@@ -33,7 +34,8 @@ std::vector<fs::path> FilesIn(const fs::path& dir) {
 class ScopedEnv {
 public:
     ScopedEnv(const char* name, const char* value) : _name(name) {
-        if (const char* old = std::getenv(name)) _old = old;
+        if (const char* old = std::getenv(name))
+            _old = old;
         if (value) {
             ::setenv(name, value, 1);
         } else {
@@ -157,6 +159,7 @@ TEST(FilePrefsStore, DefaultDirectoryFollowsXdgDataHome) {
     ScopedEnv home("HOME", "/home/player");
     for (const char* ignored : {static_cast<const char*>(nullptr), "", "relative/dir"}) {
         ScopedEnv xdg("XDG_DATA_HOME", ignored);
-        EXPECT_EQ(FilePrefsStore::DefaultDirectory(), fs::path("/home/player/.local/share/tracklayer"));
+        EXPECT_EQ(FilePrefsStore::DefaultDirectory(),
+                  fs::path("/home/player/.local/share/tracklayer"));
     }
 }

@@ -24,12 +24,14 @@ TEST(Settings, ABadFileIsRefusedNamingTheFileAndTheField) {
         {"{\"saveKeyText\": \"short\"}",
          "settings.json: field \"saveKeyText\": must be 17 characters long, not 5"},
         {"{\"saveKeyText\": \"has space in it..\"}",
-         "settings.json: field \"saveKeyText\": must hold only ASCII letters, digits and punctuation"},
+         "settings.json: field \"saveKeyText\": must hold only ASCII letters, digits and "
+         "punctuation"},
     };
     for (const Case& c : cases) {
         TempDir dir;
         const auto file = dir.path() / "settings.json";
-        if (c.text) std::ofstream(file) << c.text;
+        if (c.text)
+            std::ofstream(file) << c.text;
         try {
             Settings::Load(file);
             ADD_FAILURE() << "accepted: " << (c.text ? c.text : "(no file)");

@@ -30,7 +30,8 @@ bool WriteAll(int fd, const char* data, size_t size) {
     while (size > 0) {
         const ssize_t n = ::write(fd, data, size);
         if (n < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             return false;
         }
         data += n;
@@ -41,7 +42,8 @@ bool WriteAll(int fd, const char* data, size_t size) {
 
 bool SyncDirectory(const fs::path& directory) {
     const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
+    if (fd < 0)
+        return false;
     const bool ok = ::fsync(fd) == 0;
     ::close(fd);
     return ok;
@@ -55,16 +57,19 @@ FilePrefsStore::FilePrefsStore(fs::path directory)
 
 fs::path FilePrefsStore::DefaultDirectory() {
     const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg != nullptr && fs::path(xdg).is_absolute()) return fs::path(xdg) / "tracklayer";
+    if (xdg != nullptr && fs::path(xdg).is_absolute())
+        return fs::path(xdg) / "tracklayer";
     const char* home = std::getenv("HOME");
-    if (home != nullptr && *home != '\0') return fs::path(home) / ".local" / "share" / "tracklayer";
+    if (home != nullptr && *home != '\0')
+        return fs::path(home) / ".local" / "share" / "tracklayer";
     // No home at all (a bare service account): keep the data beside where we run.
     return fs::current_path() / ".tracklayer";
 }
 
 void FilePrefsStore::Read() {
     std::error_code ec;
-    if (!fs::exists(_file, ec)) return;
+    if (!fs::exists(_file, ec))
+        return;
     std::ifstream in(_file, std::ios::binary);
     if (!in) {
         MoveAside(std::strerror(errno));
@@ -109,11 +114,14 @@ void FilePrefsStore::MoveAside(const std::string& reason) {
                 _file.string(), reason, aside.string());
 }
 
-bool FilePrefsStore::HasKey(std::string_view key) const { return _values.find(key) != _values.end(); }
+bool FilePrefsStore::HasKey(std::string_view key) const {
+    return _values.find(key) != _values.end();
+}
 
 std::optional<std::string> FilePrefsStore::GetString(std::string_view key) const {
     auto it = _values.find(key);
-    if (it == _values.end()) return std::nullopt;
+    if (it == _values.end())
+        return std::nullopt;
     return it->second;
 }
 
@@ -123,13 +131,15 @@ void FilePrefsStore::SetString(std::string_view key, std::string_view value) {
 
 void FilePrefsStore::DeleteKey(std::string_view key) {
     auto it = _values.find(key);
-    if (it != _values.end()) _values.erase(it);
+    if (it != _values.end())
+        _values.erase(it);
 }
 
 std::vector<std::string> FilePrefsStore::Keys() const {
     std::vector<std::string> keys;
     keys.reserve(_values.size());
-    for (const auto& [key, value] : _values) keys.push_back(key);
+    for (const auto& [key, value] : _values)
+        keys.push_back(key);
     return keys;
 }
 
@@ -142,17 +152,21 @@ bool FilePrefsStore::Fail(const char* step, const fs::path& path, int error) {
 bool FilePrefsStore::Flush() {
     std::error_code ec;
     fs::create_directories(_directory, ec);
-    if (ec) return Fail("creating", _directory, ec.value());
+    if (ec)
+        return Fail("creating", _directory, ec.value());
 
     nlohmann::json doc = nlohmann::json::object();
-    for (const auto& [key, value] : _values) doc[key] = value;
+    for (const auto& [key, value] : _values)
+        doc[key] = value;
     // Invalid UTF-8 in a value is replaced rather than refused: the store must always be written.
-    const std::string text = doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+    const std::string text =
+        doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
 
     fs::path temp = _file;
     temp += ".tmp-" + std::to_string(::getpid());
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return Fail("creating", temp, errno);
+    if (fd < 0)
+        return Fail("creating", temp, errno);
     const size_t half = text.size() / 2;
     if (!WriteAll(fd, text.data(), half)) {
         const int e = errno;
@@ -185,15 +199,18 @@ bool FilePrefsStore::Flush() {
         ::unlink(temp.c_str());
         return Fail("closing", temp, e);
     }
-    if (Crashes(FlushStage::Synced)) return false;
+    if (Crashes(FlushStage::Synced))
+        return false;
     if (::rename(temp.c_str(), _file.c_str()) != 0) {
         const int e = errno;
         ::unlink(temp.c_str());
         return Fail("renaming", temp, e);
     }
-    if (Crashes(FlushStage::Renamed)) return false;
+    if (Crashes(FlushStage::Renamed))
+        return false;
     // The rename is only durable once the directory entry is on disk.
-    if (!SyncDirectory(_directory)) return Fail("syncing", _directory, errno);
+    if (!SyncDirectory(_directory))
+        return Fail("syncing", _directory, errno);
     return true;
 }
 

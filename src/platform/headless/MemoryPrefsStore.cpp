@@ -1,10 +1,13 @@
 #include "platform/headless/MemoryPrefsStore.h"
 
-bool MemoryPrefsStore::HasKey(std::string_view key) const { return _values.find(key) != _values.end(); }
+bool MemoryPrefsStore::HasKey(std::string_view key) const {
+    return _values.find(key) != _values.end();
+}
 
 std::optional<std::string> MemoryPrefsStore::GetString(std::string_view key) const {
     auto it = _values.find(key);
-    if (it == _values.end()) return std::nullopt;
+    if (it == _values.end())
+        return std::nullopt;
     return it->second;
 }
 
@@ -14,13 +17,15 @@ void MemoryPrefsStore::SetString(std::string_view key, std::string_view value) {
 
 void MemoryPrefsStore::DeleteKey(std::string_view key) {
     auto it = _values.find(key);
-    if (it != _values.end()) _values.erase(it);
+    if (it != _values.end())
+        _values.erase(it);
 }
 
 std::vector<std::string> MemoryPrefsStore::Keys() const {
     std::vector<std::string> keys;
     keys.reserve(_values.size());
-    for (const auto& [key, value] : _values) keys.push_back(key);
+    for (const auto& [key, value] : _values)
+        keys.push_back(key);
     return keys;
 }
 

@@ -21,7 +21,8 @@ const unsigned char* Bytes(std::string_view s) {
 std::optional<std::string> RunCipher(std::string_view input, const Codecs::Md5Digest& key,
                                      bool encrypt) {
     CipherContext ctx(EVP_CIPHER_CTX_new());
-    if (!ctx) throw std::bad_alloc();
+    if (!ctx)
+        throw std::bad_alloc();
     if (EVP_CipherInit_ex(ctx.get(), EVP_des_ede_ecb(), nullptr, key.data(), nullptr,
                           encrypt ? 1 : 0) != 1) {
         throw std::runtime_error("Triple DES is not available in this OpenSSL build");
@@ -35,22 +36,30 @@ std::optional<std::string> RunCipher(std::string_view input, const Codecs::Md5Di
         return std::nullopt;
     }
     total = written;
-    if (EVP_CipherFinal_ex(ctx.get(), outBytes + total, &written) != 1) return std::nullopt;
+    if (EVP_CipherFinal_ex(ctx.get(), outBytes + total, &written) != 1)
+        return std::nullopt;
     total += written;
     out.resize(static_cast<size_t>(total));
     return out;
 }
 
 int Base64Value(char c) {
-    if (c >= 'A' && c <= 'Z') return c - 'A';
-    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-    if (c >= '0' && c <= '9') return c - '0' + 52;
-    if (c == '+') return 62;
-    if (c == '/') return 63;
+    if (c >= 'A' && c <= 'Z')
+        return c - 'A';
+    if (c >= 'a' && c <= 'z')
+        return c - 'a' + 26;
+    if (c >= '0' && c <= '9')
+        return c - '0' + 52;
+    if (c == '+')
+        return 62;
+    if (c == '/')
+        return 63;
     return -1;
 }
 
-bool IsAsciiSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+bool IsAsciiSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
 }  // namespace
 
 Codecs::Md5Digest Codecs::Md5(std::string_view bytes) {
@@ -67,9 +76,9 @@ std::string Codecs::TripleDesEncrypt(std::string_view plain, const Md5Digest& ke
     return *RunCipher(plain, key, true);
 }
 
-std::optional<std::string> Codecs::TripleDesDecrypt(std::string_view cipher,
-                                                    const Md5Digest& key) {
-    if (cipher.empty() || cipher.size() % 8 != 0) return std::nullopt;
+std::optional<std::string> Codecs::TripleDesDecrypt(std::string_view cipher, const Md5Digest& key) {
+    if (cipher.empty() || cipher.size() % 8 != 0)
+        return std::nullopt;
     return RunCipher(cipher, key, false);
 }
 
@@ -87,15 +96,18 @@ std::optional<std::string> Codecs::Base64Decode(std::string_view text) {
     std::string clean;
     clean.reserve(text.size());
     for (char c : text) {
-        if (!IsAsciiSpace(c)) clean.push_back(c);
+        if (!IsAsciiSpace(c))
+            clean.push_back(c);
     }
-    if (clean.size() % 4 != 0) return std::nullopt;
+    if (clean.size() % 4 != 0)
+        return std::nullopt;
     size_t padding = 0;
     for (size_t i = 0; i < clean.size(); ++i) {
         const char c = clean[i];
         if (c == '=') {
             // Only the last one or two characters may be padding.
-            if (i + 2 < clean.size()) return std::nullopt;
+            if (i + 2 < clean.size())
+                return std::nullopt;
             ++padding;
         } else if (padding > 0 || Base64Value(c) < 0) {
             return std::nullopt;
@@ -104,7 +116,8 @@ std::optional<std::string> Codecs::Base64Decode(std::string_view text) {
     std::string out(clean.size() / 4 * 3, '\0');
     const int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()), Bytes(clean),
                                   static_cast<int>(clean.size()));
-    if (n < 0) return std::nullopt;
+    if (n < 0)
+        return std::nullopt;
     out.resize(static_cast<size_t>(n) - padding);
     return out;
 }

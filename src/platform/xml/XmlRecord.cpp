@@ -8,8 +8,10 @@
 namespace {
 void AppendTo(pugi::xml_node parent, const XmlElement& element) {
     pugi::xml_node node = parent.append_child(element.name.c_str());
-    if (!element.text.empty()) node.append_child(pugi::node_pcdata).set_value(element.text.c_str());
-    for (const XmlElement& child : element.children) AppendTo(node, child);
+    if (!element.text.empty())
+        node.append_child(pugi::node_pcdata).set_value(element.text.c_str());
+    for (const XmlElement& child : element.children)
+        AppendTo(node, child);
 }
 
 XmlElement FromNode(const pugi::xml_node& node) {
@@ -40,7 +42,8 @@ struct StringWriter : pugi::xml_writer {
 
 const XmlElement* XmlElement::Child(std::string_view childName) const {
     for (const XmlElement& c : children) {
-        if (c.name == childName) return &c;
+        if (c.name == childName)
+            return &c;
     }
     return nullptr;
 }
@@ -62,24 +65,28 @@ std::string Xml::WriteRecord(const XmlElement& root) {
     top.prepend_attribute("xmlns:xsi") = "http://www.w3.org/2001/XMLSchema-instance";
     StringWriter writer;
     doc.save(writer, "  ", pugi::format_indent, pugi::encoding_utf8);
-    while (!writer.text.empty() && writer.text.back() == '\n') writer.text.pop_back();
+    while (!writer.text.empty() && writer.text.back() == '\n')
+        writer.text.pop_back();
     return writer.text;
 }
 
 XmlElement Xml::ReadRecord(std::string_view text) {
     pugi::xml_document doc;
     const pugi::xml_parse_result result =
-        doc.load_buffer(text.data(), text.size(), pugi::parse_default | pugi::parse_ws_pcdata_single,
-                        pugi::encoding_utf8);
+        doc.load_buffer(text.data(), text.size(),
+                        pugi::parse_default | pugi::parse_ws_pcdata_single, pugi::encoding_utf8);
     if (!result) {
         throw XmlError(fmt::format("{} at offset {}", result.description(), result.offset));
     }
     const pugi::xml_node root = doc.document_element();
-    if (!root) throw XmlError("no root element");
+    if (!root)
+        throw XmlError("no root element");
     int roots = 0;
     for (pugi::xml_node n = doc.first_child(); n; n = n.next_sibling()) {
-        if (n.type() == pugi::node_element) ++roots;
+        if (n.type() == pugi::node_element)
+            ++roots;
     }
-    if (roots > 1) throw XmlError("more than one root element");
+    if (roots > 1)
+        throw XmlError("more than one root element");
     return FromNode(root);
 }
