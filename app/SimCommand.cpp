@@ -7,6 +7,7 @@
 #include "Saves.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
+#include "platform/PlatformSetup.h"
 #include "platform/file/FilePrefsStore.h"
 
 int RunSim(const Args& args) {
@@ -40,6 +41,7 @@ int RunSim(const Args& args) {
     EngineConfig config;
     config.randomSeed = seed;
     Engine engine(config);
+    InstallHeadlessPlatform(engine);
     InstallFilePrefsStore(engine, dataDir);
     engine.SetBuildList(MakeBuildList());
     if (level < 0 || level >= static_cast<int>(engine.buildList().size())) {

@@ -1,4 +1,4 @@
-// Default analytics: no backend to report to yet, so initializing only says so in the log.
+// Default analytics: there is no remote service, so initialization is only a log line.
 #include "platform/Analytics.h"
 
 #include "platform/Log.h"

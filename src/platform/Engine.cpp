@@ -204,7 +204,10 @@ SceneObject& Engine::Instantiate(const SceneObject& original, SceneObject* paren
     ObjectRemap remap;
     CopyInto(original, copy, remap);
     ForSubtree(copy, [&](SceneObject& o) {
-        for (const auto& c : o._components) c->RemapReferences(remap);
+        for (const auto& c : o._components) {
+            c->RemapFieldReferences(remap);
+            c->RemapReferences(remap);
+        }
     });
     if (parent != nullptr) copy.SetParent(parent, worldPositionStays);
     EndSuspend();
@@ -219,14 +222,18 @@ void Engine::KeepAcrossLoads(SceneObject& object) {
 void Engine::Destroy(Object* object) {
     if (object == nullptr || !object->alive()) return;
     if (auto* so = dynamic_cast<SceneObject*>(object)) {
-        ForSubtree(*so, [](SceneObject& o) {
+        ForSubtree(*so, [this](SceneObject& o) {
             o.MarkDestroyed();
             o._destroyQueued = true;
-            for (const auto& c : o._components) c->MarkDestroyed();
+            for (const auto& c : o._components) {
+                c->MarkDestroyed();
+                StopRoutinesOf(*c);
+            }
         });
     } else if (auto* c = dynamic_cast<Component*>(object)) {
         c->MarkDestroyed();
         c->_destroyQueued = true;
+        StopRoutinesOf(*c);
     } else {
         return;
     }
@@ -467,6 +474,11 @@ void Engine::ResumeRoutines(bool endOfFrame) {
         if (ready) ResumeSlot(i);
     }
     CompactRoutines();
+}
+
+size_t Engine::runningRoutineCount() const {
+    return static_cast<size_t>(std::count_if(_routines.begin(), _routines.end(),
+                                             [](const RoutineSlot& s) { return bool(s.root); }));
 }
 
 void Engine::CompactRoutines() {

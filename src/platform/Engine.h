@@ -124,7 +124,7 @@ public:
     RoutineHandle StartRoutine(Component& owner, Routine routine);
     void StopRoutine(RoutineHandle handle);
     void StopRoutinesOf(const Component& owner);
-    size_t runningRoutineCount() const { return _routines.size(); }
+    size_t runningRoutineCount() const;
     unsigned long long endOfFrameEpoch() const { return _endOfFrameEpoch; }
 
 private:

@@ -1,0 +1,139 @@
+#pragma once
+// The event bases: AEvent<> (no payload), AEvent<T1> and AEvent<T1, T2>. Each concrete event class
+// derives from one of them and adds nothing; the hub keeps one instance per class.
+//
+// Rules every raise keeps:
+// - handlers run in the order they were added; one added twice runs twice;
+// - the list that runs is the list as it stood when Execute began: handlers added or removed
+//   during a raise change only later raises;
+// - a handler may raise events (this one too); the nested raise finishes first;
+// - an exception from a handler stops the raise and reaches the raiser.
+// Handler lists are replaced as a whole when they change (copy on write), so a raise takes the
+// current list by reference count and allocates nothing.
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "events/Handler.h"
+#include "events/IEvent.h"
+#include "platform/Object.h"
+#include "platform/SceneGraph.h"
+
+namespace vexoEventSystem {
+
+namespace detail {
+template <class... Args>
+class HandlerList {
+public:
+    using List = std::vector<Handler<Args...>>;
+
+    void Append(const Handler<Args...>& h) {
+        auto next = _list ? std::make_shared<List>(*_list) : std::make_shared<List>();
+        next->push_back(h);
+        _list = std::move(next);
+    }
+    // Removes the last handler equal to `h`; false if there is none.
+    bool RemoveLast(const Handler<Args...>& h) {
+        if (!_list) return false;
+        for (size_t i = _list->size(); i-- > 0;) {
+            if ((*_list)[i] == h) {
+                auto next = std::make_shared<List>(*_list);
+                next->erase(next->begin() + static_cast<std::ptrdiff_t>(i));
+                _list = next->empty() ? nullptr : std::move(next);
+                return true;
+            }
+        }
+        return false;
+    }
+    void Invoke(Args... args) const {
+        const std::shared_ptr<const List> snapshot = _list;
+        if (!snapshot) return;
+        for (const Handler<Args...>& h : *snapshot) h(args...);
+    }
+    size_t size() const { return _list ? _list->size() : 0; }
+    size_t Count(const Handler<Args...>& h) const {
+        size_t n = 0;
+        if (_list) {
+            for (const auto& x : *_list) n += x == h ? 1 : 0;
+        }
+        return n;
+    }
+
+private:
+    std::shared_ptr<const List> _list;
+};
+}  // namespace detail
+
+template <class... Ts>
+class AEvent;
+
+template <>
+class AEvent<> : public IEvent {
+public:
+    // Adds `handler`. With a live `subscriber`, at most one handler per subscriber: a second
+    // AddListener for the same subscriber adds nothing. A subscriber's handler is dropped at the
+    // first raise after the subscriber is destroyed or inactive in the scene.
+    virtual void AddListener(Handler<> handler, SceneObject* subscriber = nullptr);
+    // Removes the last handler equal to `handler`. With a live `subscriber` that has no entry,
+    // removes nothing.
+    void RemoveListener(Handler<> handler, SceneObject* subscriber = nullptr);
+    void Execute();
+
+    // --- inspection (tests and tools)
+    size_t listenerCount() const { return callback.size(); }
+    size_t subscriberCount() const { return _subscriberHandlerDictionary.size(); }
+
+protected:
+    AEvent() { _pruneScratch.reserve(8); }
+
+    detail::HandlerList<> callback;
+
+private:
+    struct SubscriberEntry {
+        Ref<SceneObject> subscriber;
+        Handler<> handler;
+    };
+    static bool Exists(SceneObject* subscriber) { return subscriber != nullptr && subscriber->alive(); }
+    SubscriberEntry* FindEntry(SceneObject* subscriber);
+
+    // In insertion order, which is the order pruning walks it.
+    std::vector<SubscriberEntry> _subscriberHandlerDictionary;
+    std::vector<size_t> _pruneScratch;
+};
+
+template <class T1>
+class AEvent<T1> : public AEvent<> {
+public:
+    void AddListener(Handler<T1> handler) {
+        if (handler) callback.Append(handler);
+    }
+    void RemoveListener(Handler<T1> handler) {
+        if (handler) callback.RemoveLast(handler);
+    }
+    void Execute(T1 value) { callback.Invoke(value); }
+    size_t listenerCount() const { return callback.size(); }
+
+protected:
+    AEvent() = default;
+    detail::HandlerList<T1> callback;
+};
+
+template <class T1, class T2>
+class AEvent<T1, T2> : public AEvent<> {
+public:
+    void AddListener(Handler<T1, T2> handler) {
+        if (handler) callback.Append(handler);
+    }
+    void RemoveListener(Handler<T1, T2> handler) {
+        if (handler) callback.RemoveLast(handler);
+    }
+    void Execute(T1 first, T2 second) { callback.Invoke(first, second); }
+    size_t listenerCount() const { return callback.size(); }
+
+protected:
+    AEvent() = default;
+    detail::HandlerList<T1, T2> callback;
+};
+
+}  // namespace vexoEventSystem

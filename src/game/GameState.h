@@ -1,0 +1,13 @@
+#pragma once
+// The state of the level being played. The values are stored, so they never change.
+#include <cstdint>
+
+enum class GameState : int32_t {
+    Play = 0,
+    Pause = 1,
+    Success = 2,
+    GameFinished = 3,
+    EndingStarted = 4,
+    EndingProcess = 5,
+    Failed = 6,
+};

@@ -1,0 +1,268 @@
+#pragma once
+// What the screen shows, as data the game changes and the renderer reads: materials, mesh
+// renderers, trails, particle effects, text labels in the world, the main camera and the scene's
+// light, fog and sky. Nothing here touches a graphics library: trails and particles simulate in
+// the late frame step, also headless, so tests can check them.
+//
+// Every renderer component registers itself while enabled on an active object; the renderer walks
+// those lists (`active()`) instead of searching the scene, so drawing a frame allocates nothing.
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Math.h"
+#include "platform/SceneGraph.h"
+
+// Built-in procedural textures; a material without one is a flat colour.
+enum class MaterialTexture { None, Stripes, Checker, Grid };
+
+// A surface look shared by any number of renderers. Changing a shared material changes every
+// renderer that holds it; MeshRenderer::material() gives a renderer its own copy first.
+struct Material {
+    std::string name;
+    Color color = Color::white();
+    // Blended with what lies behind (alpha from color.a) and drawn after every opaque object,
+    // back to front. Opaque materials ignore alpha.
+    bool transparent = false;
+    // Light given off regardless of lighting, added to the lit colour.
+    Color emission = Color::black();
+    MaterialTexture mainTexture = MaterialTexture::None;
+    // Scrolls and repeats the main texture (texture units).
+    Vec2 mainTextureOffset;
+    Vec2 mainTextureScale = Vec2::one();
+    // False for unlit surfaces (the sky, glowing markers).
+    bool lit = true;
+
+    static std::shared_ptr<Material> Create(std::string name, Color color,
+                                            bool transparent = false);
+};
+
+// The team colours as they read on screen: bright, saturated, told apart at a glance.
+namespace TeamColors {
+inline constexpr Color Blue{0.16f, 0.45f, 1.0f, 1.0f};
+inline constexpr Color Red{0.95f, 0.18f, 0.16f, 1.0f};
+inline constexpr Color Green{0.22f, 0.82f, 0.25f, 1.0f};
+inline constexpr Color Grey{0.55f, 0.56f, 0.58f, 1.0f};
+}  // namespace TeamColors
+
+// Draws the mesh of its object's MeshFilter with its materials: material i colours sub-mesh i;
+// a mesh with one part uses the first material.
+class MeshRenderer : public Component {
+    TL_COMPONENT(MeshRenderer)
+public:
+    MeshRenderer() = default;
+    MeshRenderer(const MeshRenderer& other);
+
+    // --- materials
+    const std::vector<std::shared_ptr<Material>>& sharedMaterials() const { return _materials; }
+    void SetSharedMaterials(std::vector<std::shared_ptr<Material>> materials);
+    // The first material, shared (may be null when the list is empty).
+    std::shared_ptr<Material> sharedMaterial() const;
+    void SetSharedMaterial(std::shared_ptr<Material> material);
+    // The first material as this renderer's own copy: made on first use, so changing it (a
+    // scrolling texture) leaves the other renderers alone.
+    Material& material();
+
+    // --- shadows
+    bool castShadows = true;
+    bool receiveShadows = true;
+
+    // --- the renderer's view
+    static const std::vector<MeshRenderer*>& active();
+
+protected:
+    void OnEnabled() override;
+    void OnDisabled() override;
+
+private:
+    std::vector<std::shared_ptr<Material>> _materials;
+    bool _ownsFirstMaterial = false;
+};
+
+// A ribbon left behind a moving object. While `emitting`, the object's position is sampled each
+// late frame step; points older than `time` seconds fade out and drop off. Switching the
+// component off hides the trail and forgets its points.
+class TrailRenderer : public Component {
+    TL_COMPONENT(TrailRenderer)
+public:
+    static constexpr int kMaxPoints = 64;
+    struct Point {
+        Vec3 position;
+        float birthTime = 0.0f;
+    };
+
+    // --- designer settings
+    bool emitting = true;
+    // Seconds a point lives.
+    float time = 0.4f;
+    float startWidth = 0.25f;
+    float endWidth = 0.0f;
+    // The head of the trail is tinted startColor, the tail endColor, both times the material.
+    Color startColor = Color::white();
+    Color endColor = Color(1, 1, 1, 0);
+    // The object must move this far before a new point is laid.
+    float minVertexDistance = 0.1f;
+    std::shared_ptr<Material> material;
+
+    // --- the trail, oldest point first
+    int pointCount() const { return _count; }
+    const Point& point(int index) const;
+    // Age of a point from 0 (just laid) to 1 (about to drop).
+    float NormalisedAge(int index) const;
+    float WidthAt(float normalisedAge) const;
+    Color ColorAt(float normalisedAge) const;
+    void Clear() { _count = 0; }
+
+    static const std::vector<TrailRenderer*>& active();
+
+protected:
+    void OnEnabled() override;
+    void OnDisabled() override;
+    void OnLateFrameStep() override;
+
+private:
+    void Push(Vec3 position, float now);
+
+    std::array<Point, kMaxPoints> _points{};
+    int _head = 0;  // slot of the oldest point
+    int _count = 0;
+};
+
+// A burst of small glowing particles. Play emits `burstCount` particles at the object's position,
+// flying out in random directions (from the engine's generator, so a seeded run repeats) and
+// falling under `gravity`; each lives `lifetime` seconds, shrinking and fading.
+class ParticleEffect : public Component {
+    TL_COMPONENT(ParticleEffect)
+public:
+    static constexpr int kMaxParticles = 96;
+    struct Particle {
+        Vec3 position;
+        Vec3 velocity;
+        float age = 0.0f;
+    };
+
+    // --- designer settings
+    int burstCount = 24;
+    Color startColor = Color::white();
+    float lifetime = 0.6f;
+    float startSpeed = 4.0f;
+    float startSize = 0.18f;
+    // Downward acceleration in units per second squared.
+    float gravity = 9.81f;
+    // Directions are drawn from the upper half of the sphere around the object's up, so a burst
+    // on the ground sprays upwards.
+    bool upwardsOnly = true;
+    bool playOnEnable = false;
+
+    // --- control
+    void Play();
+    void Stop();
+    // True from Play until the last particle of the burst has died (or Stop).
+    bool isPlaying() const { return _count > 0; }
+
+    // --- the live particles
+    int particleCount() const { return _count; }
+    const Particle& particle(int index) const { return _particles[static_cast<size_t>(index)]; }
+    float NormalisedAge(int index) const;
+    float SizeAt(float normalisedAge) const;
+    Color ColorAt(float normalisedAge) const;
+
+    static const std::vector<ParticleEffect*>& active();
+
+protected:
+    void OnEnabled() override;
+    void OnDisabled() override;
+    void OnLateFrameStep() override;
+
+private:
+    std::array<Particle, kMaxParticles> _particles{};
+    int _count = 0;
+};
+
+// Text floating in the world at its object's position. Sizes and offsets are in label units,
+// `unitsToWorld` world units each (a 36-unit label is 0.36 world units tall by default), so
+// effects can move a label by a number of units as they would move a screen element.
+class TextLabel3D : public Component {
+    TL_COMPONENT(TextLabel3D)
+public:
+    enum class Alignment { Left, Center, Right };
+
+    std::string text;
+    Color color = Color::white();
+    float fontSize = 36.0f;
+    // Offset in the label's own plane (x right, y up), in label units.
+    Vec2 anchoredPosition;
+    Alignment alignment = Alignment::Center;
+    // True: the label turns to the camera every frame; false: it keeps its object's rotation.
+    bool faceCamera = true;
+    float unitsToWorld = 0.01f;
+
+    static const std::vector<TextLabel3D*>& active();
+
+protected:
+    void OnEnabled() override;
+    void OnDisabled() override;
+};
+
+// The point of view. The view follows the object's transform (Y up, Z forward, X right); the
+// main camera is the first enabled camera on an object tagged "MainCamera", or else the first
+// enabled camera.
+class Camera : public Component {
+    TL_COMPONENT(Camera)
+public:
+    // Vertical field of view in degrees. A camera brain on the same object overrides it.
+    float fieldOfView = 60.0f;
+    float nearClipPlane = 0.3f;
+    float farClipPlane = 500.0f;
+    Color backgroundColor = Color(0.55f, 0.78f, 0.95f, 1.0f);
+
+    // Null when no camera is enabled.
+    static Camera* main();
+
+    // --- matrices in the game's left-handed convention, clip space as OpenGL expects it
+    Mat4 ViewMatrix() const;
+    Mat4 ProjectionMatrix(float aspect) const;
+    Mat4 ProjectionMatrix(float aspect, float fieldOfViewDegrees) const;
+    // Pixels from the bottom-left corner; z is the distance in front of the camera (negative
+    // behind it).
+    Vec3 WorldToScreenPoint(Vec3 world, Vec2 screenSize) const;
+
+    static const std::vector<Camera*>& active();
+
+protected:
+    void OnEnabled() override;
+    void OnDisabled() override;
+};
+
+// The scene's directional light, ambient light, distance fog and sky.
+struct RenderSettings {
+    Color ambientLight = Color(0.42f, 0.45f, 0.52f, 1.0f);
+    // Direction the light travels (from the sun towards the ground).
+    Vec3 lightDirection = Vec3(-0.35f, -1.0f, 0.45f);
+    Color lightColor = Color(1.0f, 0.97f, 0.9f, 1.0f);
+    float lightIntensity = 1.0f;
+    bool fog = true;
+    Color fogColor = Color(0.62f, 0.80f, 0.95f, 1.0f);
+    // Exponential-squared fog: visibility = exp(-(density * distance)^2).
+    float fogDensity = 0.006f;
+    // Strength of the shadows cast by the light, 0 (none) to 1 (black).
+    float shadowStrength = 0.55f;
+
+    // The settings of the first active SceneLighting, or the defaults.
+    static const RenderSettings& Current();
+};
+
+// Puts a scene's RenderSettings in the scene, so each scene brings its own light and fog.
+class SceneLighting : public Component {
+    TL_COMPONENT(SceneLighting)
+public:
+    RenderSettings settings;
+
+    static const std::vector<SceneLighting*>& active();
+
+protected:
+    void OnEnabled() override;
+    void OnDisabled() override;
+};

@@ -1,0 +1,104 @@
+// The full frame order with services, and that a steady frame and a raise allocate nothing.
+#include <gtest/gtest.h>
+
+#include "AllocationCounter.h"
+#include "EngineTestKit.h"
+#include "events/EventManager.h"
+#include "events/GameEvents.h"
+
+namespace {
+
+struct PhaseService : EngineService {
+    Journal* journal;
+    explicit PhaseService(Journal* j) : journal(j) {}
+    void PhysicsSimulate(float) override { journal->Add("service.physics"); }
+    void InputPoll() override { journal->Add("service.input"); }
+    void AdvanceTweens() override { journal->Add("service.tweens"); }
+    void Render() override { journal->Add("service.render"); }
+    void SceneLoaded(int index) override { journal->Add("service.loaded " + std::to_string(index)); }
+};
+
+class Pulse : public Component {
+    TL_COMPONENT(Pulse)
+    Journal* journal = nullptr;
+    explicit Pulse(Journal* j) : journal(j) {}
+    Routine EveryFrame() {
+        for (;;) {
+            co_await NextFrame();
+            journal->Add("routine.frame");
+            co_await WaitForEndOfFrame();
+            journal->Add("routine.end");
+        }
+    }
+
+protected:
+    void OnFirstRun() override { StartRoutine(EveryFrame()); }
+};
+
+TEST(FrameOrder, ServicesRunInTheirPhasesBetweenTheHooks) {
+    Journal j;
+    Engine engine;
+    engine.AddService<PhaseService>(&j);
+    engine.SetBuildList({{"Level", [&] {
+                              SceneObject& o = SceneObject::Create("A");
+                              AddRecorder(o, j, "a");
+                              o.AddComponent<Pulse>(&j);
+                          }}});
+    engine.LoadScene(0);
+    engine.Step(0.02);
+    j.lines.clear();
+    engine.Step(0.02);
+    EXPECT_EQ(j.lines, (std::vector<std::string>{"a.physics", "service.physics", "service.input", "a.frame",
+                                                 "routine.frame", "service.tweens", "a.late", "service.render",
+                                                 "routine.end"}));
+}
+
+class Busy : public Component {
+    TL_COMPONENT(Busy)
+    int frames = 0;
+    void OnStop() { ++frames; }
+
+protected:
+    void OnEnabled() override {
+        vexoEventSystem::EventManager::Get<StopGame>()->AddListener(vexoEventSystem::Handler<>(this, &Busy::OnStop));
+    }
+    void OnDisabled() override {
+        vexoEventSystem::EventManager::Get<StopGame>()->RemoveListener(vexoEventSystem::Handler<>(this, &Busy::OnStop));
+    }
+    void OnFrameStep() override {
+        sceneObject().Translate({0, 0, Time::deltaTime()});
+        vexoEventSystem::EventManager::Get<StopGame>()->Execute();
+    }
+};
+
+class Waits : public Component {
+    TL_COMPONENT(Waits)
+    Routine Loop() {
+        for (;;) {
+            co_await WaitSeconds(0.05f);
+            co_await WaitUntil{[] { return true; }};
+            co_await WaitForEndOfFrame();
+        }
+    }
+
+protected:
+    void OnFirstRun() override { StartRoutine(Loop()); }
+};
+
+TEST(SteadyFrame, AllocatesNothing) {
+    Engine engine;
+    engine.SetBuildList({{"Level", [] {
+                              for (int i = 0; i < 200; ++i) {
+                                  SceneObject& o = SceneObject::Create("Busy");
+                                  o.AddComponent<Busy>();
+                                  o.AddComponent<Waits>();
+                              }
+                          }}});
+    engine.LoadScene(0);
+    engine.RunFrames(10);
+    const size_t before = AllocationCounter::Snapshot().allocations;
+    engine.RunFrames(120);
+    EXPECT_EQ(AllocationCounter::Snapshot().allocations - before, 0u);
+}
+
+}  // namespace
