@@ -261,6 +261,12 @@ public:
 
     template <class V>
     FieldBuilder Field(std::string name, V T::*member);
+    // A field the type inherits from a base class.
+    template <class V, class Base>
+        requires(std::is_base_of_v<Base, T> && !std::is_same_v<Base, T>)
+    FieldBuilder Field(std::string name, V Base::*member) {
+        return Field(std::move(name), static_cast<V T::*>(member));
+    }
 };
 
 // The table of T, built on first use from T::DescribeFields.
@@ -529,6 +535,26 @@ private:
 };
 
 // A JSON array; every element is read (and reported) even after a bad one.
+// An optional value: null (or the field left out) is none.
+template <class V>
+struct FieldCodec<std::optional<V>> {
+    static constexpr std::string_view kind = FieldCodec<V>::kind;
+    static bool Read(const FieldNode& node, std::optional<V>& out, FieldContext& context) {
+        if (node.isNull()) {
+            out.reset();
+            return true;
+        }
+        V value{};
+        if (!FieldCodec<V>::Read(node, value, context))
+            return false;
+        out = std::move(value);
+        return true;
+    }
+    static std::string Dump(const std::optional<V>& v) {
+        return v ? FieldCodec<V>::Dump(*v) : std::string("null");
+    }
+};
+
 template <class V>
 struct FieldCodec<std::vector<V>> {
     static constexpr std::string_view kind = "list";
