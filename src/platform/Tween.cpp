@@ -285,7 +285,7 @@ Tween& Tween::SetAutoKill(bool autoKill) {
 Tween& Tween::SetTarget(const Object& target) {
     TweenService* service = ServiceOrNull();
     if (TweenPlayback* p = service ? service->FindPlayback(*this) : nullptr) {
-        p->target = const_cast<Object*>(&target);
+        p->target = &target;
         p->hasTarget = true;
     }
     return *this;

@@ -1,39 +1,9 @@
-// Starting and finishing tweens in a steady frame must not touch the heap. This file replaces the
-// global operator new of the test binary with a counting one (it only counts; behaviour is the
-// standard library's).
+// Starting and finishing tweens in a steady frame must not touch the heap; the test binary counts
+// every allocation (TweenAllocationCounter.cpp).
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
+#include "platform/TweenAllocationCounter.h"
 #include "platform/TweenFixture.h"
-
-namespace {
-std::atomic<long> g_allocations{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-    return operator new(size);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 using TweenAllocationTest = TweenFixture;
@@ -78,18 +48,18 @@ TEST_F(TweenAllocationTest, StartingAndFinishingTweensInASteadyFrameAllocatesNot
         StartWave(*box, counter, curve, speed);
         Frames(3);
     }
-    long before = g_allocations.load();
+    long before = TweenAllocationCount();
     {
         int* volatile probe = new int(1);  // volatile: the compiler may not elide it
         delete probe;
     }
-    ASSERT_GT(g_allocations.load(), before) << "the counting operator new is not in use";
-    before = g_allocations.load();
+    ASSERT_GT(TweenAllocationCount(), before) << "the counting operator new is not in use";
+    before = TweenAllocationCount();
     for (int wave = 0; wave < 10; ++wave) {
         StartWave(*box, counter, curve, speed);
         Frames(3);
     }
-    EXPECT_EQ(g_allocations.load() - before, 0);
+    EXPECT_EQ(TweenAllocationCount() - before, 0);
     EXPECT_EQ(counter.landed, 12 * (40 + 40 + 20 + 20));
     EXPECT_EQ(service().activeTweenCount(), 0);
 }

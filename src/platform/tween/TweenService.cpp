@@ -127,16 +127,13 @@ void TweenService::SetCapacity(int tweens, int sequences) {
 
 int TweenService::activeTweenCount() const {
     return static_cast<int>(std::count_if(_active.begin(), _active.end(), [this](uint32_t e) {
-        return !IsSequenceEntry(e) &&
-               const_cast<TweenService*>(this)->_tweens[IndexOf(e)].state == TweenSlotState::Active;
+        return !IsSequenceEntry(e) && _tweens[IndexOf(e)].state == TweenSlotState::Active;
     }));
 }
 
 int TweenService::activeSequenceCount() const {
     return static_cast<int>(std::count_if(_active.begin(), _active.end(), [this](uint32_t e) {
-        return IsSequenceEntry(e) &&
-               const_cast<TweenService*>(this)->_sequences[IndexOf(e)].state ==
-                   TweenSlotState::Active;
+        return IsSequenceEntry(e) && _sequences[IndexOf(e)].state == TweenSlotState::Active;
     }));
 }
 
@@ -438,7 +435,7 @@ int TweenService::KillAll(const Object* target, bool complete) {
         if (p.state != TweenSlotState::Active)
             continue;
         if (target != nullptr) {
-            Object* t = p.target.raw();
+            const Object* t = p.target.raw();
             if (!p.hasTarget || t == nullptr || t->instanceId() != targetId)
                 continue;
         }
@@ -465,16 +462,16 @@ void TweenService::AdvanceTweens() {
         Reclaim();
 }
 
-bool TweenService::Step(uint32_t entry, float dt, float unscaledDt, int frame) {
+void TweenService::Step(uint32_t entry, float dt, float unscaledDt, int frame) {
     TweenPlayback& p = PlaybackOf(entry);
     if (p.state != TweenSlotState::Active)
-        return false;
+        return;
     if (p.hasTarget && !p.target) {
         MarkDead(entry);
-        return false;
+        return;
     }
     if (!p.playing)
-        return false;
+        return;
     const uint32_t generation = p.generation;
     if (p.createdFrame != frame)
         p.elapsed += p.unscaled ? unscaledDt : dt;
@@ -484,7 +481,6 @@ bool TweenService::Step(uint32_t entry, float dt, float unscaledDt, int frame) {
         GotoTween(IndexOf(entry), p.elapsed, false, true);
     }
     FinishIfComplete(entry, generation);
-    return true;
 }
 
 void TweenService::FinishIfComplete(uint32_t entry, uint32_t generation) {

@@ -49,7 +49,7 @@ struct TweenPlayback {
     double elapsed = 0.0;  // seconds since it was started, delay included
     int createdFrame = 0;
     int cycle = 0;  // sequences: the loop cycle being played
-    Ref<Object> target;
+    Ref<const Object> target;
     TweenCallback onComplete;
     TweenCallback onUpdate;
 };
@@ -90,6 +90,7 @@ class TweenSlotPool {
 public:
     int size() const { return _size; }
     Slot& operator[](uint32_t i) { return _blocks[i / kBlock][i % kBlock]; }
+    const Slot& operator[](uint32_t i) const { return _blocks[i / kBlock][i % kBlock]; }
     void Grow(int newSize) {
         while (_size < newSize) {
             if (_size % kBlock == 0)
@@ -155,7 +156,7 @@ private:
         TweenService& service;
     };
 
-    bool Step(uint32_t entry, float dt, float unscaledDt, int frame);
+    void Step(uint32_t entry, float dt, float unscaledDt, int frame);
     void FinishIfComplete(uint32_t entry, uint32_t generation);
     bool GotoTween(uint32_t index, double time, bool endOfCycle, bool mayComplete);
     bool GotoSequence(uint32_t index, double time, bool endOfCycle);
