@@ -145,5 +145,7 @@ TEST_F(TweenSequenceTest, AStartedSequenceOrTweenCannotBeChanged) {
     EXPECT_TRUE(
         log.Contains("Sequence change ignored: only a tween that has not run can join a sequence"));
     EXPECT_FALSE(late.IsNested());
+    fresh.Append(Sequence::Create());
+    EXPECT_TRUE(log.Contains("Sequence change ignored: a sequence cannot hold another sequence"));
 }
 }  // namespace

@@ -289,6 +289,10 @@ void TweenService::AddToSequence(const Sequence& sequence, const Tween& tween, f
         Log::Warning("Sequence change ignored: the sequence has already started");
         return;
     }
+    if ((tween._id & kSequenceBit) != 0) {
+        Log::Warning("Sequence change ignored: a sequence cannot hold another sequence");
+        return;
+    }
     TweenSlot* t = FindTween(tween);
     if (t == nullptr || t->state != TweenSlotState::Active || t->started) {
         Log::Warning("Sequence change ignored: only a tween that has not run can join a sequence");
