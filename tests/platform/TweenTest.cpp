@@ -352,6 +352,26 @@ TEST_F(TweenTest, CallbacksMayStartAndKillTweensWhileTweensUpdate) {
     EXPECT_EQ(box->localPosition(), Vec3(1, 0, 0));
 }
 
+TEST_F(TweenTest, ACallbackThatCompletesItsOwnTweenEndsItOnce) {
+    int completed = 0;
+    int updates = 0;
+    Tween t;
+    t = Tween::MoveLocal(*box, {1, 0, 0}, 1.0f)
+            .OnUpdate([&] {
+                ++updates;
+                t.Complete();
+            })
+            .OnComplete([&] {
+                ++completed;
+                t.Kill(true);
+            });
+    Frames(1);
+    EXPECT_EQ(box->localPosition(), Vec3(1, 0, 0));
+    EXPECT_EQ(completed, 1);
+    EXPECT_EQ(updates, 2);  // the frame's update, then the final one
+    EXPECT_FALSE(t.IsActive());
+}
+
 TEST_F(TweenTest, CapacityExhaustionLogsAndKeepsEveryTweenRunning) {
     const int tweens = service().tweenCapacity();
     const int sequences = service().sequenceCapacity();

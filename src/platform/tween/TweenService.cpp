@@ -391,9 +391,10 @@ void TweenService::Complete(const Tween& handle) {
         Log::Warning("Tween complete ignored: the tween is inside a sequence");
         return;
     }
-    if (p->completed)
+    if (p->completed || p->completing)
         return;
     BusyScope busy(*this);
+    p->completing = true;
     const uint32_t entry = EntryOfHandleId(handle._id);
     const uint32_t generation = handle._generation;
     if (IsSequenceEntry(entry)) {
@@ -401,6 +402,9 @@ void TweenService::Complete(const Tween& handle) {
     } else {
         GotoTween(IndexOf(entry), p->elapsed, true, true);
     }
+    // The slot stays put while busy; its generation says whether it is still this tween.
+    if (p->generation == generation)
+        p->completing = false;
     FinishIfComplete(entry, generation);
 }
 

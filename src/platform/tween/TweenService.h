@@ -33,8 +33,9 @@ struct TweenPlayback {
     uint32_t generation = 1;
     TweenSlotState state = TweenSlotState::Free;
     bool playing = true;
-    bool started = false;    // has run (start values taken; settings locked)
-    bool completed = false;  // reached its end (or, in a sequence, the end of this cycle)
+    bool started = false;     // has run (start values taken; settings locked)
+    bool completed = false;   // reached its end (or, in a sequence, the end of this cycle)
+    bool completing = false;  // inside Complete(): its callbacks may not complete it again
     bool unscaled = false;
     bool autoKill = true;
     bool relative = false;
