@@ -1,12 +1,14 @@
 // Starting and finishing tweens in a steady frame must not touch the heap; the test binary counts
-// every allocation (TweenAllocationCounter.cpp).
+// every allocation (tests/support/AllocationCounter.cpp).
 #include <gtest/gtest.h>
 
-#include "platform/TweenAllocationCounter.h"
+#include "AllocationCounter.h"
 #include "platform/TweenFixture.h"
 
 namespace {
 using TweenAllocationTest = TweenFixture;
+
+long Allocations() { return static_cast<long>(AllocationCounter::Snapshot().allocations); }
 
 struct Counter : Component {
     TL_COMPONENT(Counter)
@@ -48,18 +50,18 @@ TEST_F(TweenAllocationTest, StartingAndFinishingTweensInASteadyFrameAllocatesNot
         StartWave(*box, counter, curve, speed);
         Frames(3);
     }
-    long before = TweenAllocationCount();
+    long before = Allocations();
     {
         int* volatile probe = new int(1);  // volatile: the compiler may not elide it
         delete probe;
     }
-    ASSERT_GT(TweenAllocationCount(), before) << "the counting operator new is not in use";
-    before = TweenAllocationCount();
+    ASSERT_GT(Allocations(), before) << "the counting operator new is not in use";
+    before = Allocations();
     for (int wave = 0; wave < 10; ++wave) {
         StartWave(*box, counter, curve, speed);
         Frames(3);
     }
-    EXPECT_EQ(TweenAllocationCount() - before, 0);
+    EXPECT_EQ(Allocations() - before, 0);
     EXPECT_EQ(counter.landed, 12 * (40 + 40 + 20 + 20));
     EXPECT_EQ(service().activeTweenCount(), 0);
 }
