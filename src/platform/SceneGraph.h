@@ -282,6 +282,7 @@ private:
     bool _activeSelf = true;
     bool _activeInHierarchy = true;
     bool _destroyQueued = false;
+    bool _freeQueued = false;  // its hooks have run; freed at the end of the destroy pass
 
     SceneObject* _parent = nullptr;
     std::vector<SceneObject*> _children;
