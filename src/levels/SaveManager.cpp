@@ -89,7 +89,10 @@ void SaveManager::SavePreCreatedData() {
 }
 
 void SaveManager::ResetSave() {
+    // Flushed at once: the store keeps changes in memory until then, and a reset followed by
+    // quitting must not bring the old record back.
     Prefs().DeleteKey(kSaveKey);
+    Prefs().Flush();
 }
 
 int32_t SaveManager::IncreaseCurrencyAmount(int32_t amount) {

@@ -200,8 +200,9 @@ void Animator::Play(std::string_view stateName, int layer, float normalizedTime)
             found = _controller->layers()[static_cast<size_t>(i)].FindState(hash) >= 0;
         }
         if (!found) {
-            Log::Warningf("Animator on \"{}\": no state \"{}\" in layer {}", sceneObject().name(),
-                          stateName, layer);
+            if (FirstWarning(hash))
+                Log::Warningf("Animator on \"{}\": no state \"{}\" in layer {}",
+                              sceneObject().name(), stateName, layer);
             return;
         }
     }
@@ -210,8 +211,9 @@ void Animator::Play(std::string_view stateName, int layer, float normalizedTime)
 
 void Animator::Play(int stateNameHash, int layer, float normalizedTime) {
     if (!_controller || layer >= layerCount()) {
-        Log::Warningf("Animator on \"{}\": no layer {} to play state {} in", sceneObject().name(),
-                      layer, stateNameHash);
+        if (FirstWarning(stateNameHash))
+            Log::Warningf("Animator on \"{}\": no layer {} to play state {} in",
+                          sceneObject().name(), layer, stateNameHash);
         return;
     }
     for (int i = 0; i < layerCount(); ++i) {
@@ -229,8 +231,9 @@ void Animator::Play(int stateNameHash, int layer, float normalizedTime) {
         }
         return;
     }
-    Log::Warningf("Animator on \"{}\": no state {} in layer {}", sceneObject().name(),
-                  stateNameHash, layer);
+    if (FirstWarning(stateNameHash))
+        Log::Warningf("Animator on \"{}\": no state {} in layer {}", sceneObject().name(),
+                      stateNameHash, layer);
 }
 
 int Animator::ParameterIndex(int id, AnimatorParameterType type) const {

@@ -490,7 +490,7 @@ struct FieldCodec<Ref<SceneObject>> {
         return fields_detail::ReadObjectReference(node, out, context);
     }
     static std::string Dump(const Ref<SceneObject>& v) {
-        return fields_detail::DumpReference(v.raw());
+        return fields_detail::DumpReference(v.get());
     }
     static void Remap(Ref<SceneObject>& v, const ObjectRemap& remap) { remap.Apply(v); }
 };
@@ -520,7 +520,7 @@ struct FieldCodec<Ref<C>> {
         }
         return true;
     }
-    static std::string Dump(const Ref<C>& v) { return fields_detail::DumpReference(v.raw()); }
+    static std::string Dump(const Ref<C>& v) { return fields_detail::DumpReference(v.get()); }
     static void Remap(Ref<C>& v, const ObjectRemap& remap) { remap.Apply(v); }
 
 private:

@@ -56,7 +56,8 @@ public:
     T& operator*() const { return *get(); }
     explicit operator bool() const { return get() != nullptr; }
 
-    // The object this was set to, dead or alive; for remapping copied references.
+    // The object this was set to, dead or alive: only to compare, never to dereference (a dead
+    // object may already be freed). For remapping copied references.
     T* raw() const { return _ptr; }
     bool operator==(const Ref& o) const { return get() == o.get(); }
     bool operator==(const T* p) const { return get() == p; }

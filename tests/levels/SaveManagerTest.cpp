@@ -124,6 +124,7 @@ TEST(SaveManager, ResetSaveDeletesTheStoredRecordUntilTheNextSave) {
     game.save().SetLastLevelID(6);
     game.save().ResetSave();
     EXPECT_FALSE(game.store->HasKey("save"));
+    EXPECT_EQ(game.store->flushed().count("save"), 0u) << "the deletion reaches storage at once";
     EXPECT_EQ(game.save().GetLastLevelID(), 6);
     game.save().Save();
     EXPECT_EQ(game.Stored().lastLevelID, 6);

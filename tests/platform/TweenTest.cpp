@@ -427,3 +427,24 @@ TEST_F(TweenTest, WithoutTheServiceTweensAreInertAndSayWhy) {
     EXPECT_TRUE(log.Contains("Tweens are not installed (call InstallTweens); tween ignored"));
 }
 }  // namespace
+
+namespace {
+class DestroyInLateStep final : public Component {
+    TL_COMPONENT(DestroyInLateStep)
+
+protected:
+    void OnLateFrameStep() override { Destroy(&sceneObject()); }
+};
+
+// The target is freed at the end of the frame it is destroyed in, before the tween phase reaps
+// its tween: killing another object's tweens must not touch it.
+TEST_F(TweenFixture, KillAllAfterAnotherTargetWasFreed) {
+    SceneObject& doomed = SceneObject::Create("Doomed");
+    Tween::Move(doomed, Vec3(1, 0, 0), 10.0f);
+    Tween::Move(*box, Vec3(2, 0, 0), 10.0f);
+    Frames(1);
+    doomed.AddComponent<DestroyInLateStep>();
+    Frames(1);
+    EXPECT_EQ(Tween::KillAll(*box), 1);
+}
+}  // namespace

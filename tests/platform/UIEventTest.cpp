@@ -313,3 +313,26 @@ TEST_F(MessagesTest, ButtonSendsItsSceneMessagesAndCopiesPointAtTheCopy) {
 }
 
 }  // namespace
+
+namespace {
+class Marker final : public Component {
+    TL_COMPONENT(Marker)
+};
+class GrowOnUp final : public Component, public IPointerDownHandler, public IPointerUpHandler {
+    TL_COMPONENT(GrowOnUp)
+    void OnPointerDown(const PointerEventData&) override {}
+    void OnPointerUp(const PointerEventData&) override {
+        for (int i = 0; i < 8; ++i) sceneObject().AddComponent<Marker>();
+    }
+};
+
+TEST_F(UIEventTest, APointerUpHandlerMayAddComponentsToItsObject) {
+    Image& image = Box("Grower", Rect(0, 0, 100, 100), nullptr, false);
+    SceneObject& o = image.sceneObject();
+    o.AddComponent<GrowOnUp>();
+    o.AddComponent<Marker>();  // the walk goes on past the handler
+    events->PointerDown(0, {50, 50});
+    events->PointerUp(0, {50, 50});
+    EXPECT_EQ(o.GetComponents<Marker>().size(), 9u);
+}
+}  // namespace

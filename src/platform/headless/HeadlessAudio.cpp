@@ -1,6 +1,8 @@
 #include "platform/headless/HeadlessAudio.h"
 
 void HeadlessAudio::PlayOneShot(const AudioClip& clip, float volume) {
+    if (_played.size() == kMaxRecorded)
+        _played.erase(_played.begin(), _played.begin() + kMaxRecorded / 2);
     _played.push_back(
         {clip.name(), Time::frameCount(), volume, Time::realtimeAsDouble(), clip.length()});
 }

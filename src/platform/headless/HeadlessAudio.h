@@ -17,6 +17,10 @@ public:
         float length;     // seconds
     };
 
+    // Only the latest plays are kept, so a long simulation neither grows nor allocates.
+    static constexpr size_t kMaxRecorded = 1024;
+
+    HeadlessAudio() { _played.reserve(kMaxRecorded); }
     void PlayOneShot(const AudioClip& clip, float volume) override;
     void StopAll() override;
     int voicesPlaying() const override { return VoicesPlayingAt(Time::realtimeAsDouble()); }

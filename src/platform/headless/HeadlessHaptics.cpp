@@ -13,6 +13,8 @@ void HeadlessHaptics::StopContinuous() {
 }
 
 void HeadlessHaptics::Record(Kind kind, float intensity, float sharpness, float seconds) {
+    if (_pulses.size() == kMaxRecorded)
+        _pulses.erase(_pulses.begin(), _pulses.begin() + kMaxRecorded / 2);
     _pulses.push_back(
         {kind, intensity, sharpness, seconds, Time::frameCount(), Time::realtimeAsDouble()});
 }

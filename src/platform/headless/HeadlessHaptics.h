@@ -17,6 +17,10 @@ public:
         double realTime;
     };
 
+    // Only the latest pulses are kept, so a long simulation neither grows nor allocates.
+    static constexpr size_t kMaxRecorded = 1024;
+
+    HeadlessHaptics() { _pulses.reserve(kMaxRecorded); }
     void PlayTransient(float intensity, float sharpness) override;
     void PlayContinuous(float intensity, float sharpness, float seconds) override;
     void StopContinuous() override;

@@ -433,7 +433,6 @@ void TweenService::Restart(const Tween& handle) {
 }
 
 int TweenService::KillAll(const Object* target, bool complete) {
-    const int targetId = target != nullptr ? target->instanceId() : 0;
     int killed = 0;
     BusyScope busy(*this);
     const size_t count = _active.size();
@@ -442,11 +441,10 @@ int TweenService::KillAll(const Object* target, bool complete) {
         TweenPlayback& p = PlaybackOf(entry);
         if (p.state != TweenSlotState::Active)
             continue;
-        if (target != nullptr) {
-            const Object* t = p.target.raw();
-            if (!p.hasTarget || t == nullptr || t->instanceId() != targetId)
-                continue;
-        }
+        // A destroyed target reads as null, so it never matches a live one (and its memory,
+        // freed at the end of its frame, is never touched).
+        if (target != nullptr && (!p.hasTarget || p.target.get() != target))
+            continue;
         Kill(Tween(HandleIdOfEntry(entry), p.generation), complete);
         ++killed;
     }

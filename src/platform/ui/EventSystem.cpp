@@ -192,10 +192,13 @@ void UIEventSystem::PointerUp(int pointerId, Vec2 position) {
                            hit != nullptr ? &hit->sceneObject() : nullptr};
     if (SceneObject* o = press.get()) {
         // Only the pressed object's own handlers: the release belongs to the press.
-        for (const auto& c : o->components()) {
+        // By index: a handler may add components to its own object.
+        const auto& components = o->components();
+        for (size_t i = 0; i < components.size() && IsAlive(o); ++i) {
+            Component* c = components[i].get();
             if (!c->isActiveAndEnabled())
                 continue;
-            if (auto* h = dynamic_cast<IPointerUpHandler*>(c.get()))
+            if (auto* h = dynamic_cast<IPointerUpHandler*>(c))
                 h->OnPointerUp(event);
         }
     }
