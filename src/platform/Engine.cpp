@@ -204,7 +204,10 @@ SceneObject& Engine::Instantiate(const SceneObject& original, SceneObject* paren
     ObjectRemap remap;
     CopyInto(original, copy, remap);
     ForSubtree(copy, [&](SceneObject& o) {
-        for (const auto& c : o._components) c->RemapReferences(remap);
+        for (const auto& c : o._components) {
+            c->RemapFieldReferences(remap);
+            c->RemapReferences(remap);
+        }
     });
     if (parent != nullptr) copy.SetParent(parent, worldPositionStays);
     EndSuspend();

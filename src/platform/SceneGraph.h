@@ -98,6 +98,8 @@ public:
     virtual std::unique_ptr<Component> Clone() const = 0;
     // Points references into a copied hierarchy at the copies.
     virtual void RemapReferences(const ObjectRemap&) {}
+    // The same for the references of its field table (given by TL_FIELDS, platform/Fields.h).
+    virtual void RemapFieldReferences(const ObjectRemap&) {}
 
 protected:
     Component() = default;
@@ -131,6 +133,17 @@ private:
     bool _destroyQueued = false;
 };
 
+// A component's copy: field-wise when its type has a field table (platform/Fields.h), so that
+// run-time state starts fresh; otherwise its copy constructor.
+template <class T>
+std::unique_ptr<Component> CloneComponent(const T& original) {
+    if constexpr (requires { T::CloneWithFields(original); }) {
+        return T::CloneWithFields(original);
+    } else {
+        return std::make_unique<T>(original);
+    }
+}
+
 // Put at the top of a component class body: gives its type name and its copy. Leaves the access
 // at public.
 #define TL_COMPONENT(Type)                                                          \
@@ -138,7 +151,7 @@ public:                                                                         
     static constexpr std::string_view StaticTypeName() { return #Type; }           \
     std::string_view TypeName() const override { return StaticTypeName(); }       \
     std::unique_ptr<Component> Clone() const override {                            \
-        return std::make_unique<Type>(*this);                                      \
+        return CloneComponent<Type>(*this);                                        \
     }
 
 // For physics and other services: delivers contact hooks to every created component of an object

@@ -1,0 +1,616 @@
+#pragma once
+// Field tables: the designer-set fields of a component type or of a catalogue record, declared
+// once next to the class. Content loading, template copies, validation and the debug dump all
+// read the same table.
+//
+// A component declares its table in its class body, after TL_COMPONENT:
+//
+//     class Spinner : public Component {
+//         TL_COMPONENT(Spinner)
+//         float degreesPerSecond = 90.0f;
+//         TL_FIELDS(Spinner, t) {
+//             t.Field("degreesPerSecond", &Spinner::degreesPerSecond).Range(-720, 720);
+//         }
+//     };
+//
+// and is listed once in a ComponentRegistry (platform/content/ComponentTypes.cpp for the engine's
+// own types). A plain record held in a list (a catalogue entry) uses TL_RECORD_FIELDS instead.
+//
+// Value kinds: bool, int, float, double, std::string, Vec2, Vec3, Quat (Euler degrees), Color,
+// enums with a TL_ENUM_NAMES table, LayerMask, Ref<SceneObject>, Ref<SomeComponent>, records
+// with a table, and std::vector of any of these. Another header adds a kind by specializing
+// FieldCodec<ItsType> (see the primary template below); it needs nothing but this header.
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "platform/Math.h"
+#include "platform/Object.h"
+#include "platform/SceneGraph.h"
+
+// --- reading content
+
+// A read-only view of one value of a content file; keeps the JSON library out of headers.
+class FieldNode {
+public:
+    explicit FieldNode(const nlohmann::ordered_json& value) : _value(&value) {}
+
+    bool isNull() const;
+    bool isBool() const;
+    bool isNumber() const;
+    bool isInteger() const;
+    bool isString() const;
+    bool isArray() const;
+    bool isObject() const;
+
+    bool asBool() const;
+    double asDouble() const;
+    long long asInteger() const;
+    const std::string& asString() const;
+
+    // Arrays.
+    size_t size() const;
+    FieldNode operator[](size_t index) const;
+    // Objects: members in file order.
+    bool Has(std::string_view key) const;
+    FieldNode Member(std::string_view key) const;
+    std::vector<std::string> Keys() const;
+
+    // "a number", "a string", ... for error messages.
+    std::string KindName() const;
+    // The value as compact JSON text, for error messages.
+    std::string Text() const;
+    const nlohmann::ordered_json& json() const { return *_value; }
+
+private:
+    const nlohmann::ordered_json* _value;
+};
+
+// One problem found in content; `objectPath` and `field` are empty where they do not apply.
+struct ContentError {
+    std::string file;
+    std::string objectPath;
+    std::string field;
+    std::string message;
+
+    // "FILE: OBJECT_PATH: FIELD: MESSAGE", leaving out the empty parts.
+    std::string ToString() const;
+};
+
+// Where a value is read from, where errors go, and how references and prefabs are found.
+// The content loader derives from it; a plain FieldContext reads values without references.
+class FieldContext {
+public:
+    FieldContext() = default;
+    explicit FieldContext(std::string file) : _file(std::move(file)) {}
+    virtual ~FieldContext() = default;
+    FieldContext(const FieldContext&) = delete;
+    FieldContext& operator=(const FieldContext&) = delete;
+
+    // --- location
+    const std::string& file() const { return _file; }
+    void SetFile(std::string file) { _file = std::move(file); }
+    const std::string& objectPath() const { return _objectPath; }
+    void SetObjectPath(std::string path) { _objectPath = std::move(path); }
+    // The field being read, e.g. "PoolManager.pools[2].prefab".
+    std::string fieldPath() const;
+    // Enters a field or list element while it lives.
+    class Scope {
+    public:
+        Scope(FieldContext& context, std::string segment);
+        ~Scope();
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+
+    private:
+        FieldContext& _context;
+    };
+
+    // --- errors
+    void Error(std::string message);
+    const std::vector<ContentError>& errors() const { return _errors; }
+    bool hasErrors() const { return !_errors.empty(); }
+    void AddError(ContentError error) { _errors.push_back(std::move(error)); }
+
+    // --- references, bound once the whole document exists
+    // `bind` gets the object the path names and returns an error text, or "" when it took it.
+    using Binder = std::function<std::string(SceneObject&)>;
+    void DeferReference(std::string path, Binder bind);
+    // Resolves every deferred reference with `find`, which returns the objects at a path (an
+    // error when there is none, or more than one).
+    void ResolveReferences(const std::function<std::vector<SceneObject*>(std::string_view)>& find);
+    size_t pendingReferenceCount() const { return _pending.size(); }
+
+    // --- services of the loader
+    // The template root of a prefab file; null (with an error) if it cannot be loaded.
+    virtual SceneObject* Prefab(std::string_view file);
+    // A layer number by its name in the build list; "Default" is 0.
+    virtual std::optional<int> LayerByName(std::string_view name) const;
+
+private:
+    struct Pending {
+        ContentError where;
+        std::string path;
+        Binder bind;
+    };
+    std::string _file;
+    std::string _objectPath;
+    std::vector<std::string> _fieldStack;
+    std::vector<ContentError> _errors;
+    std::vector<Pending> _pending;
+};
+
+// --- value kinds
+
+// How one C++ type is read from content, dumped and remapped in a copied hierarchy.
+// Specializations provide:
+//   static constexpr std::string_view kind;        // "float", "list of Vec3", ...
+//   static bool Read(const FieldNode&, V&, FieldContext&);   // false after an Error
+//   static std::string Dump(const V&);             // JSON text
+//   static void Remap(V&, const ObjectRemap&);     // only for kinds that hold references
+template <class V, class Enable = void>
+struct FieldCodec;
+
+// Lists the member names of an enum: TL_ENUM_NAMES(TeamColor, {TeamColor::Blue, "Blue"}, ...)
+// at global scope, after the enum.
+template <class E>
+struct EnumNames;
+#define TL_ENUM_NAMES(Enum, ...)                                                     \
+    template <>                                                                      \
+    struct EnumNames<Enum> {                                                         \
+        static constexpr std::pair<Enum, std::string_view> kValues[] = {__VA_ARGS__}; \
+    }
+
+// A set of physics layers, written as a list of layer names or numbers, or one number.
+struct LayerMask {
+    uint32_t value = 0;
+
+    bool Contains(int layer) const { return layer >= 0 && layer < 32 && (value >> layer) & 1u; }
+    static LayerMask Of(std::initializer_list<int> layers);
+    bool operator==(const LayerMask&) const = default;
+};
+
+class FieldTableBase;
+template <class T>
+class FieldTable;
+template <class T>
+const FieldTable<T>& FieldsOf();
+
+template <class T>
+concept HasFieldTable = requires(FieldTable<T>& t) { T::DescribeFields(t); };
+
+// --- the tables
+
+// One field of a table; type-erased over the owner's address.
+struct FieldInfo {
+    std::string name;
+    std::string kind;
+    std::string defaultText;  // the value a fresh owner has, as JSON text
+    std::optional<double> min;
+    std::optional<double> max;
+    bool required = false;
+
+    std::function<bool(void* owner, const FieldNode&, FieldContext&)> read;
+    std::function<void(const void* from, void* to)> copy;
+    std::function<std::string(const void* owner)> dump;
+    std::function<void(void* owner, const ObjectRemap&)> remap;
+};
+
+// Chained settings of a field, returned by FieldTable::Field.
+class FieldBuilder {
+public:
+    explicit FieldBuilder(FieldInfo& info) : _info(info) {}
+    // Numbers (and each number of a list) must lie in [min, max].
+    FieldBuilder& Range(double min, double max);
+    FieldBuilder& Min(double min);
+    FieldBuilder& Max(double max);
+    // Content must give the field a value.
+    FieldBuilder& Required();
+
+private:
+    FieldInfo& _info;
+};
+
+class FieldTableBase {
+public:
+    virtual ~FieldTableBase() = default;
+
+    const std::string& typeName() const { return _typeName; }
+    const std::vector<FieldInfo>& fields() const { return _fields; }
+    const FieldInfo* Find(std::string_view name) const;
+
+    // Reads the members of a JSON object into `owner`: unknown keys, wrong types, missing
+    // required fields and out-of-range values are errors. Keys starting with "//" are comments;
+    // keys listed in `ignored` belong to the caller.
+    bool Read(void* owner, const FieldNode& object, FieldContext& context,
+              const std::vector<std::string_view>& ignored = {}) const;
+    void Copy(const void* from, void* to) const;
+    void Remap(void* owner, const ObjectRemap& remap) const;
+    // The fields as a JSON object text, in table order.
+    std::string Dump(const void* owner) const;
+
+protected:
+    explicit FieldTableBase(std::string typeName) : _typeName(std::move(typeName)) {}
+    FieldInfo& AddField(FieldInfo info);
+
+private:
+    std::string _typeName;
+    std::vector<FieldInfo> _fields;
+};
+
+template <class T>
+class FieldTable : public FieldTableBase {
+public:
+    explicit FieldTable(std::string typeName) : FieldTableBase(std::move(typeName)) {}
+
+    template <class V>
+    FieldBuilder Field(std::string name, V T::*member);
+};
+
+// The table of T, built on first use from T::DescribeFields.
+template <class T>
+const FieldTable<T>& FieldsOf();
+
+// Table-driven copy of a component: a fresh component (run-time state as constructed) that gets
+// the enabled flag and every field of the original.
+template <class T>
+std::unique_ptr<Component> CloneByFields(const T& original);
+
+// In a component class body, after TL_COMPONENT(Type); the table body follows in braces.
+#define TL_FIELDS(Type, table)                                                         \
+public:                                                                                \
+    static std::unique_ptr<Component> CloneWithFields(const Type& original) {          \
+        return ::CloneByFields<Type>(original);                                        \
+    }                                                                                  \
+    void RemapFieldReferences(const ObjectRemap& remap) override {                     \
+        ::FieldsOf<Type>().Remap(this, remap);                                         \
+    }                                                                                  \
+    static void DescribeFields(FieldTable<Type>& table)
+
+// In a plain record struct; the table body follows in braces.
+#define TL_RECORD_FIELDS(Type, table)                \
+    static constexpr std::string_view StaticTypeName() { return #Type; } \
+    static void DescribeFields(FieldTable<Type>& table)
+
+// --- component types by name
+
+class ComponentRegistry {
+public:
+    struct Entry {
+        std::string name;
+        const FieldTableBase* fields;  // null for a type without a table (no fields in content)
+        std::function<std::unique_ptr<Component>()> create;
+        // The address the table's fields are relative to.
+        void* (*owner)(Component&);
+    };
+
+    template <class T>
+    void Add();
+    const Entry* Find(std::string_view name) const;
+    const std::vector<Entry>& entries() const { return _entries; }
+
+    // The engine's own component types (platform/content/ComponentTypes.cpp); add game types
+    // to it at start-up.
+    static ComponentRegistry& Default();
+
+private:
+    std::vector<Entry> _entries;
+};
+
+// The fields of a live component as JSON text, through its registered table ("{}" if none).
+std::string DumpComponentFields(const Component& component, const ComponentRegistry& registry);
+
+// ---------------------------------------------------------------------------------------------
+// Template definitions.
+
+namespace fields_detail {
+bool CheckRange(double value, const FieldInfo& info, FieldContext& context);
+// "[i]", the field-path segment of a list element.
+std::string IndexSegment(size_t index);
+std::string DumpNumber(double value);
+std::string DumpString(std::string_view text);
+bool ReadEnumName(const FieldNode& node, std::string_view enumName,
+                  const std::vector<std::pair<long long, std::string_view>>& members,
+                  long long& out, FieldContext& context);
+std::string_view EnumMemberName(long long value,
+                                const std::vector<std::pair<long long, std::string_view>>& members);
+bool ReadObjectReference(const FieldNode& node, Ref<SceneObject>& out, FieldContext& context);
+// A reference known at once (a prefab) comes back in `now`; a path to bind later in `path`;
+// neither for null. False after an error.
+bool ReadReferenceTarget(const FieldNode& node, SceneObject*& now, std::string& path,
+                         FieldContext& context);
+std::string DumpReference(const Object* object);
+std::string MissingComponent(const SceneObject& object, std::string_view typeName);
+
+template <class V>
+struct IsVector : std::false_type {};
+template <class V>
+struct IsVector<std::vector<V>> : std::true_type {};
+
+template <class V>
+void RemapValue(V& value, const ObjectRemap& remap) {
+    if constexpr (requires { FieldCodec<V>::Remap(value, remap); }) FieldCodec<V>::Remap(value, remap);
+}
+
+// Applies a field's range to a value (numbers, or each number of a list).
+template <class V>
+bool CheckValueRange(const V& value, const FieldInfo& info, FieldContext& context) {
+    if constexpr (std::is_arithmetic_v<V> && !std::is_same_v<V, bool>) {
+        return CheckRange(static_cast<double>(value), info, context);
+    } else if constexpr (IsVector<V>::value) {
+        bool ok = true;
+        for (size_t i = 0; i < value.size(); ++i) {
+            FieldContext::Scope scope(context, fields_detail::IndexSegment(i));
+            ok = CheckValueRange(value[i], info, context) && ok;
+        }
+        return ok;
+    } else {
+        return true;
+    }
+}
+}  // namespace fields_detail
+
+template <>
+struct FieldCodec<bool> {
+    static constexpr std::string_view kind = "bool";
+    static bool Read(const FieldNode& node, bool& out, FieldContext& context);
+    static std::string Dump(bool v) { return v ? "true" : "false"; }
+};
+
+template <>
+struct FieldCodec<int> {
+    static constexpr std::string_view kind = "int";
+    static bool Read(const FieldNode& node, int& out, FieldContext& context);
+    static std::string Dump(int v) { return std::to_string(v); }
+};
+
+template <>
+struct FieldCodec<float> {
+    static constexpr std::string_view kind = "float";
+    static bool Read(const FieldNode& node, float& out, FieldContext& context);
+    static std::string Dump(float v) { return fields_detail::DumpNumber(v); }
+};
+
+template <>
+struct FieldCodec<double> {
+    static constexpr std::string_view kind = "double";
+    static bool Read(const FieldNode& node, double& out, FieldContext& context);
+    static std::string Dump(double v) { return fields_detail::DumpNumber(v); }
+};
+
+template <>
+struct FieldCodec<std::string> {
+    static constexpr std::string_view kind = "string";
+    static bool Read(const FieldNode& node, std::string& out, FieldContext& context);
+    static std::string Dump(const std::string& v) { return fields_detail::DumpString(v); }
+};
+
+template <>
+struct FieldCodec<Vec2> {
+    static constexpr std::string_view kind = "Vec2";
+    static bool Read(const FieldNode& node, Vec2& out, FieldContext& context);
+    static std::string Dump(Vec2 v);
+};
+
+template <>
+struct FieldCodec<Vec3> {
+    static constexpr std::string_view kind = "Vec3";
+    static bool Read(const FieldNode& node, Vec3& out, FieldContext& context);
+    static std::string Dump(Vec3 v);
+};
+
+// Written as Euler angles in degrees, [x, y, z].
+template <>
+struct FieldCodec<Quat> {
+    static constexpr std::string_view kind = "rotation (Euler degrees)";
+    static bool Read(const FieldNode& node, Quat& out, FieldContext& context);
+    static std::string Dump(Quat v);
+};
+
+// "#RRGGBB", "#RRGGBBAA", or [r, g, b] / [r, g, b, a] with components from 0 to 1.
+template <>
+struct FieldCodec<Color> {
+    static constexpr std::string_view kind = "colour";
+    static bool Read(const FieldNode& node, Color& out, FieldContext& context);
+    static std::string Dump(Color v);
+};
+
+template <>
+struct FieldCodec<LayerMask> {
+    static constexpr std::string_view kind = "layer mask";
+    static bool Read(const FieldNode& node, LayerMask& out, FieldContext& context);
+    static std::string Dump(LayerMask v);
+};
+
+// Enums by member name (a member's number is accepted too).
+template <class E>
+    requires std::is_enum_v<E> && requires { EnumNames<E>::kValues; }
+struct FieldCodec<E> {
+    static constexpr std::string_view kind = "enum";
+    static std::vector<std::pair<long long, std::string_view>> Members() {
+        std::vector<std::pair<long long, std::string_view>> out;
+        for (const auto& [value, name] : EnumNames<E>::kValues) {
+            out.emplace_back(static_cast<long long>(value), name);
+        }
+        return out;
+    }
+    static bool Read(const FieldNode& node, E& out, FieldContext& context) {
+        long long value = 0;
+        if (!fields_detail::ReadEnumName(node, "enum", Members(), value, context)) return false;
+        out = static_cast<E>(value);
+        return true;
+    }
+    static std::string Dump(E v) {
+        const std::string_view name = fields_detail::EnumMemberName(static_cast<long long>(v), Members());
+        return name.empty() ? std::to_string(static_cast<long long>(v))
+                            : fields_detail::DumpString(name);
+    }
+};
+
+// A path of object names within the document ("Track/Phase1"), null for none, or
+// {"prefab": "prefabs/rail.json"} for a prefab's template.
+template <>
+struct FieldCodec<Ref<SceneObject>> {
+    static constexpr std::string_view kind = "object reference";
+    static bool Read(const FieldNode& node, Ref<SceneObject>& out, FieldContext& context) {
+        return fields_detail::ReadObjectReference(node, out, context);
+    }
+    static std::string Dump(const Ref<SceneObject>& v) { return fields_detail::DumpReference(v.raw()); }
+    static void Remap(Ref<SceneObject>& v, const ObjectRemap& remap) { remap.Apply(v); }
+};
+
+// The first component of type C on the object at a path (same forms as an object reference).
+template <class C>
+    requires std::is_base_of_v<Component, C>
+struct FieldCodec<Ref<C>> {
+    static constexpr std::string_view kind = "component reference";
+    static bool Read(const FieldNode& node, Ref<C>& out, FieldContext& context) {
+        out = nullptr;
+        SceneObject* now = nullptr;
+        std::string path;
+        if (!fields_detail::ReadReferenceTarget(node, now, path, context)) return false;
+        if (now != nullptr) {
+            std::string error = Bind(*now, out);
+            if (error.empty()) return true;
+            context.Error(std::move(error));
+            return false;
+        }
+        if (!path.empty()) {
+            Ref<C>* target = &out;
+            context.DeferReference(std::move(path),
+                                   [target](SceneObject& o) { return Bind(o, *target); });
+        }
+        return true;
+    }
+    static std::string Dump(const Ref<C>& v) { return fields_detail::DumpReference(v.raw()); }
+    static void Remap(Ref<C>& v, const ObjectRemap& remap) { remap.Apply(v); }
+
+private:
+    static std::string Bind(SceneObject& object, Ref<C>& out) {
+        C* component = object.GetComponent<C>();
+        if (component == nullptr) {
+            return fields_detail::MissingComponent(object, C::StaticTypeName());
+        }
+        out = component;
+        return {};
+    }
+};
+
+// A JSON array; every element is read (and reported) even after a bad one.
+template <class V>
+struct FieldCodec<std::vector<V>> {
+    static constexpr std::string_view kind = "list";
+    static bool Read(const FieldNode& node, std::vector<V>& out, FieldContext& context) {
+        if (!node.isArray()) {
+            context.Error("expected a list, got " + node.KindName());
+            return false;
+        }
+        // Sized first so that references deferred into elements stay valid.
+        out.assign(node.size(), V{});
+        bool ok = true;
+        for (size_t i = 0; i < node.size(); ++i) {
+            FieldContext::Scope scope(context, fields_detail::IndexSegment(i));
+            ok = FieldCodec<V>::Read(node[i], out[i], context) && ok;
+        }
+        return ok;
+    }
+    static std::string Dump(const std::vector<V>& v) {
+        std::string text = "[";
+        for (size_t i = 0; i < v.size(); ++i) {
+            if (i > 0) text += ", ";
+            text += FieldCodec<V>::Dump(v[i]);
+        }
+        return text + "]";
+    }
+    static void Remap(std::vector<V>& v, const ObjectRemap& remap) {
+        for (V& element : v) fields_detail::RemapValue(element, remap);
+    }
+};
+
+// A record with its own table, written as a JSON object.
+template <class S>
+    requires HasFieldTable<S> && (!std::is_base_of_v<Component, S>)
+struct FieldCodec<S> {
+    static constexpr std::string_view kind = "record";
+    static bool Read(const FieldNode& node, S& out, FieldContext& context) {
+        if (!node.isObject()) {
+            context.Error("expected an object, got " + node.KindName());
+            return false;
+        }
+        return FieldsOf<S>().Read(&out, node, context);
+    }
+    static std::string Dump(const S& v) { return FieldsOf<S>().Dump(&v); }
+    static void Remap(S& v, const ObjectRemap& remap) { FieldsOf<S>().Remap(&v, remap); }
+};
+
+template <class T>
+template <class V>
+FieldBuilder FieldTable<T>::Field(std::string name, V T::*member) {
+    using Codec = FieldCodec<V>;
+    FieldInfo info;
+    info.name = std::move(name);
+    info.kind = std::string(Codec::kind);
+    if constexpr (std::is_default_constructible_v<T>) {
+        const T fresh{};
+        info.defaultText = Codec::Dump(fresh.*member);
+    }
+    const size_t index = fields().size();
+    const FieldTableBase* self = this;
+    info.read = [member, index, self](void* owner, const FieldNode& node, FieldContext& context) {
+        V& value = static_cast<T*>(owner)->*member;
+        if (!Codec::Read(node, value, context)) return false;
+        return fields_detail::CheckValueRange(value, self->fields()[index], context);
+    };
+    info.copy = [member](const void* from, void* to) {
+        static_cast<T*>(to)->*member = static_cast<const T*>(from)->*member;
+    };
+    info.dump = [member](const void* owner) { return Codec::Dump(static_cast<const T*>(owner)->*member); };
+    info.remap = [member](void* owner, const ObjectRemap& remap) {
+        fields_detail::RemapValue(static_cast<T*>(owner)->*member, remap);
+    };
+    return FieldBuilder(AddField(std::move(info)));
+}
+
+template <class T>
+const FieldTable<T>& FieldsOf() {
+    static const FieldTable<T>* table = [] {
+        auto* built = new FieldTable<T>(std::string(T::StaticTypeName()));
+        T::DescribeFields(*built);
+        return built;
+    }();
+    return *table;
+}
+
+template <class T>
+std::unique_ptr<Component> CloneByFields(const T& original) {
+    auto copy = std::make_unique<T>();
+    copy->SetEnabled(original.enabled());
+    FieldsOf<T>().Copy(&original, copy.get());
+    return copy;
+}
+
+template <class T>
+void ComponentRegistry::Add() {
+    static_assert(std::is_base_of_v<Component, T>, "ComponentRegistry::Add needs a Component");
+    const FieldTableBase* table = nullptr;
+    if constexpr (HasFieldTable<T>) table = &FieldsOf<T>();
+    const std::string name(T::StaticTypeName());
+    Entry added{name, table, [] { return std::make_unique<T>(); },
+                [](Component& c) -> void* { return static_cast<T*>(&c); }};
+    for (Entry& entry : _entries) {
+        if (entry.name == name) {
+            entry = std::move(added);
+            return;
+        }
+    }
+    _entries.push_back(std::move(added));
+}
