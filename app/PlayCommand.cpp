@@ -6,9 +6,13 @@
 #include "ArgParser.h"
 #include "BuildList.h"
 #include "Commands.h"
+#include "platform/Audio.h"
 #include "platform/Engine.h"
+#include "platform/Haptics.h"
 #include "platform/Log.h"
 #include "platform/render/RenderCheckScene.h"
+#include "platform/sdl/SdlAudio.h"
+#include "platform/sdl/SdlInput.h"
 #include "platform/sdl/SdlWindow.h"
 
 int RunPlay(const Args& args) {
@@ -52,6 +56,8 @@ int RunPlay(const Args& args) {
     EngineConfig config;
     config.randomSeed = seed;
     Engine engine(config);
+    // A phone's rate until the game asks for another.
+    engine.SetTargetFrameRate(60);
     if (renderCheck) {
         engine.SetBuildList({RenderCheckScene()});
     } else {
@@ -71,6 +77,14 @@ int RunPlay(const Args& args) {
         std::fprintf(stderr, "tracklayer play: %s\n", why.c_str());
         return 1;
     }
+    InstallSdlInput(engine, *window);
+    // A screenshot run stays silent: it is made on build machines, often without a sound card.
+    if (screenshot) {
+        InstallAudio(engine);
+    } else {
+        InstallSdlAudio(engine);
+    }
+    InstallHaptics(engine);
     engine.LoadScene(level);
 
     using Clock = std::chrono::steady_clock;

@@ -60,7 +60,7 @@ void Build() {
     const auto sphere = std::make_shared<const Mesh>(MeshBuilder::Sphere(0.5f));
     const auto capsule = std::make_shared<const Mesh>(MeshBuilder::Capsule(0.35f, 1.4f));
 
-    auto ground = Material::Create("Ground", Color(0.86f, 0.80f, 0.66f));
+    auto ground = Material::Create("Ground", Color(0.78f, 0.72f, 0.58f));
     ground->mainTexture = MaterialTexture::Grid;
     ground->mainTextureScale = {20, 40};
     MakeMesh("Ground", std::make_shared<const Mesh>(MeshBuilder::Plane({40, 80})), ground,

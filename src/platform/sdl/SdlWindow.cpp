@@ -28,12 +28,27 @@ SDL_GLContext MakeContext(SDL_Window* window, bool gles) {
 }  // namespace
 
 bool SdlWindow::DisplayAvailable(std::string* why) {
+    const char* driver = SDL_getenv("SDL_VIDEODRIVER");
+    const bool chosen = driver != nullptr && driver[0] != '\0';
+    // Without a display server SDL would probe each driver (some print to stderr) and settle on
+    // one that draws nowhere; asking first keeps the answer quick and quiet.
+    if (!chosen && SDL_getenv("DISPLAY") == nullptr && SDL_getenv("WAYLAND_DISPLAY") == nullptr) {
+        if (why)
+            *why = "neither DISPLAY nor WAYLAND_DISPLAY is set";
+        return false;
+    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         if (why)
             *why = SDL_GetError();
         return false;
     }
+    const std::string current = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
     QuitVideo();
+    if (!chosen && (current == "offscreen" || current == "dummy")) {
+        if (why)
+            *why = "no display server answered";
+        return false;
+    }
     return true;
 }
 
@@ -121,6 +136,12 @@ Vec2 SdlWindow::drawableSize() const {
     return {static_cast<float>(w), static_cast<float>(h)};
 }
 
+Vec2 SdlWindow::windowSize() const {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(_window, &w, &h);
+    return {static_cast<float>(w), static_cast<float>(h)};
+}
+
 void SdlWindow::DrawStats(SpriteBatch& overlay, Vec2 size) {
     const float scale = std::max(1.0f, size.y / 960.0f);
     const GlRenderer::FrameStats& s = _renderer->stats();
@@ -170,12 +191,16 @@ void SdlWindow::RequestCapture(std::string path) {
 }
 
 void SdlWindow::PaceFrame() {
-    const int fps = Application::targetFrameRate();
+    int fps = Application::targetFrameRate();
     const auto now = Clock::now();
-    if (fps <= 0) {
+    if (fps <= 0 && _vsync) {
+        // As fast as possible: the swap already waits for the display.
         _nextFrame = now;
         return;
     }
+    // Without vsync "as fast as possible" would spin a core for frames nobody sees.
+    if (fps <= 0)
+        fps = 240;
     const auto period =
         std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
     _nextFrame += period;

@@ -65,6 +65,8 @@ public:
     // --- state
     // Size of the drawing surface in pixels (larger than the window on high-DPI screens).
     Vec2 drawableSize() const;
+    // Size of the window in the desktop's points (mouse coordinates).
+    Vec2 windowSize() const;
     bool vsync() const { return _vsync; }
     bool gles() const { return _gles; }
     GlRenderer& renderer() { return *_renderer; }
