@@ -79,8 +79,13 @@ struct Screenshot : public ::testing::Test {
             std::filesystem::remove_all(dir);
     }
     CommandResult Play(const std::string& arguments) {
-        return RunShell("timeout 120 xvfb-run -a -s '-screen 0 1080x1920x24' env LIBGL_ALWAYS_SOFTWARE=1 " +
-                        std::string(TRACKLAYER_BINARY) + " play " + arguments);
+        // The GL driver and the desktop bus it loads keep allocations until exit; in a sanitizer
+        // build the leak report would be theirs, so the windowed child skips it (the game's own
+        // code is leak-checked by the in-process tests).
+        return RunShell(
+            "timeout 120 xvfb-run -a -s '-screen 0 1080x1920x24' env LIBGL_ALWAYS_SOFTWARE=1 "
+            "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 " +
+            std::string(TRACKLAYER_BINARY) + " play " + arguments);
     }
 };
 
@@ -132,8 +137,9 @@ TEST_F(Screenshot, UnwritableFileIsAnErrorNotASuccess) {
 }
 
 TEST(PlayWithoutDisplay, SaysSoInOneLineAndSuggestsSim) {
-    const CommandResult r = RunShell("timeout 20 env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER= " +
-                                     std::string(TRACKLAYER_BINARY) + " play");
+    const CommandResult r =
+        RunShell("timeout 20 env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER= " +
+                 std::string(TRACKLAYER_BINARY) + " play");
     EXPECT_EQ(r.exitCode, 1) << r.output;
     EXPECT_NE(r.output.find("tracklayer sim"), std::string::npos) << r.output;
     EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
