@@ -1,28 +1,35 @@
 #include "BuildList.h"
 
-#include "platform/SceneGraph.h"
-#include "platform/Time.h"
+#include <cstdio>
 
-namespace {
-// Turns its object at a steady rate: a scene that visibly runs until content files exist.
-class Spinner : public Component {
-    TL_COMPONENT(Spinner)
-    float degreesPerSecond = 90.0f;
+#include "game/GameComponentTypes.h"
+#include "platform/content/ContentLibrary.h"
 
-protected:
-    void OnFrameStep() override { sceneObject().Rotate({0, degreesPerSecond * Time::deltaTime(), 0}); }
-};
-}  // namespace
+const ComponentRegistry& GameComponentRegistry() {
+    static const ComponentRegistry registry = [] {
+        ComponentRegistry r = ComponentRegistry::Default();
+        AddGameComponentTypes(r);
+        return r;
+    }();
+    return registry;
+}
 
-std::vector<SceneEntry> MakeBuildList() {
-    return {
-        {"Showcase",
-         [] {
-             SceneObject& ground = SceneObject::Create("Ground");
-             ground.SetLocalScale({20, 1, 20});
-             SceneObject& spinner = SceneObject::Create("Spinner");
-             spinner.SetPosition({0, 1, 0});
-             spinner.AddComponent<Spinner>();
-         }},
-    };
+bool CheckGameContent(const std::string& contentDirectory) {
+    Engine checker;
+    ContentLibrary& content = InstallContent(checker, contentDirectory, GameComponentRegistry());
+    const std::vector<ContentError> errors = content.CheckAll();
+    if (errors.empty())
+        return true;
+    PrintContentErrors(errors);
+    std::fprintf(stderr, "tracklayer: the content in %s is not valid; the game does not start\n",
+                 contentDirectory.c_str());
+    return false;
+}
+
+bool InstallGameContent(Engine& engine, const std::string& contentDirectory) {
+    ContentLibrary& content = InstallContent(engine, contentDirectory, GameComponentRegistry());
+    if (content.errors().empty())
+        return true;
+    PrintContentErrors(content.errors());
+    return false;
 }

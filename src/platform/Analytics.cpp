@@ -3,4 +3,6 @@
 
 #include "platform/Log.h"
 
-void Analytics::Initialize() { Log::Info("Analytics initialized"); }
+void Analytics::Initialize() {
+    Log::Info("Analytics initialized");
+}

@@ -10,7 +10,9 @@
 namespace {
 std::atomic<unsigned> g_nextClipId{1};
 
-float Volume(float v) { return std::isfinite(v) ? MathF::Clamp01(v) : 0.0f; }
+float Volume(float v) {
+    return std::isfinite(v) ? MathF::Clamp01(v) : 0.0f;
+}
 }  // namespace
 
 AudioClip::AudioClip(std::string name, int sampleRate, std::vector<float> samples)
@@ -33,7 +35,8 @@ AudioService* AudioService::Find() {
 }
 
 void AudioService::AddClip(std::shared_ptr<const AudioClip> clip) {
-    if (!clip) return;
+    if (!clip)
+        return;
     _backend->Preload(*clip);
     for (auto& existing : _clips) {
         if (existing->name() == clip->name()) {
@@ -46,37 +49,45 @@ void AudioService::AddClip(std::shared_ptr<const AudioClip> clip) {
 
 std::shared_ptr<const AudioClip> AudioService::GetClip(std::string_view name) const {
     for (const auto& clip : _clips) {
-        if (clip->name() == name) return clip;
+        if (clip->name() == name)
+            return clip;
     }
     return nullptr;
 }
 
 void AudioService::PlayOneShot(const AudioClip& clip, float volume) {
-    if (_muted) return;
+    if (_muted)
+        return;
     _backend->PlayOneShot(clip, Volume(volume) * _masterVolume);
 }
 
-void AudioService::SetMasterVolume(float volume) { _masterVolume = Volume(volume); }
+void AudioService::SetMasterVolume(float volume) {
+    _masterVolume = Volume(volume);
+}
 
 void AudioService::SetMuted(bool muted) {
     _muted = muted;
-    if (muted) _backend->StopAll();
+    if (muted)
+        _backend->StopAll();
 }
 
 AudioService& InstallAudio(Engine& engine, std::unique_ptr<AudioBackend> backend) {
     AudioService& service = engine.AddService<AudioService>(std::move(backend));
-    for (const auto& clip : Synth::GameClips()) service.AddClip(clip);
+    for (const auto& clip : Synth::GameClips())
+        service.AddClip(clip);
     return service;
 }
 
 // --- source
 
 void AudioSource::PlayOneShot(const AudioClip& clip, float volumeScale) {
-    if (mute || !isActiveAndEnabled()) return;
+    if (mute || !isActiveAndEnabled())
+        return;
     AudioService* service = AudioService::Find();
     if (service == nullptr) {
         static bool warned = false;
-        if (!warned) Log::Warning("AudioSource: no audio service is installed; sounds are dropped");
+        if (!warned)
+            Log::Warning("AudioSource: no audio service is installed; sounds are dropped");
         warned = true;
         return;
     }

@@ -103,12 +103,16 @@ void Engine::Step(double realSeconds) {
     ++_frameCount;
     _unscaledDeltaTime = static_cast<float>(realSeconds);
     _realTime += realSeconds;
-    _deltaTime = static_cast<float>(std::min(realSeconds, static_cast<double>(_maximumDeltaTime))) * _timeScale;
-    _time += _deltaTime;
+    // The fixed steps count from the double frame time: a float one falls short of 0.02 and
+    // would drop a step every few frames at 50 frames per second.
+    const double scaledSeconds =
+        std::min(realSeconds, static_cast<double>(_maximumDeltaTime)) * _timeScale;
+    _deltaTime = static_cast<float>(scaledSeconds);
+    _time += scaledSeconds;
 
     if (_pendingScene >= 0) DoSceneLoad();
     RunFirstRuns();
-    RunPhysics();
+    RunPhysics(scaledSeconds);
     for (auto& entry : _services) entry.second->InputPoll();
     ForEachStartedComponent([](Component* c) { c->OnFrameStep(); });
     ResumeRoutines(false);
@@ -136,8 +140,8 @@ void Engine::RunFirstRuns() {
     _firstRunQueue.clear();
 }
 
-void Engine::RunPhysics() {
-    _fixedAccumulator += _deltaTime;
+void Engine::RunPhysics(double scaledSeconds) {
+    _fixedAccumulator += scaledSeconds;
     while (_fixedAccumulator + kTimeEpsilon >= _fixedDeltaTime) {
         _fixedAccumulator -= _fixedDeltaTime;
         _inPhysicsStep = true;

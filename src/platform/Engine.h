@@ -139,7 +139,7 @@ private:
     void DoSceneLoad();
     void UnloadScene();
     void RunFirstRuns();
-    void RunPhysics();
+    void RunPhysics(double scaledSeconds);
     template <class Hook>
     void ForEachStartedComponent(Hook hook);
     void ResumeRoutines(bool endOfFrame);

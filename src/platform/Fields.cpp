@@ -10,15 +10,33 @@ using json = nlohmann::ordered_json;
 
 // --- FieldNode
 
-bool FieldNode::isNull() const { return _value->is_null(); }
-bool FieldNode::isBool() const { return _value->is_boolean(); }
-bool FieldNode::isNumber() const { return _value->is_number(); }
-bool FieldNode::isInteger() const { return _value->is_number_integer(); }
-bool FieldNode::isString() const { return _value->is_string(); }
-bool FieldNode::isArray() const { return _value->is_array(); }
-bool FieldNode::isObject() const { return _value->is_object(); }
-bool FieldNode::asBool() const { return _value->get<bool>(); }
-double FieldNode::asDouble() const { return _value->get<double>(); }
+bool FieldNode::isNull() const {
+    return _value->is_null();
+}
+bool FieldNode::isBool() const {
+    return _value->is_boolean();
+}
+bool FieldNode::isNumber() const {
+    return _value->is_number();
+}
+bool FieldNode::isInteger() const {
+    return _value->is_number_integer();
+}
+bool FieldNode::isString() const {
+    return _value->is_string();
+}
+bool FieldNode::isArray() const {
+    return _value->is_array();
+}
+bool FieldNode::isObject() const {
+    return _value->is_object();
+}
+bool FieldNode::asBool() const {
+    return _value->get<bool>();
+}
+double FieldNode::asDouble() const {
+    return _value->get<double>();
+}
 long long FieldNode::asInteger() const {
     if (_value->is_number_unsigned()) {
         const auto u = _value->get<unsigned long long>();
@@ -28,9 +46,15 @@ long long FieldNode::asInteger() const {
     }
     return _value->get<long long>();
 }
-const std::string& FieldNode::asString() const { return _value->get_ref<const std::string&>(); }
-size_t FieldNode::size() const { return _value->size(); }
-FieldNode FieldNode::operator[](size_t index) const { return FieldNode((*_value)[index]); }
+const std::string& FieldNode::asString() const {
+    return _value->get_ref<const std::string&>();
+}
+size_t FieldNode::size() const {
+    return _value->size();
+}
+FieldNode FieldNode::operator[](size_t index) const {
+    return FieldNode((*_value)[index]);
+}
 bool FieldNode::Has(std::string_view key) const {
     return _value->is_object() && _value->contains(std::string(key));
 }
@@ -39,28 +63,39 @@ FieldNode FieldNode::Member(std::string_view key) const {
 }
 std::vector<std::string> FieldNode::Keys() const {
     std::vector<std::string> keys;
-    if (!_value->is_object()) return keys;
-    for (auto it = _value->begin(); it != _value->end(); ++it) keys.push_back(it.key());
+    if (!_value->is_object())
+        return keys;
+    for (auto it = _value->begin(); it != _value->end(); ++it)
+        keys.push_back(it.key());
     return keys;
 }
 
 std::string FieldNode::KindName() const {
     switch (_value->type()) {
-        case json::value_t::null: return "null";
-        case json::value_t::boolean: return "a bool";
+        case json::value_t::null:
+            return "null";
+        case json::value_t::boolean:
+            return "a bool";
         case json::value_t::number_integer:
-        case json::value_t::number_unsigned: return "an integer";
-        case json::value_t::number_float: return "a number";
-        case json::value_t::string: return "a string";
-        case json::value_t::array: return "a list";
-        case json::value_t::object: return "an object";
-        default: return "an unsupported value";
+        case json::value_t::number_unsigned:
+            return "an integer";
+        case json::value_t::number_float:
+            return "a number";
+        case json::value_t::string:
+            return "a string";
+        case json::value_t::array:
+            return "a list";
+        case json::value_t::object:
+            return "an object";
+        default:
+            return "an unsupported value";
     }
 }
 
 std::string FieldNode::Text() const {
     std::string text = _value->dump();
-    if (text.size() > 60) text = text.substr(0, 57) + "...";
+    if (text.size() > 60)
+        text = text.substr(0, 57) + "...";
     return text;
 }
 
@@ -69,8 +104,10 @@ std::string FieldNode::Text() const {
 std::string ContentError::ToString() const {
     std::string text = file;
     for (const std::string* part : {&objectPath, &field, &message}) {
-        if (part->empty()) continue;
-        if (!text.empty()) text += ": ";
+        if (part->empty())
+            continue;
+        if (!text.empty())
+            text += ": ";
         text += *part;
     }
     return text;
@@ -79,7 +116,8 @@ std::string ContentError::ToString() const {
 std::string FieldContext::fieldPath() const {
     std::string path;
     for (const std::string& segment : _fieldStack) {
-        if (!path.empty() && segment.front() != '[') path += '.';
+        if (!path.empty() && segment.front() != '[')
+            path += '.';
         path += segment;
     }
     return path;
@@ -89,15 +127,17 @@ FieldContext::Scope::Scope(FieldContext& context, std::string segment) : _contex
     _context._fieldStack.push_back(std::move(segment));
 }
 
-FieldContext::Scope::~Scope() { _context._fieldStack.pop_back(); }
+FieldContext::Scope::~Scope() {
+    _context._fieldStack.pop_back();
+}
 
 void FieldContext::Error(std::string message) {
     _errors.push_back(ContentError{_file, _objectPath, fieldPath(), std::move(message)});
 }
 
 void FieldContext::DeferReference(std::string path, Binder bind) {
-    _pending.push_back(
-        Pending{ContentError{_file, _objectPath, fieldPath(), {}}, std::move(path), std::move(bind)});
+    _pending.push_back(Pending{ContentError{_file, _objectPath, fieldPath(), {}}, std::move(path),
+                               std::move(bind)});
 }
 
 void FieldContext::ResolveReferences(
@@ -128,7 +168,8 @@ SceneObject* FieldContext::Prefab(std::string_view file) {
 }
 
 std::optional<int> FieldContext::LayerByName(std::string_view name) const {
-    if (name == "Default") return 0;
+    if (name == "Default")
+        return 0;
     return std::nullopt;
 }
 
@@ -159,7 +200,8 @@ FieldInfo& FieldTableBase::AddField(FieldInfo info) {
 
 const FieldInfo* FieldTableBase::Find(std::string_view name) const {
     for (const FieldInfo& f : _fields) {
-        if (f.name == name) return &f;
+        if (f.name == name)
+            return &f;
     }
     return nullptr;
 }
@@ -168,10 +210,13 @@ bool FieldTableBase::Read(void* owner, const FieldNode& object, FieldContext& co
                           const std::vector<std::string_view>& ignored) const {
     bool ok = true;
     for (const std::string& key : object.Keys()) {
-        if (key.starts_with("//")) continue;
+        if (key.starts_with("//"))
+            continue;
         bool skip = false;
-        for (std::string_view i : ignored) skip = skip || key == i;
-        if (skip) continue;
+        for (std::string_view i : ignored)
+            skip = skip || key == i;
+        if (skip)
+            continue;
         FieldContext::Scope scope(context, key);
         const FieldInfo* info = Find(key);
         if (info == nullptr) {
@@ -192,17 +237,20 @@ bool FieldTableBase::Read(void* owner, const FieldNode& object, FieldContext& co
 }
 
 void FieldTableBase::Copy(const void* from, void* to) const {
-    for (const FieldInfo& f : _fields) f.copy(from, to);
+    for (const FieldInfo& f : _fields)
+        f.copy(from, to);
 }
 
 void FieldTableBase::Remap(void* owner, const ObjectRemap& remap) const {
-    for (const FieldInfo& f : _fields) f.remap(owner, remap);
+    for (const FieldInfo& f : _fields)
+        f.remap(owner, remap);
 }
 
 std::string FieldTableBase::Dump(const void* owner) const {
     std::string text = "{";
     for (size_t i = 0; i < _fields.size(); ++i) {
-        if (i > 0) text += ", ";
+        if (i > 0)
+            text += ", ";
         text += fields_detail::DumpString(_fields[i].name) + ": " + _fields[i].dump(owner);
     }
     return text + "}";
@@ -214,24 +262,37 @@ namespace fields_detail {
 
 bool CheckRange(double value, const FieldInfo& info, FieldContext& context) {
     if (info.min && value < *info.min) {
-        context.Error(fmt::format("{} is below the minimum {}", DumpNumber(value), DumpNumber(*info.min)));
+        context.Error(
+            fmt::format("{} is below the minimum {}", DumpNumber(value), DumpNumber(*info.min)));
         return false;
     }
     if (info.max && value > *info.max) {
-        context.Error(fmt::format("{} is above the maximum {}", DumpNumber(value), DumpNumber(*info.max)));
+        context.Error(
+            fmt::format("{} is above the maximum {}", DumpNumber(value), DumpNumber(*info.max)));
         return false;
     }
     return true;
 }
 
-std::string IndexSegment(size_t index) { return fmt::format("[{}]", index); }
+std::string IndexSegment(size_t index) {
+    return fmt::format("[{}]", index);
+}
 
 std::string DumpNumber(double value) {
-    if (!std::isfinite(value)) return "null";
+    if (!std::isfinite(value))
+        return "null";
     return fmt::format("{}", value);
 }
 
-std::string DumpString(std::string_view text) { return json(std::string(text)).dump(); }
+std::string DumpFloat(float value) {
+    if (!std::isfinite(value))
+        return "null";
+    return fmt::format("{}", value);
+}
+
+std::string DumpString(std::string_view text) {
+    return json(std::string(text)).dump();
+}
 
 bool ReadEnumName(const FieldNode& node, std::string_view enumName,
                   const std::vector<std::pair<long long, std::string_view>>& members,
@@ -256,17 +317,19 @@ bool ReadEnumName(const FieldNode& node, std::string_view enumName,
     }
     std::string names;
     for (const auto& member : members) {
-        if (!names.empty()) names += ", ";
+        if (!names.empty())
+            names += ", ";
         names += member.second;
     }
     context.Error(fmt::format("{} is not one of {}", node.Text(), names));
     return false;
 }
 
-std::string_view EnumMemberName(long long value,
-                                const std::vector<std::pair<long long, std::string_view>>& members) {
+std::string_view EnumMemberName(
+    long long value, const std::vector<std::pair<long long, std::string_view>>& members) {
     for (const auto& [v, name] : members) {
-        if (v == value) return name;
+        if (v == value)
+            return name;
     }
     return {};
 }
@@ -275,7 +338,8 @@ bool ReadReferenceTarget(const FieldNode& node, SceneObject*& now, std::string& 
                          FieldContext& context) {
     now = nullptr;
     path.clear();
-    if (node.isNull()) return true;
+    if (node.isNull())
+        return true;
     if (node.isString()) {
         if (node.asString().empty()) {
             context.Error("an empty reference path; use null for none");
@@ -289,8 +353,8 @@ bool ReadReferenceTarget(const FieldNode& node, SceneObject*& now, std::string& 
         now = context.Prefab(node.Member("prefab").asString());
         return now != nullptr;
     }
-    context.Error(fmt::format("expected an object path, null or {{\"prefab\": FILE}}, got {}",
-                              node.Text()));
+    context.Error(
+        fmt::format("expected an object path, null or {{\"prefab\": FILE}}, got {}", node.Text()));
     return false;
 }
 
@@ -298,7 +362,8 @@ bool ReadObjectReference(const FieldNode& node, Ref<SceneObject>& out, FieldCont
     out = nullptr;
     SceneObject* now = nullptr;
     std::string path;
-    if (!ReadReferenceTarget(node, now, path, context)) return false;
+    if (!ReadReferenceTarget(node, now, path, context))
+        return false;
     if (now != nullptr) {
         out = now;
     } else if (!path.empty()) {
@@ -312,7 +377,8 @@ bool ReadObjectReference(const FieldNode& node, Ref<SceneObject>& out, FieldCont
 }
 
 std::string DumpReference(const Object* object) {
-    if (object == nullptr || !object->alive()) return "null";
+    if (object == nullptr || !object->alive())
+        return "null";
     if (const auto* o = dynamic_cast<const SceneObject*>(object)) {
         return DumpString(o->isTemplate() ? "prefab:" + o->path() : o->path());
     }
@@ -341,7 +407,8 @@ bool ReadFloats(const FieldNode& node, float* out, size_t count, std::string_vie
             return false;
         }
     }
-    for (size_t i = 0; i < count; ++i) out[i] = static_cast<float>(node[i].asDouble());
+    for (size_t i = 0; i < count; ++i)
+        out[i] = static_cast<float>(node[i].asDouble());
     return true;
 }
 }  // namespace
@@ -359,7 +426,8 @@ bool FieldCodec<bool>::Read(const FieldNode& node, bool& out, FieldContext& cont
 
 bool FieldCodec<int>::Read(const FieldNode& node, int& out, FieldContext& context) {
     if (!node.isInteger()) {
-        context.Error("expected an integer, got " + (node.isNumber() ? node.Text() : node.KindName()));
+        context.Error("expected an integer, got " +
+                      (node.isNumber() ? node.Text() : node.KindName()));
         return false;
     }
     const long long v = node.asInteger();
@@ -389,8 +457,7 @@ bool FieldCodec<double>::Read(const FieldNode& node, double& out, FieldContext& 
     return true;
 }
 
-bool FieldCodec<std::string>::Read(const FieldNode& node, std::string& out,
-                                   FieldContext& context) {
+bool FieldCodec<std::string>::Read(const FieldNode& node, std::string& out, FieldContext& context) {
     if (!node.isString()) {
         context.Error("expected a string, got " + node.KindName());
         return false;
@@ -401,28 +468,31 @@ bool FieldCodec<std::string>::Read(const FieldNode& node, std::string& out,
 
 bool FieldCodec<Vec2>::Read(const FieldNode& node, Vec2& out, FieldContext& context) {
     float v[2];
-    if (!fields_detail::ReadFloats(node, v, 2, "a Vec2", context)) return false;
+    if (!fields_detail::ReadFloats(node, v, 2, "a Vec2", context))
+        return false;
     out = {v[0], v[1]};
     return true;
 }
 std::string FieldCodec<Vec2>::Dump(Vec2 v) {
-    return fmt::format("[{}, {}]", fields_detail::DumpNumber(v.x), fields_detail::DumpNumber(v.y));
+    return fmt::format("[{}, {}]", fields_detail::DumpFloat(v.x), fields_detail::DumpFloat(v.y));
 }
 
 bool FieldCodec<Vec3>::Read(const FieldNode& node, Vec3& out, FieldContext& context) {
     float v[3];
-    if (!fields_detail::ReadFloats(node, v, 3, "a Vec3", context)) return false;
+    if (!fields_detail::ReadFloats(node, v, 3, "a Vec3", context))
+        return false;
     out = {v[0], v[1], v[2]};
     return true;
 }
 std::string FieldCodec<Vec3>::Dump(Vec3 v) {
-    return fmt::format("[{}, {}, {}]", fields_detail::DumpNumber(v.x),
-                       fields_detail::DumpNumber(v.y), fields_detail::DumpNumber(v.z));
+    return fmt::format("[{}, {}, {}]", fields_detail::DumpFloat(v.x), fields_detail::DumpFloat(v.y),
+                       fields_detail::DumpFloat(v.z));
 }
 
 bool FieldCodec<Quat>::Read(const FieldNode& node, Quat& out, FieldContext& context) {
     float v[3];
-    if (!fields_detail::ReadFloats(node, v, 3, "a rotation in Euler degrees", context)) return false;
+    if (!fields_detail::ReadFloats(node, v, 3, "a rotation in Euler degrees", context))
+        return false;
     out = Quat::Euler(v[0], v[1], v[2]);
     return true;
 }
@@ -435,25 +505,28 @@ std::string FieldCodec<Quat>::Dump(Quat v) {
 
 bool FieldCodec<Color>::Read(const FieldNode& node, Color& out, FieldContext& context) {
     if (node.isString()) {
-        if (Color::FromHex(node.asString().c_str(), out)) return true;
+        if (Color::FromHex(node.asString().c_str(), out))
+            return true;
         context.Error(fmt::format("{} is not a colour of the form \"#RRGGBB\" or \"#RRGGBBAA\"",
                                   node.Text()));
         return false;
     }
     if (node.isArray() && (node.size() == 3 || node.size() == 4)) {
         float v[4] = {0, 0, 0, 1};
-        if (!fields_detail::ReadFloats(node, v, node.size(), "a colour", context)) return false;
+        if (!fields_detail::ReadFloats(node, v, node.size(), "a colour", context))
+            return false;
         for (float c : v) {
             if (c < 0.0f || c > 1.0f) {
-                context.Error(fmt::format("colour components lie from 0 to 1, got {}", node.Text()));
+                context.Error(
+                    fmt::format("colour components lie from 0 to 1, got {}", node.Text()));
                 return false;
             }
         }
         out = {v[0], v[1], v[2], v[3]};
         return true;
     }
-    context.Error(fmt::format("expected a colour (\"#RRGGBB[AA]\" or [r, g, b, a]), got {}",
-                              node.Text()));
+    context.Error(
+        fmt::format("expected a colour (\"#RRGGBB[AA]\" or [r, g, b, a]), got {}", node.Text()));
     return false;
 }
 std::string FieldCodec<Color>::Dump(Color v) {
@@ -464,7 +537,8 @@ std::string FieldCodec<Color>::Dump(Color v) {
 LayerMask LayerMask::Of(std::initializer_list<int> layers) {
     LayerMask mask;
     for (int layer : layers) {
-        if (layer >= 0 && layer < 32) mask.value |= 1u << layer;
+        if (layer >= 0 && layer < 32)
+            mask.value |= 1u << layer;
     }
     return mask;
 }
@@ -495,20 +569,24 @@ bool FieldCodec<LayerMask>::Read(const FieldNode& node, LayerMask& out, FieldCon
             layer = context.LayerByName(item.asString());
         }
         if (!layer) {
-            context.Error(fmt::format("{} is not a layer name or a number from 0 to 31", item.Text()));
+            context.Error(
+                fmt::format("{} is not a layer name or a number from 0 to 31", item.Text()));
             ok = false;
             continue;
         }
         mask.value |= 1u << *layer;
     }
-    if (ok) out = mask;
+    if (ok)
+        out = mask;
     return ok;
 }
 std::string FieldCodec<LayerMask>::Dump(LayerMask v) {
     std::string text = "[";
     for (int layer = 0; layer < 32; ++layer) {
-        if (!v.Contains(layer)) continue;
-        if (text.size() > 1) text += ", ";
+        if (!v.Contains(layer))
+            continue;
+        if (text.size() > 1)
+            text += ", ";
         text += std::to_string(layer);
     }
     return text + "]";
@@ -518,13 +596,15 @@ std::string FieldCodec<LayerMask>::Dump(LayerMask v) {
 
 const ComponentRegistry::Entry* ComponentRegistry::Find(std::string_view name) const {
     for (const Entry& e : _entries) {
-        if (e.name == name) return &e;
+        if (e.name == name)
+            return &e;
     }
     return nullptr;
 }
 
 std::string DumpComponentFields(const Component& component, const ComponentRegistry& registry) {
     const ComponentRegistry::Entry* entry = registry.Find(component.TypeName());
-    if (entry == nullptr || entry->fields == nullptr) return "{}";
+    if (entry == nullptr || entry->fields == nullptr)
+        return "{}";
     return entry->fields->Dump(entry->owner(const_cast<Component&>(component)));
 }

@@ -130,6 +130,10 @@ public:
     void ResolveReferences(const std::function<std::vector<SceneObject*>(std::string_view)>& find);
     size_t pendingReferenceCount() const { return _pending.size(); }
 
+    // --- the document being loaded (for content rules that look beyond one component)
+    const std::vector<SceneObject*>& documentRoots() const { return _roots; }
+    void SetDocumentRoots(std::vector<SceneObject*> roots) { _roots = std::move(roots); }
+
     // --- services of the loader
     // The template root of a prefab file; null (with an error) if it cannot be loaded.
     virtual SceneObject* Prefab(std::string_view file);
@@ -147,6 +151,7 @@ private:
     std::vector<std::string> _fieldStack;
     std::vector<ContentError> _errors;
     std::vector<Pending> _pending;
+    std::vector<SceneObject*> _roots;
 };
 
 // --- value kinds
@@ -164,9 +169,9 @@ struct FieldCodec;
 // at global scope, after the enum.
 template <class E>
 struct EnumNames;
-#define TL_ENUM_NAMES(Enum, ...)                                                     \
-    template <>                                                                      \
-    struct EnumNames<Enum> {                                                         \
+#define TL_ENUM_NAMES(Enum, ...)                                                      \
+    template <>                                                                       \
+    struct EnumNames<Enum> {                                                          \
         static constexpr std::pair<Enum, std::string_view> kValues[] = {__VA_ARGS__}; \
     }
 
@@ -186,7 +191,9 @@ template <class T>
 const FieldTable<T>& FieldsOf();
 
 template <class T>
-concept HasFieldTable = requires(FieldTable<T>& t) { T::DescribeFields(t); };
+concept HasFieldTable = requires(FieldTable<T>& t) {
+    T::DescribeFields(t);
+};
 
 // --- the tables
 
@@ -254,6 +261,12 @@ public:
 
     template <class V>
     FieldBuilder Field(std::string name, V T::*member);
+    // A field the type inherits from a base class.
+    template <class V, class Base>
+        requires(std::is_base_of_v<Base, T> && !std::is_same_v<Base, T>)
+    FieldBuilder Field(std::string name, V Base::*member) {
+        return Field(std::move(name), static_cast<V T::*>(member));
+    }
 };
 
 // The table of T, built on first use from T::DescribeFields.
@@ -266,19 +279,21 @@ template <class T>
 std::unique_ptr<Component> CloneByFields(const T& original);
 
 // In a component class body, after TL_COMPONENT(Type); the table body follows in braces.
-#define TL_FIELDS(Type, table)                                                         \
-public:                                                                                \
-    static std::unique_ptr<Component> CloneWithFields(const Type& original) {          \
-        return ::CloneByFields<Type>(original);                                        \
-    }                                                                                  \
-    void RemapFieldReferences(const ObjectRemap& remap) override {                     \
-        ::FieldsOf<Type>().Remap(this, remap);                                         \
-    }                                                                                  \
+#define TL_FIELDS(Type, table)                                                \
+public:                                                                       \
+    static std::unique_ptr<Component> CloneWithFields(const Type& original) { \
+        return ::CloneByFields<Type>(original);                               \
+    }                                                                         \
+    void RemapFieldReferences(const ObjectRemap& remap) override {            \
+        ::FieldsOf<Type>().Remap(this, remap);                                \
+    }                                                                         \
     static void DescribeFields(FieldTable<Type>& table)
 
 // In a plain record struct; the table body follows in braces.
-#define TL_RECORD_FIELDS(Type, table)                \
-    static constexpr std::string_view StaticTypeName() { return #Type; } \
+#define TL_RECORD_FIELDS(Type, table)                    \
+    static constexpr std::string_view StaticTypeName() { \
+        return #Type;                                    \
+    }                                                    \
     static void DescribeFields(FieldTable<Type>& table)
 
 // --- component types by name
@@ -291,6 +306,9 @@ public:
         std::function<std::unique_ptr<Component>()> create;
         // The address the table's fields are relative to.
         void* (*owner)(Component&);
+        // The type's own content rules, `void CheckContent(FieldContext&) const`, run once
+        // the whole document is loaded and bound; null if it has none.
+        void (*check)(const Component&, FieldContext&);
     };
 
     template <class T>
@@ -317,6 +335,8 @@ bool CheckRange(double value, const FieldInfo& info, FieldContext& context);
 // "[i]", the field-path segment of a list element.
 std::string IndexSegment(size_t index);
 std::string DumpNumber(double value);
+// The shortest text that reads back as the same float (0.1, not 0.10000000149).
+std::string DumpFloat(float value);
 std::string DumpString(std::string_view text);
 bool ReadEnumName(const FieldNode& node, std::string_view enumName,
                   const std::vector<std::pair<long long, std::string_view>>& members,
@@ -338,7 +358,8 @@ struct IsVector<std::vector<V>> : std::true_type {};
 
 template <class V>
 void RemapValue(V& value, const ObjectRemap& remap) {
-    if constexpr (requires { FieldCodec<V>::Remap(value, remap); }) FieldCodec<V>::Remap(value, remap);
+    if constexpr (requires { FieldCodec<V>::Remap(value, remap); })
+        FieldCodec<V>::Remap(value, remap);
 }
 
 // Applies a field's range to a value (numbers, or each number of a list).
@@ -377,7 +398,7 @@ template <>
 struct FieldCodec<float> {
     static constexpr std::string_view kind = "float";
     static bool Read(const FieldNode& node, float& out, FieldContext& context);
-    static std::string Dump(float v) { return fields_detail::DumpNumber(v); }
+    static std::string Dump(float v) { return fields_detail::DumpFloat(v); }
 };
 
 template <>
@@ -433,7 +454,9 @@ struct FieldCodec<LayerMask> {
 
 // Enums by member name (a member's number is accepted too).
 template <class E>
-    requires std::is_enum_v<E> && requires { EnumNames<E>::kValues; }
+requires std::is_enum_v<E> && requires {
+    EnumNames<E>::kValues;
+}
 struct FieldCodec<E> {
     static constexpr std::string_view kind = "enum";
     static std::vector<std::pair<long long, std::string_view>> Members() {
@@ -445,12 +468,14 @@ struct FieldCodec<E> {
     }
     static bool Read(const FieldNode& node, E& out, FieldContext& context) {
         long long value = 0;
-        if (!fields_detail::ReadEnumName(node, "enum", Members(), value, context)) return false;
+        if (!fields_detail::ReadEnumName(node, "enum", Members(), value, context))
+            return false;
         out = static_cast<E>(value);
         return true;
     }
     static std::string Dump(E v) {
-        const std::string_view name = fields_detail::EnumMemberName(static_cast<long long>(v), Members());
+        const std::string_view name =
+            fields_detail::EnumMemberName(static_cast<long long>(v), Members());
         return name.empty() ? std::to_string(static_cast<long long>(v))
                             : fields_detail::DumpString(name);
     }
@@ -464,23 +489,27 @@ struct FieldCodec<Ref<SceneObject>> {
     static bool Read(const FieldNode& node, Ref<SceneObject>& out, FieldContext& context) {
         return fields_detail::ReadObjectReference(node, out, context);
     }
-    static std::string Dump(const Ref<SceneObject>& v) { return fields_detail::DumpReference(v.raw()); }
+    static std::string Dump(const Ref<SceneObject>& v) {
+        return fields_detail::DumpReference(v.raw());
+    }
     static void Remap(Ref<SceneObject>& v, const ObjectRemap& remap) { remap.Apply(v); }
 };
 
 // The first component of type C on the object at a path (same forms as an object reference).
 template <class C>
-    requires std::is_base_of_v<Component, C>
+requires std::is_base_of_v<Component, C>
 struct FieldCodec<Ref<C>> {
     static constexpr std::string_view kind = "component reference";
     static bool Read(const FieldNode& node, Ref<C>& out, FieldContext& context) {
         out = nullptr;
         SceneObject* now = nullptr;
         std::string path;
-        if (!fields_detail::ReadReferenceTarget(node, now, path, context)) return false;
+        if (!fields_detail::ReadReferenceTarget(node, now, path, context))
+            return false;
         if (now != nullptr) {
             std::string error = Bind(*now, out);
-            if (error.empty()) return true;
+            if (error.empty())
+                return true;
             context.Error(std::move(error));
             return false;
         }
@@ -506,6 +535,26 @@ private:
 };
 
 // A JSON array; every element is read (and reported) even after a bad one.
+// An optional value: null (or the field left out) is none.
+template <class V>
+struct FieldCodec<std::optional<V>> {
+    static constexpr std::string_view kind = FieldCodec<V>::kind;
+    static bool Read(const FieldNode& node, std::optional<V>& out, FieldContext& context) {
+        if (node.isNull()) {
+            out.reset();
+            return true;
+        }
+        V value{};
+        if (!FieldCodec<V>::Read(node, value, context))
+            return false;
+        out = std::move(value);
+        return true;
+    }
+    static std::string Dump(const std::optional<V>& v) {
+        return v ? FieldCodec<V>::Dump(*v) : std::string("null");
+    }
+};
+
 template <class V>
 struct FieldCodec<std::vector<V>> {
     static constexpr std::string_view kind = "list";
@@ -526,20 +575,21 @@ struct FieldCodec<std::vector<V>> {
     static std::string Dump(const std::vector<V>& v) {
         std::string text = "[";
         for (size_t i = 0; i < v.size(); ++i) {
-            if (i > 0) text += ", ";
+            if (i > 0)
+                text += ", ";
             text += FieldCodec<V>::Dump(v[i]);
         }
         return text + "]";
     }
     static void Remap(std::vector<V>& v, const ObjectRemap& remap) {
-        for (V& element : v) fields_detail::RemapValue(element, remap);
+        for (V& element : v)
+            fields_detail::RemapValue(element, remap);
     }
 };
 
 // A record with its own table, written as a JSON object.
 template <class S>
-    requires HasFieldTable<S> && (!std::is_base_of_v<Component, S>)
-struct FieldCodec<S> {
+requires HasFieldTable<S> &&(!std::is_base_of_v<Component, S>)struct FieldCodec<S> {
     static constexpr std::string_view kind = "record";
     static bool Read(const FieldNode& node, S& out, FieldContext& context) {
         if (!node.isObject()) {
@@ -567,13 +617,16 @@ FieldBuilder FieldTable<T>::Field(std::string name, V T::*member) {
     const FieldTableBase* self = this;
     info.read = [member, index, self](void* owner, const FieldNode& node, FieldContext& context) {
         V& value = static_cast<T*>(owner)->*member;
-        if (!Codec::Read(node, value, context)) return false;
+        if (!Codec::Read(node, value, context))
+            return false;
         return fields_detail::CheckValueRange(value, self->fields()[index], context);
     };
     info.copy = [member](const void* from, void* to) {
         static_cast<T*>(to)->*member = static_cast<const T*>(from)->*member;
     };
-    info.dump = [member](const void* owner) { return Codec::Dump(static_cast<const T*>(owner)->*member); };
+    info.dump = [member](const void* owner) {
+        return Codec::Dump(static_cast<const T*>(owner)->*member);
+    };
     info.remap = [member](void* owner, const ObjectRemap& remap) {
         fields_detail::RemapValue(static_cast<T*>(owner)->*member, remap);
     };
@@ -602,10 +655,16 @@ template <class T>
 void ComponentRegistry::Add() {
     static_assert(std::is_base_of_v<Component, T>, "ComponentRegistry::Add needs a Component");
     const FieldTableBase* table = nullptr;
-    if constexpr (HasFieldTable<T>) table = &FieldsOf<T>();
+    if constexpr (HasFieldTable<T>)
+        table = &FieldsOf<T>();
     const std::string name(T::StaticTypeName());
     Entry added{name, table, [] { return std::make_unique<T>(); },
-                [](Component& c) -> void* { return static_cast<T*>(&c); }};
+                [](Component& c) -> void* { return static_cast<T*>(&c); }, nullptr};
+    if constexpr (requires(const T& t, FieldContext& c) { t.CheckContent(c); }) {
+        added.check = [](const Component& c, FieldContext& context) {
+            static_cast<const T&>(c).CheckContent(context);
+        };
+    }
     for (Entry& entry : _entries) {
         if (entry.name == name) {
             entry = std::move(added);

@@ -6,7 +6,9 @@
 
 namespace {
 // Non-finite values from a bad caller play as nothing rather than reaching the device.
-float Unit(float v) { return std::isfinite(v) ? MathF::Clamp01(v) : 0.0f; }
+float Unit(float v) {
+    return std::isfinite(v) ? MathF::Clamp01(v) : 0.0f;
+}
 }  // namespace
 
 HapticsService::HapticsService(std::unique_ptr<HapticsBackend> backend)
@@ -18,10 +20,14 @@ HapticsService* HapticsService::Find() {
 
 HapticsService::Preset HapticsService::PresetOf(HapticType type) {
     switch (type) {
-        case HapticType::LightImpact: return {0.4f, 0.4f};
-        case HapticType::MediumImpact: return {0.7f, 0.5f};
-        case HapticType::HeavyImpact: return {1.0f, 0.6f};
-        case HapticType::SoftImpact: return {0.5f, 0.1f};
+        case HapticType::LightImpact:
+            return {0.4f, 0.4f};
+        case HapticType::MediumImpact:
+            return {0.7f, 0.5f};
+        case HapticType::HeavyImpact:
+            return {1.0f, 0.6f};
+        case HapticType::SoftImpact:
+            return {0.5f, 0.1f};
     }
     return {0.0f, 0.0f};
 }
@@ -32,19 +38,22 @@ void HapticsService::PlayPreset(HapticType type) {
 }
 
 void HapticsService::PlayTransient(float intensity, float sharpness) {
-    if (!_enabled) return;
+    if (!_enabled)
+        return;
     _backend->PlayTransient(Unit(intensity), Unit(sharpness));
 }
 
 void HapticsService::PlayContinuous(float intensity, float sharpness, float seconds) {
-    if (!_enabled) return;
+    if (!_enabled)
+        return;
     const float duration = std::isfinite(seconds) && seconds > 0.0f ? seconds : 0.0f;
     _backend->PlayContinuous(Unit(intensity), Unit(sharpness), duration);
     _continuousEndsAt = Time::realtimeAsDouble() + duration;
 }
 
 void HapticsService::StopContinuous() {
-    if (!isContinuousPlaying()) return;
+    if (!isContinuousPlaying())
+        return;
     _backend->StopContinuous();
     _continuousEndsAt = -1.0;
 }
@@ -54,7 +63,8 @@ bool HapticsService::isContinuousPlaying() const {
 }
 
 void HapticsService::SetHapticsEnabled(bool enabled) {
-    if (!enabled) StopContinuous();
+    if (!enabled)
+        StopContinuous();
     _enabled = enabled;
 }
 

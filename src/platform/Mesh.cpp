@@ -26,12 +26,15 @@ bool Bounds::Contains(Vec3 p, float tolerance) const {
 
 bool Mesh::IsValid(std::string* why) const {
     auto fail = [why](std::string text) {
-        if (why) *why = std::move(text);
+        if (why)
+            *why = std::move(text);
         return false;
     };
     const size_t n = positions.size();
-    if (normals.size() != n) return fail(fmt::format("{} normals for {} vertices", normals.size(), n));
-    if (uvs.size() != n) return fail(fmt::format("{} uvs for {} vertices", uvs.size(), n));
+    if (normals.size() != n)
+        return fail(fmt::format("{} normals for {} vertices", normals.size(), n));
+    if (uvs.size() != n)
+        return fail(fmt::format("{} uvs for {} vertices", uvs.size(), n));
     if (!colors.empty() && colors.size() != n) {
         return fail(fmt::format("{} colours for {} vertices", colors.size(), n));
     }
@@ -40,7 +43,8 @@ bool Mesh::IsValid(std::string* why) const {
     }
     for (size_t i = 0; i < indices.size(); ++i) {
         if (indices[i] >= n) {
-            return fail(fmt::format("index {} at {} is out of range ({} vertices)", indices[i], i, n));
+            return fail(
+                fmt::format("index {} at {} is out of range ({} vertices)", indices[i], i, n));
         }
     }
     return true;
@@ -66,7 +70,8 @@ uint32_t Mesh::AddVertex(Vec3 position, Vec3 normal, Vec2 uv) {
     positions.push_back(position);
     normals.push_back(normal);
     uvs.push_back(uv);
-    if (!colors.empty()) colors.push_back(Color::white());
+    if (!colors.empty())
+        colors.push_back(Color::white());
     bounds.Encapsulate(position);
     return static_cast<uint32_t>(positions.size() - 1);
 }
@@ -85,7 +90,8 @@ void Mesh::AddQuad(uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
 void Mesh::Append(const Mesh& other, const Mat4& transform) {
     const uint32_t base = static_cast<uint32_t>(positions.size());
     const bool withColors = hasColors() || other.hasColors();
-    if (withColors && colors.empty()) colors.assign(positions.size(), Color::white());
+    if (withColors && colors.empty())
+        colors.assign(positions.size(), Color::white());
     // Normals go through the inverse transpose so that scaled meshes keep them perpendicular.
     const Mat4 inv = transform.inverse();
     for (int i = 0; i < other.vertexCount(); ++i) {
@@ -97,17 +103,22 @@ void Mesh::Append(const Mesh& other, const Mat4& transform) {
         positions.push_back(p);
         normals.push_back(tn.normalized());
         uvs.push_back(other.uvs[i]);
-        if (withColors) colors.push_back(other.hasColors() ? other.colors[i] : Color::white());
+        if (withColors)
+            colors.push_back(other.hasColors() ? other.colors[i] : Color::white());
         bounds.Encapsulate(p);
     }
-    for (uint32_t index : other.indices) indices.push_back(base + index);
+    for (uint32_t index : other.indices)
+        indices.push_back(base + index);
 }
 
-void Mesh::SetColor(Color color) { colors.assign(positions.size(), color); }
+void Mesh::SetColor(Color color) {
+    colors.assign(positions.size(), color);
+}
 
 void Mesh::RecalculateBounds() {
     bounds = Bounds{};
-    for (Vec3 p : positions) bounds.Encapsulate(p);
+    for (Vec3 p : positions)
+        bounds.Encapsulate(p);
 }
 
 void Mesh::RecalculateNormals() {
@@ -118,9 +129,11 @@ void Mesh::RecalculateNormals() {
         const Vec3 c = positions[indices[t + 2]];
         // Unnormalised: the cross product's length weights by area.
         const Vec3 n = Vec3::Cross(b - a, c - a);
-        for (int k = 0; k < 3; ++k) normals[indices[t + k]] += n;
+        for (int k = 0; k < 3; ++k)
+            normals[indices[t + k]] += n;
     }
-    for (Vec3& n : normals) n = n.normalized();
+    for (Vec3& n : normals)
+        n = n.normalized();
 }
 
 // --- builders
@@ -133,8 +146,10 @@ void AddTriangleFacing(Mesh& mesh, uint32_t a, uint32_t b, uint32_t c, Vec3 faci
     const Vec3 ab = mesh.positions[b] - pa;
     const Vec3 ac = mesh.positions[c] - pa;
     const Vec3 cross = Vec3::Cross(ab, ac);
-    if (cross.sqrMagnitude() <= 1e-10f * ab.sqrMagnitude() * ac.sqrMagnitude()) return;
-    if (Vec3::Dot(cross, facing) < 0.0f) std::swap(b, c);
+    if (cross.sqrMagnitude() <= 1e-10f * ab.sqrMagnitude() * ac.sqrMagnitude())
+        return;
+    if (Vec3::Dot(cross, facing) < 0.0f)
+        std::swap(b, c);
     mesh.AddTriangle(a, b, c);
 }
 
@@ -145,7 +160,9 @@ void AddQuadFacing(Mesh& mesh, uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
     AddTriangleFacing(mesh, a, c, d, facing);
 }
 
-int AtLeast(int value, int least) { return value < least ? least : value; }
+int AtLeast(int value, int least) {
+    return value < least ? least : value;
+}
 
 // Rows of rings around Y sharing one vertex grid; row r has radius radii[r] at height heights[r]
 // and normals from normalsXZ / normalsY. Used by the cylinder side, the sphere and the capsule.
@@ -309,13 +326,15 @@ Mesh Capsule(float radius, float height, int segments, int rings) {
 
 void ExtrudeInto(Mesh& out, std::span<const ExtrusionShape> shapes,
                  std::span<const ExtrusionFrame> frames) {
-    if (frames.size() < 2) return;
+    if (frames.size() < 2)
+        return;
     const Vec3 startForward = (frames[0].position - frames[1].position).normalized();
     const Vec3 endForward =
         (frames.back().position - frames[frames.size() - 2].position).normalized();
     for (const ExtrusionShape& shape : shapes) {
         const size_t n = shape.points.size();
-        if (n < 2) continue;
+        if (n < 2)
+            continue;
         const size_t edges = shape.closed ? n : n - 1;
         // Which way a closed loop runs decides which side of each edge is outside.
         float area2 = 0.0f;
@@ -352,10 +371,12 @@ void ExtrudeInto(Mesh& out, std::span<const ExtrusionShape> shapes,
             }
             u0 = u1;
         }
-        if (!shape.closed || !shape.capEnds || n < 3) continue;
+        if (!shape.closed || !shape.capEnds || n < 3)
+            continue;
         // Fans around the loop's centre at both ends.
         Vec2 centre;
-        for (Vec2 p : shape.points) centre += p;
+        for (Vec2 p : shape.points)
+            centre += p;
         centre = centre / static_cast<float>(n);
         for (int end = 0; end < 2; ++end) {
             const ExtrusionFrame& f = end == 0 ? frames.front() : frames.back();
@@ -391,7 +412,9 @@ std::vector<ExtrusionShape> RailsProfile(float gauge, float railWidth, float rai
     const float hw = railWidth * 0.5f;
     for (float cx : {-gauge * 0.5f, gauge * 0.5f}) {
         shapes.push_back(ExtrusionShape{
-            {{cx - hw, 0}, {cx + hw, 0}, {cx + hw, railHeight}, {cx - hw, railHeight}}, true, true});
+            {{cx - hw, 0}, {cx + hw, 0}, {cx + hw, railHeight}, {cx - hw, railHeight}},
+            true,
+            true});
     }
     return shapes;
 }

@@ -18,7 +18,8 @@ protected:
     void SetUp() override {
         audio = &InstallHeadlessAudio(engine);
         engine.SetBuildList({{"Level", [this] {
-                                  source = &SceneObject::Create("Sounds").AddComponent<AudioSource>();
+                                  source =
+                                      &SceneObject::Create("Sounds").AddComponent<AudioSource>();
                               }}});
         engine.LoadScene(0);
         engine.RunFrames(1);
@@ -116,7 +117,8 @@ TEST(Synth, BuilderNormalizesOverlappingNotes) {
                     .Build(1.0f);
     ASSERT_FALSE(clip->samples().empty());
     float peak = 0.0f;
-    for (float s : clip->samples()) peak = std::max(peak, std::fabs(s));
+    for (float s : clip->samples())
+        peak = std::max(peak, std::fabs(s));
     EXPECT_NEAR(peak, 1.0f, 1e-5f);
 }
 

@@ -83,7 +83,8 @@ protected:
         context.ResolveReferences([&](std::string_view path) {
             std::vector<SceneObject*> found;
             for (SceneObject* o : candidates) {
-                if (o->path() == path) found.push_back(o);
+                if (o->path() == path)
+                    found.push_back(o);
             }
             return found;
         });
@@ -181,7 +182,8 @@ TEST_F(FieldsTest, ReportsEveryErrorNotOnlyTheFirst) {
     Everything& e = CreateTemplate("Holder").AddComponent<Everything>();
     const auto errors = Read(R"({"count": -1, "speed": "fast", "nope": 1})", e);
     ASSERT_EQ(errors.size(), 3u);
-    EXPECT_EQ(errors[2].ToString(), "test.json: Root: Everything.nope: unknown field of Everything");
+    EXPECT_EQ(errors[2].ToString(),
+              "test.json: Root: Everything.nope: unknown field of Everything");
 }
 
 TEST_F(FieldsTest, CopiedTemplateOwnsItsValuesAndStartsFresh) {

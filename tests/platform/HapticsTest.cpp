@@ -32,7 +32,8 @@ TEST_F(HapticsTest, PresetsPlayTheirIntensities) {
         {HapticType::HeavyImpact, 1.0f, 0.6f},
         {HapticType::SoftImpact, 0.5f, 0.1f},
     };
-    for (const Case& c : cases) haptics->PlayPreset(c.type);
+    for (const Case& c : cases)
+        haptics->PlayPreset(c.type);
     ASSERT_EQ(device->pulses().size(), std::size(cases));
     for (size_t i = 0; i < std::size(cases); ++i) {
         EXPECT_EQ(device->pulses()[i].kind, Kind::Transient);

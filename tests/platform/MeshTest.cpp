@@ -57,7 +57,8 @@ int NormalsAgainstFaces(const Mesh& mesh) {
                                       mesh.positions[mesh.indices[t + 2]] - a)
                               .normalized();
         for (int k = 0; k < 3; ++k) {
-            if (Vec3::Dot(face, mesh.normals[mesh.indices[t + k]]) <= 0.0f) ++bad;
+            if (Vec3::Dot(face, mesh.normals[mesh.indices[t + k]]) <= 0.0f)
+                ++bad;
         }
     }
     return bad;
@@ -96,8 +97,11 @@ TEST(Mesh, SolidBuildersAreClosedOutwardAndMatchTheirVolume) {
         {"box", MeshBuilder::Box({1, 2, 3}), 6.0, 1e-4, {1, 2, 3}},
         {"cylinder", MeshBuilder::Cylinder(0.5f, 2.0f, 48), pi * 0.25 * 2.0, 0.01, {1, 2, 1}},
         {"sphere", MeshBuilder::Sphere(1.0f, 48, 24), 4.0 / 3.0 * pi, 0.03, {2, 2, 2}},
-        {"capsule", MeshBuilder::Capsule(0.5f, 3.0f, 48, 24),
-         pi * 0.25 * 2.0 + 4.0 / 3.0 * pi * 0.125, 0.03, {1, 3, 1}},
+        {"capsule",
+         MeshBuilder::Capsule(0.5f, 3.0f, 48, 24),
+         pi * 0.25 * 2.0 + 4.0 / 3.0 * pi * 0.125,
+         0.03,
+         {1, 3, 1}},
         {"extruded bar", ExtrudedBar(), 0.2 * 0.3 * 10.0, 1e-4, {0.2f, 0.3f, 10}},
         {"clockwise outline", ClockwiseExtrusion(), 0.2 * 0.3 * 10.0, 1e-4, {0.2f, 0.3f, 10}},
     };
@@ -114,7 +118,8 @@ TEST(Mesh, SolidBuildersAreClosedOutwardAndMatchTheirVolume) {
         EXPECT_NEAR(size.x, c.size.x, 1e-3f);
         EXPECT_NEAR(size.y, c.size.y, 1e-3f);
         EXPECT_NEAR(size.z, c.size.z, 1e-3f);
-        for (Vec3 n : c.mesh.normals) EXPECT_NEAR(n.magnitude(), 1.0f, 1e-4f);
+        for (Vec3 n : c.mesh.normals)
+            EXPECT_NEAR(n.magnitude(), 1.0f, 1e-4f);
     }
 }
 
@@ -135,7 +140,8 @@ TEST(Mesh, OpenSurfacesFaceUp) {
         SCOPED_TRACE(c.name);
         ASSERT_GT(c.mesh.triangleCount(), 0);
         EXPECT_EQ(NormalsAgainstFaces(c.mesh), 0);
-        for (Vec3 n : c.mesh.normals) EXPECT_NEAR(n.y, 1.0f, 1e-5f);
+        for (Vec3 n : c.mesh.normals)
+            EXPECT_NEAR(n.y, 1.0f, 1e-5f);
         EXPECT_NEAR(c.mesh.bounds.size().x, c.extentXZ.x, 1e-4f);
         EXPECT_NEAR(c.mesh.bounds.size().z, c.extentXZ.y, 1e-4f);
     }

@@ -11,9 +11,9 @@
 
 // Names of the clips the game plays, as content refers to them.
 namespace GameSounds {
-inline constexpr const char* RailGather = "RailGather";      // a rail jumps onto the stack
-inline constexpr const char* RailToCart = "RailToCart";      // a rail is thrown into the cart
-inline constexpr const char* RailSet = "RailSet";            // the cart lays a rail on the track
+inline constexpr const char* RailGather = "RailGather";  // a rail jumps onto the stack
+inline constexpr const char* RailToCart = "RailToCart";  // a rail is thrown into the cart
+inline constexpr const char* RailSet = "RailSet";        // the cart lays a rail on the track
 inline constexpr const char* MultiplierGate = "MultiplierGate";
 inline constexpr const char* LevelCompleted = "LevelCompleted";
 inline constexpr const char* LevelFailed = "LevelFailed";

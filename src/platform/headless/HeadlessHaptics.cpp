@@ -8,11 +8,13 @@ void HeadlessHaptics::PlayContinuous(float intensity, float sharpness, float sec
     Record(Kind::Continuous, intensity, sharpness, seconds);
 }
 
-void HeadlessHaptics::StopContinuous() { Record(Kind::Stop, 0.0f, 0.0f, 0.0f); }
+void HeadlessHaptics::StopContinuous() {
+    Record(Kind::Stop, 0.0f, 0.0f, 0.0f);
+}
 
 void HeadlessHaptics::Record(Kind kind, float intensity, float sharpness, float seconds) {
-    _pulses.push_back({kind, intensity, sharpness, seconds, Time::frameCount(),
-                       Time::realtimeAsDouble()});
+    _pulses.push_back(
+        {kind, intensity, sharpness, seconds, Time::frameCount(), Time::realtimeAsDouble()});
 }
 
 HeadlessHaptics& InstallHeadlessHaptics(Engine& engine) {

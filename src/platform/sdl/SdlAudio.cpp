@@ -23,7 +23,8 @@ public:
 
     ~SdlAudio() override {
         Mix_HaltChannel(-1);
-        for (auto& [id, chunk] : _chunks) Mix_FreeChunk(chunk.chunk);
+        for (auto& [id, chunk] : _chunks)
+            Mix_FreeChunk(chunk.chunk);
         Mix_CloseAudio();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         g_deviceHeld = false;
@@ -33,13 +34,16 @@ public:
 
     void PlayOneShot(const AudioClip& clip, float volume) override {
         Mix_Chunk* chunk = ChunkFor(clip);
-        if (chunk == nullptr) return;
+        if (chunk == nullptr)
+            return;
         int channel = Mix_GroupAvailable(-1);
         if (channel < 0) {
             channel = Mix_GroupOldest(-1);
-            if (channel >= 0) Mix_HaltChannel(channel);
+            if (channel >= 0)
+                Mix_HaltChannel(channel);
         }
-        if (channel < 0) return;
+        if (channel < 0)
+            return;
         Mix_Volume(channel, static_cast<int>(volume * MIX_MAX_VOLUME + 0.5f));
         if (Mix_PlayChannel(channel, chunk, 0) < 0) {
             Log::Warningf("Audio: could not play \"{}\": {}", clip.name(), Mix_GetError());
@@ -57,8 +61,10 @@ private:
 
     Mix_Chunk* ChunkFor(const AudioClip& clip) {
         auto it = _chunks.find(clip.id());
-        if (it != _chunks.end()) return it->second.chunk;
-        if (clip.samples().empty()) return nullptr;
+        if (it != _chunks.end())
+            return it->second.chunk;
+        if (clip.samples().empty())
+            return nullptr;
 
         SDL_AudioCVT cvt;
         if (SDL_BuildAudioCVT(&cvt, AUDIO_F32SYS, 1, clip.sampleRate(), _format,
@@ -103,8 +109,10 @@ std::unique_ptr<AudioBackend> Silent(const char* why) {
 }  // namespace
 
 std::unique_ptr<AudioBackend> OpenSdlAudio(int channels) {
-    if (g_deviceHeld) return Silent("the device is already open");
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) < 0) return Silent(SDL_GetError());
+    if (g_deviceHeld)
+        return Silent("the device is already open");
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) < 0)
+        return Silent(SDL_GetError());
     if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) < 0) {
         const std::string why = Mix_GetError();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -122,4 +130,6 @@ bool IsSdlAudioOpen(const AudioBackend& backend) {
     return dynamic_cast<const SdlAudio*>(&backend) != nullptr;
 }
 
-AudioService& InstallSdlAudio(Engine& engine) { return InstallAudio(engine, OpenSdlAudio()); }
+AudioService& InstallSdlAudio(Engine& engine) {
+    return InstallAudio(engine, OpenSdlAudio());
+}

@@ -1,0 +1,164 @@
+#include "platform/PathMesh.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+double Clamp01(double v) {
+    return std::isfinite(v) ? std::clamp(v, 0.0, 1.0) : 0.0;
+}
+
+}  // namespace
+
+// --- channels
+
+PathMeshChannel PathMeshChannel::RailTrack(int count, float gauge) {
+    PathMeshChannel channel;
+    channel.profile = MeshBuilder::RailsProfile(gauge, 0.12f, 0.12f);
+    channel.offset = Vec2(0.0f, 0.1f);  // rails sit on the sleepers
+    channel.count = count;
+    channel.pieceSize = Vec3(gauge * 1.4f, 0.1f, 0.25f);
+    channel.pieceOffset = Vec3(0.0f, 0.05f, 0.0f);
+    return channel;
+}
+
+PathMeshChannel PathMeshChannel::Ribbon(int count, float width) {
+    PathMeshChannel channel;
+    channel.profile = MeshBuilder::RibbonProfile(width);
+    channel.count = count;
+    return channel;
+}
+
+// --- clip range
+
+void PathMesh::SetClipFrom(double percent) {
+    SetClipRange(percent, _clipTo);
+}
+
+void PathMesh::SetClipTo(double percent) {
+    SetClipRange(_clipFrom, percent);
+}
+
+void PathMesh::SetClipRange(double from, double to) {
+    from = Clamp01(from);
+    to = Clamp01(to);
+    if (from == _clipFrom && to == _clipTo)
+        return;
+    _clipFrom = from;
+    _clipTo = to;
+    if (_created)
+        Rebuild();
+}
+
+// --- channels
+
+int PathMesh::repetitionCount(int channel) const {
+    if (channel < 0 || channel >= GetChannelCount())
+        return 0;
+    return std::max(1, _channels[static_cast<size_t>(channel)].count);
+}
+
+void PathMesh::SetChannels(std::vector<PathMeshChannel> channels) {
+    _channels = std::move(channels);
+    if (_created)
+        Rebuild();
+}
+
+void PathMesh::AddChannel(PathMeshChannel channel) {
+    _channels.push_back(std::move(channel));
+    if (_created)
+        Rebuild();
+}
+
+// --- building
+
+SplinePath* PathMesh::path() const {
+    if (SplinePath* s = spline.get())
+        return s;
+    return sceneObject().GetComponentInParent<SplinePath>(true);
+}
+
+void PathMesh::OnCreated() {
+    _created = true;
+    if (GetComponent<MeshFilter>() == nullptr)
+        sceneObject().AddComponent<MeshFilter>();
+    Rebuild();
+}
+
+void PathMesh::OnLateFrameStep() {
+    RebuildIfChanged();
+}
+
+void PathMesh::RebuildIfChanged() {
+    const SplinePath* p = path();
+    const bool samePath = p == _builtPath && (p == nullptr || p->version() == _builtPathVersion);
+    const Mat4& world = sceneObject().localToWorldMatrix();
+    if (samePath && std::memcmp(world.m, _builtMatrix.m, sizeof(world.m)) == 0)
+        return;
+    Rebuild();
+}
+
+void PathMesh::Rebuild() {
+    const SplinePath* p = path();
+    _builtPath = p;
+    _builtPathVersion = p ? p->version() : 0;
+    _builtMatrix = sceneObject().localToWorldMatrix();
+    ++_rebuildCount;
+    auto mesh = std::make_shared<Mesh>();
+    if (p != nullptr && _clipFrom < _clipTo) {
+        for (const PathMeshChannel& channel : _channels)
+            BuildChannel(channel, *p, *mesh);
+    }
+    MeshFilter* filter = GetComponent<MeshFilter>();
+    if (filter == nullptr)
+        filter = &sceneObject().AddComponent<MeshFilter>();
+    filter->SetMesh(std::move(mesh));
+}
+
+void PathMesh::BuildChannel(const PathMeshChannel& channel, const SplinePath& path,
+                            Mesh& out) const {
+    const int count = std::max(1, channel.count);
+    const int rings = std::max(1, channel.ringsPerRepetition);
+    const int steps = count * rings;
+    const Mat4 toLocal = sceneObject().worldToLocalMatrix();
+
+    // Rings at the clip ends and at every grid percent strictly between them, so that a ring
+    // never moves as the clip range grows.
+    std::vector<ExtrusionFrame> frames;
+    frames.reserve(static_cast<size_t>(steps + 2));
+    auto addFrame = [&](double percent) {
+        const PathSample s = path.Evaluate(percent);
+        const Vec3 right = toLocal.MultiplyVector(s.right()).normalized();
+        const Vec3 up = toLocal.MultiplyVector(s.up).normalized();
+        const Vec3 position =
+            toLocal.MultiplyPoint(s.position) + right * channel.offset.x + up * channel.offset.y;
+        frames.push_back({position, right, up, static_cast<float>(percent * count)});
+    };
+    addFrame(_clipFrom);
+    const int firstStep = static_cast<int>(std::floor(_clipFrom * steps)) + 1;
+    for (int k = firstStep; k < steps && static_cast<double>(k) / steps < _clipTo; ++k) {
+        if (static_cast<double>(k) / steps > _clipFrom)
+            addFrame(static_cast<double>(k) / steps);
+    }
+    addFrame(_clipTo);
+    MeshBuilder::ExtrudeInto(out, channel.profile, frames);
+
+    if (channel.pieceSize.x <= 0.0f || channel.pieceSize.y <= 0.0f || channel.pieceSize.z <= 0.0f) {
+        return;
+    }
+    const Mesh piece = MeshBuilder::Box(channel.pieceSize);
+    const Quat localRotation = Quat::Inverse(sceneObject().rotation());
+    for (int i = 0; i < count; ++i) {
+        const double middle = (i + 0.5) / count;
+        if (middle < _clipFrom || middle > _clipTo)
+            continue;
+        const PathSample s = path.Evaluate(middle);
+        const Vec3 world = s.position + s.right() * channel.pieceOffset.x +
+                           s.up * channel.pieceOffset.y + s.forward * channel.pieceOffset.z;
+        out.Append(piece, Mat4::TRS(toLocal.MultiplyPoint(world), localRotation * s.rotation,
+                                    Vec3::one()));
+    }
+}

@@ -1,0 +1,1281 @@
+#include "platform/bullet/PhysicsWorld.h"
+
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "platform/CharacterController.h"
+#include "platform/Log.h"
+#include "platform/Time.h"
+
+namespace {
+
+// --- allocation counting: every Bullet allocation goes through these
+
+std::atomic<std::size_t> g_bulletAllocations{0};
+void* CountingAlloc(size_t size) {
+    g_bulletAllocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(size);
+}
+void CountingFree(void* p) { std::free(p); }
+// Memory from the default allocator is plain malloc memory, so switching over is safe at any time.
+const bool g_allocatorInstalled = [] {
+    btAlignedAllocSetCustom(CountingAlloc, CountingFree);
+    return true;
+}();
+
+// --- conversions
+
+btVector3 ToBt(Vec3 v) { return {v.x, v.y, v.z}; }
+Vec3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+btQuaternion ToBt(Quat q) { return {q.x, q.y, q.z, q.w}; }
+Quat FromBt(const btQuaternion& q) { return Quat(q.x(), q.y(), q.z(), q.w()).normalized(); }
+Vec3 Abs(Vec3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
+
+// Tags in btCollisionObject::userIndex: what the object stands for.
+constexpr int kColliderObject = 1;
+constexpr int kBodyObject = 2;
+
+constexpr float kMinExtent = 1e-3f;
+constexpr float kMaxQueryDistance = 1e5f;
+
+bool SameMatrix(const Mat4& a, const Mat4& b) { return std::memcmp(a.m, b.m, sizeof a.m) == 0; }
+
+}  // namespace
+
+struct PhysicsWorld::Impl {
+    // A collider known to the world. Entries are kept while the component lives, so switching a
+    // collider off and on again reuses its shape and its Bullet object.
+    struct ColliderEntry {
+        Collider* collider = nullptr;  // null: free slot
+        std::unique_ptr<btCollisionShape> shape;
+        Vec3 shapeScale{-1, -1, -1};  // the scale the shape was built for
+        btCollisionObject object;     // used while standalone
+        bool inWorld = false;         // registered (standalone or in a body)
+        int body = -1;                // body slot while part of a body's compound
+        bool trigger = false;
+        bool controller = false;
+        Mat4 lastMatrix;
+        bool synced = false;
+        int layer = 0;
+    };
+
+    struct BodyEntry {
+        Rigidbody* rb = nullptr;  // null: free slot
+        std::unique_ptr<btCompoundShape> compound;
+        std::unique_ptr<btSphereShape> placeholder;  // the shape of a body without colliders
+        std::unique_ptr<btRigidBody> body;
+        std::vector<int> children;  // collider slots, in the compound's child order
+        bool inWorld = false;
+        Mat4 lastMatrix;
+        Vec3 lastScale{-1, -1, -1};
+        bool synced = false;
+        int layer = 0;
+    };
+
+    struct Pair {
+        int idA;  // instance ids, idA < idB: a stable order for delivery
+        int idB;
+        Ref<Collider> a;
+        Ref<Collider> b;
+        bool operator<(const Pair& o) const { return idA != o.idA ? idA < o.idA : idB < o.idB; }
+        bool operator==(const Pair& o) const { return idA == o.idA && idB == o.idB; }
+    };
+
+    enum class Hook { Entered, Staying, Exited };
+    struct TriggerEvent {
+        Hook hook;
+        Ref<Collider> a;
+        Ref<Collider> b;
+    };
+
+    // Broadphase filter: which overlapping pairs Bullet keeps and computes contacts for.
+    struct Filter : btOverlapFilterCallback {
+        Impl* impl = nullptr;
+        bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+            return impl->PairWanted(static_cast<const btCollisionObject*>(p0->m_clientObject),
+                                    static_cast<const btCollisionObject*>(p1->m_clientObject));
+        }
+    };
+
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    Filter filter;
+
+    std::vector<std::unique_ptr<ColliderEntry>> colliders;
+    std::vector<int> freeColliders;
+    std::vector<std::unique_ptr<BodyEntry>> bodies;
+    std::vector<int> freeBodies;
+
+    std::vector<Pair> pairs;    // touching after the last step, sorted
+    std::vector<Pair> current;  // being gathered this step
+    std::vector<Pair> pendingExits;
+    std::vector<TriggerEvent> events;
+
+    uint32_t ignoredLayers[LayerMask::kLayerCount] = {};
+    Vec3 gravity{0.0f, -9.81f, 0.0f};
+    float fixedDeltaTime = 0.02f;
+
+    Impl() {
+        filter.impl = this;
+        broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
+        world.setGravity(ToBt(gravity));
+        // Bounds are refreshed where objects move (SyncTransforms) and for active bodies.
+        world.setForceUpdateAllAabbs(false);
+        // Same inputs, same results: no solver randomisation.
+        world.getSolverInfo().m_solverMode &= ~SOLVER_RANDMIZE_ORDER;
+        pairs.reserve(4096);
+        current.reserve(4096);
+        pendingExits.reserve(256);
+        events.reserve(8192);
+        colliders.reserve(1024);
+        bodies.reserve(512);
+    }
+
+    ~Impl() {
+        for (auto& b : bodies) {
+            if (b && b->inWorld) world.removeRigidBody(b->body.get());
+        }
+        for (auto& c : colliders) {
+            if (c && c->inWorld && c->body < 0) world.removeCollisionObject(&c->object);
+        }
+    }
+
+    // --- lookups
+
+    ColliderEntry* EntryOf(const Collider& c) {
+        const int slot = c.physicsSlot();
+        return slot >= 0 && slot < static_cast<int>(colliders.size()) ? colliders[slot].get()
+                                                                     : nullptr;
+    }
+    BodyEntry* EntryOf(const Rigidbody& rb) const {
+        const int slot = rb.physicsSlot();
+        return slot >= 0 && slot < static_cast<int>(bodies.size()) ? bodies[slot].get() : nullptr;
+    }
+
+    // The collider a Bullet object (and, for a body, the child index) stands for.
+    Collider* ColliderOf(const btCollisionObject* o, int childIndex) const {
+        if (o->getUserIndex() == kColliderObject) {
+            return colliders[static_cast<size_t>(o->getUserIndex2())]->collider;
+        }
+        if (o->getUserIndex() == kBodyObject) {
+            const BodyEntry& b = *bodies[static_cast<size_t>(o->getUserIndex2())];
+            if (b.children.empty()) return nullptr;
+            const size_t i = childIndex >= 0 && childIndex < static_cast<int>(b.children.size())
+                                 ? static_cast<size_t>(childIndex)
+                                 : 0;
+            return colliders[static_cast<size_t>(b.children[i])]->collider;
+        }
+        return nullptr;
+    }
+
+    bool LayersCollide(int a, int b) const { return ((ignoredLayers[a] >> b) & 1u) == 0; }
+
+    // --- pair rules
+
+    struct Side {
+        const Collider* collider = nullptr;  // standalone collider
+        const Rigidbody* rb = nullptr;       // the body it is or belongs to
+        bool trigger = false;
+        bool controller = false;
+        bool dynamic = false;
+        bool moving = false;  // counts for trigger pairs
+        int layer = 0;
+        bool valid = false;
+    };
+
+    Side SideOf(const btCollisionObject* o) const {
+        Side s;
+        if (o->getUserIndex() == kColliderObject) {
+            const ColliderEntry& e = *colliders[static_cast<size_t>(o->getUserIndex2())];
+            if (e.collider == nullptr) return s;
+            s.collider = e.collider;
+            s.rb = e.collider->attachedRigidbody();
+            s.trigger = e.trigger;
+            s.controller = e.controller;
+            s.moving = s.controller || s.rb != nullptr ||
+                       e.collider->GetComponentInParent<CharacterController>(true) != nullptr;
+            s.layer = e.collider->sceneObject().layer();
+            s.valid = true;
+        } else if (o->getUserIndex() == kBodyObject) {
+            const BodyEntry& b = *bodies[static_cast<size_t>(o->getUserIndex2())];
+            if (b.rb == nullptr || b.children.empty()) return s;
+            s.rb = b.rb;
+            s.dynamic = !b.rb->isKinematic();
+            s.moving = true;
+            s.layer = b.rb->sceneObject().layer();
+            s.valid = true;
+        }
+        return s;
+    }
+
+    bool PairWanted(const btCollisionObject* o0, const btCollisionObject* o1) const {
+        const Side a = SideOf(o0);
+        const Side b = SideOf(o1);
+        if (!a.valid || !b.valid) return false;
+        if (a.rb != nullptr && a.rb == b.rb) return false;  // parts of one body
+        if (a.collider != nullptr && b.collider != nullptr &&
+            &a.collider->sceneObject() == &b.collider->sceneObject()) {
+            return false;
+        }
+        if (!LayersCollide(a.layer, b.layer)) return false;
+        if (a.trigger || b.trigger) return a.moving || b.moving;
+        // Solid pairs matter to the solver only if one side is simulated.
+        return a.dynamic || b.dynamic;
+    }
+
+    // --- shapes and poses
+
+    static Vec3 ScaleOf(const SceneObject& o) {
+        Vec3 s = Abs(o.lossyScale());
+        return {std::max(s.x, kMinExtent), std::max(s.y, kMinExtent), std::max(s.z, kMinExtent)};
+    }
+
+    static std::unique_ptr<btCollisionShape> BuildShape(const Collider& c, Vec3 scale) {
+        switch (c.shape()) {
+            case Collider::Shape::Box: {
+                const Vec3 size = Vec3::Scale(c.boxSize(), scale) * 0.5f;
+                const btVector3 half(std::max(size.x, kMinExtent), std::max(size.y, kMinExtent),
+                                     std::max(size.z, kMinExtent));
+                auto box = std::make_unique<btBoxShape>(half);
+                // The margin sits inside the box; keep it small next to thin boxes.
+                box->setMargin(std::min(0.04f, 0.5f * half[half.minAxis()]));
+                return box;
+            }
+            case Collider::Shape::Sphere: {
+                const float s = std::max(scale.x, std::max(scale.y, scale.z));
+                return std::make_unique<btSphereShape>(std::max(c.shapeRadius() * s, kMinExtent));
+            }
+            case Collider::Shape::Capsule: {
+                const int axis = c.isCharacterController() ? 1 : c.shapeAxis();
+                const float along = axis == 0 ? scale.x : (axis == 1 ? scale.y : scale.z);
+                const float across = axis == 0   ? std::max(scale.y, scale.z)
+                                     : axis == 1 ? std::max(scale.x, scale.z)
+                                                 : std::max(scale.x, scale.y);
+                const float r = std::max(c.shapeRadius() * across, kMinExtent);
+                const float h = std::max(c.shapeHeight() * along - 2.0f * r, 0.0f);
+                if (axis == 0) return std::make_unique<btCapsuleShapeX>(r, h);
+                if (axis == 2) return std::make_unique<btCapsuleShapeZ>(r, h);
+                return std::make_unique<btCapsuleShape>(r, h);
+            }
+        }
+        return nullptr;
+    }
+
+    // World pose of a standalone collider: its object's pose moved to the centre. A controller's
+    // capsule stays upright.
+    static btTransform PoseOf(const Collider& c, Vec3 scale) {
+        const SceneObject& o = c.sceneObject();
+        btTransform t;
+        if (c.isCharacterController()) {
+            t.setIdentity();
+            t.setOrigin(ToBt(o.position() + Vec3::Scale(c.center(), scale)));
+        } else {
+            t.setRotation(ToBt(o.rotation()));
+            t.setOrigin(ToBt(o.TransformPoint(c.center())));
+        }
+        return t;
+    }
+
+    static btTransform BodyPoseOf(const SceneObject& o) {
+        btTransform t;
+        t.setRotation(ToBt(o.rotation()));
+        t.setOrigin(ToBt(o.position()));
+        return t;
+    }
+
+    // Rebuilds a collider's shape if its settings or its object's scale changed since it was built.
+    bool RefreshShape(ColliderEntry& e, bool force) {
+        const Vec3 scale = ScaleOf(e.collider->sceneObject());
+        if (!force && e.shape && scale == e.shapeScale) return false;
+        e.shape = BuildShape(*e.collider, scale);
+        e.shapeScale = scale;
+        return true;
+    }
+
+    // --- colliders
+
+    void AddCollider(Collider& c) {
+        if (c.physicsSlot() < 0) {
+            int slot;
+            if (!freeColliders.empty()) {
+                slot = freeColliders.back();
+                freeColliders.pop_back();
+            } else {
+                slot = static_cast<int>(colliders.size());
+                colliders.push_back(nullptr);
+            }
+            colliders[static_cast<size_t>(slot)] = std::make_unique<ColliderEntry>();
+            colliders[static_cast<size_t>(slot)]->collider = &c;
+            c.SetPhysicsSlot(slot);
+        }
+        ColliderEntry& e = *EntryOf(c);
+        if (e.inWorld) return;
+        e.trigger = c.isTrigger();
+        e.controller = c.isCharacterController();
+        RefreshShape(e, false);
+        e.inWorld = true;
+        e.layer = c.sceneObject().layer();
+        // Solid colliders on a body's own object are part of the body.
+        if (!e.trigger && !e.controller) {
+            if (Rigidbody* rb = c.GetComponent<Rigidbody>(); rb != nullptr) {
+                if (BodyEntry* b = EntryOf(*rb); b != nullptr && b->inWorld) {
+                    AttachToBody(e, *b);
+                    return;
+                }
+            }
+        }
+        AddStandalone(e);
+    }
+
+    void AddStandalone(ColliderEntry& e) {
+        const int slot = e.collider->physicsSlot();
+        e.body = -1;
+        e.object.setCollisionShape(e.shape.get());
+        e.object.setUserIndex(kColliderObject);
+        e.object.setUserIndex2(slot);
+        int flags = e.object.getCollisionFlags() &
+                    ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT |
+                      btCollisionObject::CF_NO_CONTACT_RESPONSE);
+        if (e.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+        if (e.trigger || e.controller) {
+            flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+        } else {
+            flags |= btCollisionObject::CF_STATIC_OBJECT;
+        }
+        e.object.setCollisionFlags(flags);
+        // Triggers and controllers stay awake so that their pairs are always checked.
+        e.object.forceActivationState(e.trigger || e.controller ? DISABLE_DEACTIVATION
+                                                                : ISLAND_SLEEPING);
+        const Vec3 scale = e.shapeScale;
+        e.object.setWorldTransform(PoseOf(*e.collider, scale));
+        e.lastMatrix = e.collider->sceneObject().localToWorldMatrix();
+        e.synced = true;
+        world.addCollisionObject(&e.object);
+    }
+
+    void RemoveStandalone(ColliderEntry& e) {
+        world.removeCollisionObject(&e.object);
+    }
+
+    void AttachToBody(ColliderEntry& e, BodyEntry& b) {
+        const bool wasEmpty = b.children.empty();
+        const int slot = e.collider->physicsSlot();
+        e.body = b.rb->physicsSlot();
+        btTransform local;
+        local.setIdentity();
+        local.setOrigin(ToBt(Vec3::Scale(e.collider->center(), e.shapeScale)));
+        b.compound->addChildShape(local, e.shape.get());
+        b.children.push_back(slot);
+        if (wasEmpty) b.body->setCollisionShape(b.compound.get());
+        BodyShapeChanged(b);
+    }
+
+    void DetachFromBody(ColliderEntry& e) {
+        BodyEntry& b = *bodies[static_cast<size_t>(e.body)];
+        const int slot = e.collider->physicsSlot();
+        auto it = std::find(b.children.begin(), b.children.end(), slot);
+        if (it != b.children.end()) {
+            // The compound removes a child by swapping the last one into its place; so do we.
+            const size_t index = static_cast<size_t>(it - b.children.begin());
+            b.compound->removeChildShapeByIndex(static_cast<int>(index));
+            b.children[index] = b.children.back();
+            b.children.pop_back();
+        }
+        e.body = -1;
+        if (b.children.empty()) b.body->setCollisionShape(b.placeholder.get());
+        BodyShapeChanged(b);
+    }
+
+    // Drops every pair involving this collider: exits now (the collider is going away) or at the
+    // next step (it was switched off).
+    void DropPairs(Collider& c, bool now) {
+        auto involves = [&](const Pair& p) { return p.a.raw() == &c || p.b.raw() == &c; };
+        if (now) {
+            for (size_t i = 0; i < pendingExits.size();) {
+                if (involves(pendingExits[i])) {
+                    const Pair p = pendingExits[i];
+                    pendingExits.erase(pendingExits.begin() + static_cast<long>(i));
+                    DeliverExitToOther(p, c);
+                } else {
+                    ++i;
+                }
+            }
+        }
+        for (size_t i = 0; i < pairs.size();) {
+            if (involves(pairs[i])) {
+                const Pair p = pairs[i];
+                pairs.erase(pairs.begin() + static_cast<long>(i));
+                if (now) {
+                    DeliverExitToOther(p, c);
+                } else {
+                    pendingExits.push_back(p);
+                }
+            } else {
+                ++i;
+            }
+        }
+    }
+
+    // The collider `gone` is being destroyed: only the other side hears of it.
+    void DeliverExitToOther(const Pair& p, Collider& gone) {
+        Collider* other = p.a.raw() == &gone ? p.b.get() : p.a.get();
+        if (other == nullptr) return;
+        Deliver(Hook::Exited, *other, gone);
+    }
+
+    void RemoveCollider(Collider& c) {
+        ColliderEntry* e = EntryOf(c);
+        if (e == nullptr || !e->inWorld) return;
+        if (e->body >= 0) {
+            DetachFromBody(*e);
+        } else {
+            RemoveStandalone(*e);
+        }
+        e->inWorld = false;
+        DropPairs(c, !c.alive());
+    }
+
+    void ReleaseCollider(Collider& c) {
+        ColliderEntry* e = EntryOf(c);
+        if (e == nullptr) return;
+        if (e->inWorld) {
+            if (e->body >= 0) {
+                DetachFromBody(*e);
+            } else {
+                RemoveStandalone(*e);
+            }
+            e->inWorld = false;
+        }
+        DropPairs(c, true);
+        const int slot = c.physicsSlot();
+        colliders[static_cast<size_t>(slot)].reset();
+        freeColliders.push_back(slot);
+        c.SetPhysicsSlot(-1);
+    }
+
+    void ColliderChanged(Collider& c) {
+        ColliderEntry* e = EntryOf(c);
+        if (e == nullptr || !e->inWorld) {
+            if (e != nullptr) e->shape.reset();  // rebuilt when it comes back
+            return;
+        }
+        // Leave and come back with the new shape; the touching pairs carry on.
+        if (e->body >= 0) {
+            DetachFromBody(*e);
+        } else {
+            RemoveStandalone(*e);
+        }
+        e->inWorld = false;
+        e->shape.reset();
+        AddCollider(c);
+    }
+
+    // --- bodies
+
+    void AddBody(Rigidbody& rb) {
+        if (rb.physicsSlot() < 0) {
+            int slot;
+            if (!freeBodies.empty()) {
+                slot = freeBodies.back();
+                freeBodies.pop_back();
+            } else {
+                slot = static_cast<int>(bodies.size());
+                bodies.push_back(nullptr);
+            }
+            auto b = std::make_unique<BodyEntry>();
+            b->rb = &rb;
+            b->compound = std::make_unique<btCompoundShape>(false);
+            b->placeholder = std::make_unique<btSphereShape>(0.05f);
+            btRigidBody::btRigidBodyConstructionInfo info(rb.mass(), nullptr,
+                                                          b->placeholder.get());
+            b->body = std::make_unique<btRigidBody>(info);
+            b->body->setUserIndex(kBodyObject);
+            b->body->setUserIndex2(slot);
+            b->children.reserve(4);
+            bodies[static_cast<size_t>(slot)] = std::move(b);
+            rb.SetPhysicsSlot(slot);
+        }
+        BodyEntry& b = *EntryOf(rb);
+        if (b.inWorld) return;
+        // Velocities kept while the body was out of the world.
+        const Vec3 v = rb.velocity();
+        const Vec3 w = rb.angularVelocity();
+        b.body->setWorldTransform(BodyPoseOf(rb.sceneObject()));
+        b.body->setInterpolationWorldTransform(b.body->getWorldTransform());
+        b.lastMatrix = rb.sceneObject().localToWorldMatrix();
+        b.lastScale = ScaleOf(rb.sceneObject());
+        b.synced = true;
+        b.layer = rb.sceneObject().layer();
+        // Solid colliders already registered on this object join the body.
+        for (const auto& comp : rb.sceneObject().components()) {
+            auto* c = dynamic_cast<Collider*>(comp.get());
+            ColliderEntry* e = c != nullptr && c->alive() ? EntryOf(*c) : nullptr;
+            if (e == nullptr || !e->inWorld || e->trigger || e->controller || e->body >= 0) {
+                continue;
+            }
+            RemoveStandalone(*e);
+            AttachToBody(*e, b);
+        }
+        b.inWorld = true;
+        ApplySettings(b);
+        world.addRigidBody(b.body.get());
+        if (!rb.isKinematic()) {
+            b.body->setLinearVelocity(ToBt(v));
+            b.body->setAngularVelocity(ToBt(w));
+        }
+    }
+
+    void RemoveBody(Rigidbody& rb) {
+        BodyEntry* b = EntryOf(rb);
+        if (b == nullptr || !b->inWorld) return;
+        world.removeRigidBody(b->body.get());
+        b->inWorld = false;
+        // Its colliders carry on as static ones.
+        while (!b->children.empty()) {
+            ColliderEntry& e = *colliders[static_cast<size_t>(b->children.back())];
+            DetachFromBody(e);
+            AddStandalone(e);
+        }
+    }
+
+    void ReleaseBody(Rigidbody& rb) {
+        BodyEntry* b = EntryOf(rb);
+        if (b == nullptr) return;
+        RemoveBody(rb);
+        const int slot = rb.physicsSlot();
+        bodies[static_cast<size_t>(slot)].reset();
+        freeBodies.push_back(slot);
+        rb.SetPhysicsSlot(-1);
+    }
+
+    void BodyShapeChanged(BodyEntry& b) {
+        // Mass properties follow the shape; Bullet wants the body out of the world meanwhile.
+        const bool wasIn = b.inWorld;
+        if (wasIn) world.removeRigidBody(b.body.get());
+        ApplySettings(b);
+        if (wasIn) world.addRigidBody(b.body.get());
+    }
+
+    void ApplySettings(BodyEntry& b) {
+        const Rigidbody& rb = *b.rb;
+        btRigidBody& body = *b.body;
+        int flags = body.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT;
+        if (rb.isKinematic()) {
+            flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+            body.setMassProps(0.0f, btVector3(0, 0, 0));
+            body.setLinearVelocity(btVector3(0, 0, 0));
+            body.setAngularVelocity(btVector3(0, 0, 0));
+            body.forceActivationState(DISABLE_DEACTIVATION);
+        } else {
+            btVector3 inertia(0, 0, 0);
+            body.getCollisionShape()->calculateLocalInertia(rb.mass(), inertia);
+            body.setMassProps(rb.mass(), inertia);
+            if (body.getActivationState() == DISABLE_DEACTIVATION) {
+                body.forceActivationState(ACTIVE_TAG);
+            }
+            body.activate(true);
+        }
+        if (b.children.empty()) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+        else flags &= ~btCollisionObject::CF_NO_CONTACT_RESPONSE;
+        body.setCollisionFlags(flags);
+        if (rb.useGravity()) {
+            body.setFlags(body.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
+            body.setGravity(ToBt(gravity));
+        } else {
+            body.setFlags(body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+            body.setGravity(btVector3(0, 0, 0));
+        }
+        // Drag slows by drag x velocity per second; Bullet's damping is a fraction lost per
+        // second, so take the one that loses the same over a fixed step.
+        auto damping = [&](float drag) {
+            const float keep = 1.0f - drag * fixedDeltaTime;
+            return keep <= 0.0f ? 1.0f : 1.0f - std::pow(keep, 1.0f / fixedDeltaTime);
+        };
+        body.setDamping(damping(rb.drag()), damping(rb.angularDrag()));
+        const int k = rb.constraints();
+        body.setLinearFactor(btVector3((k & FreezePositionX) ? 0 : 1, (k & FreezePositionY) ? 0 : 1,
+                                       (k & FreezePositionZ) ? 0 : 1));
+        body.setAngularFactor(btVector3((k & FreezeRotationX) ? 0 : 1,
+                                        (k & FreezeRotationY) ? 0 : 1,
+                                        (k & FreezeRotationZ) ? 0 : 1));
+        body.updateInertiaTensor();
+    }
+
+    void BodyChanged(Rigidbody& rb) {
+        BodyEntry* b = EntryOf(rb);
+        if (b == nullptr) return;
+        BodyShapeChanged(*b);
+    }
+
+    // --- keeping Bullet where the objects are
+
+    void Sync() {
+        for (auto& ep : colliders) {
+            ColliderEntry* e = ep.get();
+            if (e == nullptr || !e->inWorld) continue;
+            const SceneObject& o = e->collider->sceneObject();
+            if (o.layer() != e->layer) {
+                e->layer = o.layer();
+                // Pairs are filtered when they begin; a new layer means asking again.
+                if (e->body < 0 && e->object.getBroadphaseHandle() != nullptr) {
+                    broadphase.getOverlappingPairCache()->cleanProxyFromPairs(
+                        e->object.getBroadphaseHandle(), &dispatcher);
+                }
+            }
+            if (e->body >= 0) continue;
+            const Mat4& m = o.localToWorldMatrix();
+            if (e->synced && SameMatrix(m, e->lastMatrix)) continue;
+            e->lastMatrix = m;
+            e->synced = true;
+            if (RefreshShape(*e, false)) e->object.setCollisionShape(e->shape.get());
+            e->object.setWorldTransform(PoseOf(*e->collider, e->shapeScale));
+            world.updateSingleAabb(&e->object);
+        }
+        for (auto& bp : bodies) {
+            BodyEntry* b = bp.get();
+            if (b == nullptr || !b->inWorld) continue;
+            const SceneObject& o = b->rb->sceneObject();
+            if (o.layer() != b->layer) {
+                b->layer = o.layer();
+                broadphase.getOverlappingPairCache()->cleanProxyFromPairs(
+                    b->body->getBroadphaseHandle(), &dispatcher);
+            }
+            const Mat4& m = o.localToWorldMatrix();
+            if (b->synced && SameMatrix(m, b->lastMatrix)) continue;
+            b->lastMatrix = m;
+            b->synced = true;
+            const Vec3 scale = ScaleOf(o);
+            if (scale != b->lastScale) {
+                b->lastScale = scale;
+                RebuildChildren(*b);
+            }
+            b->body->setWorldTransform(BodyPoseOf(o));
+            b->body->setInterpolationWorldTransform(b->body->getWorldTransform());
+            if (!b->rb->isKinematic()) b->body->activate(true);
+            world.updateSingleAabb(b->body.get());
+        }
+    }
+
+    void RebuildChildren(BodyEntry& b) {
+        const std::vector<int> slots = b.children;
+        for (int slot : slots) DetachFromBody(*colliders[static_cast<size_t>(slot)]);
+        for (int slot : slots) {
+            ColliderEntry& e = *colliders[static_cast<size_t>(slot)];
+            RefreshShape(e, false);
+            AttachToBody(e, b);
+        }
+    }
+
+    void WriteBack() {
+        for (auto& bp : bodies) {
+            BodyEntry* b = bp.get();
+            if (b == nullptr || !b->inWorld || b->rb->isKinematic()) continue;
+            if (!b->body->isActive()) continue;
+            const btTransform& t = b->body->getWorldTransform();
+            SceneObject& o = b->rb->sceneObject();
+            o.SetPositionAndRotation(FromBt(t.getOrigin()), FromBt(t.getRotation()));
+            b->lastMatrix = o.localToWorldMatrix();
+        }
+    }
+
+    // --- triggers
+
+    void GatherTouches() {
+        current.clear();
+        const int n = dispatcher.getNumManifolds();
+        for (int i = 0; i < n; ++i) {
+            const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+            const int points = m->getNumContacts();
+            if (points == 0) continue;
+            const btCollisionObject* o0 = m->getBody0();
+            const btCollisionObject* o1 = m->getBody1();
+            const bool maybeTrigger =
+                (o0->getCollisionFlags() | o1->getCollisionFlags()) &
+                btCollisionObject::CF_NO_CONTACT_RESPONSE;
+            if (!maybeTrigger) continue;
+            for (int k = 0; k < points; ++k) {
+                const btManifoldPoint& p = m->getContactPoint(k);
+                if (p.getDistance() > 0.0f) continue;
+                Collider* a = ColliderOf(o0, p.m_index0);
+                Collider* b = ColliderOf(o1, p.m_index1);
+                if (a == nullptr || b == nullptr || a == b) continue;
+                if (!a->isTrigger() && !b->isTrigger()) continue;
+                Pair pair{a->instanceId(), b->instanceId(), a, b};
+                if (pair.idB < pair.idA) {
+                    std::swap(pair.idA, pair.idB);
+                    std::swap(pair.a, pair.b);
+                }
+                current.push_back(std::move(pair));
+            }
+        }
+        std::sort(current.begin(), current.end());
+        current.erase(std::unique(current.begin(), current.end()), current.end());
+    }
+
+    void DiffTouches() {
+        events.clear();
+        for (const Pair& p : pendingExits) events.push_back({Hook::Exited, p.a, p.b});
+        pendingExits.clear();
+        // Exits first, then entries, then the touches that go on, each in pair order. Both lists
+        // are sorted, so a binary search tells which side a pair is missing from.
+        for (const Pair& p : pairs) {
+            if (!std::binary_search(current.begin(), current.end(), p)) {
+                events.push_back({Hook::Exited, p.a, p.b});
+            }
+        }
+        for (const Pair& p : current) {
+            if (!std::binary_search(pairs.begin(), pairs.end(), p)) {
+                events.push_back({Hook::Entered, p.a, p.b});
+            }
+        }
+        for (size_t j = 0; j < current.size(); ++j) {
+            const Pair& p = current[j];
+            if (std::binary_search(pairs.begin(), pairs.end(), p)) {
+                events.push_back({Hook::Staying, p.a, p.b});
+            }
+        }
+        pairs.swap(current);
+    }
+
+    static void DeliverTo(Hook hook, SceneObject& object, Collider& other) {
+        switch (hook) {
+            case Hook::Entered: ComponentHooks::TriggerEntered(object, other); break;
+            case Hook::Staying: ComponentHooks::TriggerStaying(object, other); break;
+            case Hook::Exited: ComponentHooks::TriggerExited(object, other); break;
+        }
+    }
+
+    // Tells `self`'s object (and its body's object, if elsewhere) that it touches `other`.
+    static void Deliver(Hook hook, Collider& self, Collider& other) {
+        SceneObject& object = self.sceneObject();
+        DeliverTo(hook, object, other);
+        Rigidbody* rb = self.attachedRigidbody();
+        if (rb != nullptr && &rb->sceneObject() != &object) {
+            DeliverTo(hook, rb->sceneObject(), other);
+        }
+    }
+
+    void DeliverEvents() {
+        // Hooks may switch colliders off, destroy them or add new ones: the events are a copy,
+        // and each side is told only while both colliders still exist.
+        for (size_t i = 0; i < events.size(); ++i) {
+            const TriggerEvent ev = events[i];
+            Collider* a = ev.a.raw();
+            Collider* b = ev.b.raw();
+            if (ev.a.get() == nullptr || ev.b.get() == nullptr) continue;
+            Deliver(ev.hook, *a, *b);
+            if (ev.a.get() == nullptr || ev.b.get() == nullptr) continue;
+            Deliver(ev.hook, *b, *a);
+        }
+        events.clear();
+    }
+
+    void Step(float dt) {
+        fixedDeltaTime = dt;
+        Sync();
+        world.stepSimulation(dt, 0, dt);
+        WriteBack();
+        GatherTouches();
+        DiffTouches();
+        DeliverEvents();
+    }
+};
+
+// --- query callbacks
+
+namespace {
+
+struct QueryFilter {
+    const PhysicsWorld::Impl* impl;
+    int layerMask;
+    bool hitTriggers;
+    const btCollisionObject* ignore = nullptr;
+    bool solidOnly = false;
+    int selfLayer = -1;
+
+    bool Accept(const btCollisionObject* o) const {
+        if (o == ignore) return false;
+        if (o->getUserIndex() == kBodyObject) {
+            const auto& b = *impl->bodies[static_cast<size_t>(o->getUserIndex2())];
+            if (b.rb == nullptr || b.children.empty()) return false;
+            const int layer = b.rb->sceneObject().layer();
+            if (selfLayer >= 0 && !impl->LayersCollide(selfLayer, layer)) return false;
+            return LayerMask(layerMask).Contains(layer);
+        }
+        if (o->getUserIndex() != kColliderObject) return false;
+        const auto& e = *impl->colliders[static_cast<size_t>(o->getUserIndex2())];
+        if (e.collider == nullptr) return false;
+        if (e.trigger && (!hitTriggers || solidOnly)) return false;
+        const int layer = e.collider->sceneObject().layer();
+        if (selfLayer >= 0 && !impl->LayersCollide(selfLayer, layer)) return false;
+        return LayerMask(layerMask).Contains(layer);
+    }
+};
+
+struct RayCallback : btCollisionWorld::ClosestRayResultCallback {
+    QueryFilter filter;
+    int childIndex = -1;
+    RayCallback(const btVector3& from, const btVector3& to, QueryFilter f)
+        : ClosestRayResultCallback(from, to), filter(f) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return filter.Accept(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
+        childIndex = r.m_localShapeInfo != nullptr ? r.m_localShapeInfo->m_triangleIndex : -1;
+        return ClosestRayResultCallback::addSingleResult(r, normalInWorld);
+    }
+};
+
+// Collects every hit of a sweep, nearest first, up to a capacity.
+struct SweepAllCallback : btCollisionWorld::ConvexResultCallback {
+    QueryFilter filter;
+    const PhysicsWorld::Impl* impl;
+    RaycastHit* results;
+    int capacity;
+    int count = 0;
+    float length;
+    SweepAllCallback(QueryFilter f, const PhysicsWorld::Impl* i, RaycastHit* r, int cap, float len)
+        : filter(f), impl(i), results(r), capacity(cap), length(len) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return filter.Accept(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorld) override {
+        if (r.m_hitFraction <= 0.0f) return m_closestHitFraction;  // overlapping at the start
+        const int child = r.m_localShapeInfo != nullptr ? r.m_localShapeInfo->m_triangleIndex : -1;
+        Collider* c = impl->ColliderOf(r.m_hitCollisionObject, child);
+        if (c == nullptr) return m_closestHitFraction;
+        RaycastHit hit;
+        hit.collider = c;
+        hit.point = FromBt(r.m_hitPointLocal);
+        const btVector3 n = normalInWorld ? r.m_hitNormalLocal
+                                          : r.m_hitCollisionObject->getWorldTransform().getBasis() *
+                                                r.m_hitNormalLocal;
+        hit.normal = FromBt(n).normalized();
+        hit.distance = r.m_hitFraction * length;
+        // The same collider may be reported by several parts; keep its nearest hit.
+        for (int i = 0; i < count; ++i) {
+            if (results[i].collider == c) {
+                if (hit.distance >= results[i].distance) return m_closestHitFraction;
+                for (int k = i; k + 1 < count; ++k) results[k] = results[k + 1];
+                --count;
+                break;
+            }
+        }
+        int at = count;
+        while (at > 0 && results[at - 1].distance > hit.distance) --at;
+        if (at >= capacity) return m_closestHitFraction;
+        const int last = std::min(count, capacity - 1);
+        for (int k = last; k > at; --k) results[k] = results[k - 1];
+        results[at] = hit;
+        count = std::min(count + 1, capacity);
+        return m_closestHitFraction;
+    }
+};
+
+struct OverlapCallback : btCollisionWorld::ContactResultCallback {
+    QueryFilter filter;
+    const PhysicsWorld::Impl* impl;
+    const btCollisionObject* probe;
+    Collider** results;
+    int capacity;
+    int count = 0;
+    OverlapCallback(QueryFilter f, const PhysicsWorld::Impl* i, const btCollisionObject* p,
+                    Collider** r, int cap)
+        : filter(f), impl(i), probe(p), results(r), capacity(cap) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return filter.Accept(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+    }
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int i0,
+                             const btCollisionObjectWrapper* w1, int, int i1) override {
+        if (count >= capacity || cp.getDistance() > 0.0f) return 0;
+        const bool firstIsProbe = w0->getCollisionObject() == probe;
+        const btCollisionObject* other =
+            firstIsProbe ? w1->getCollisionObject() : w0->getCollisionObject();
+        Collider* c = impl->ColliderOf(other, firstIsProbe ? i1 : i0);
+        if (c == nullptr) return 0;
+        for (int k = 0; k < count; ++k) {
+            if (results[k] == c) return 0;
+        }
+        results[count++] = c;
+        return 0;
+    }
+};
+
+// The nearest solid hit of a controller's capsule swept along a move, ignoring surfaces the move
+// leaves.
+struct ControllerSweep : btCollisionWorld::ClosestConvexResultCallback {
+    QueryFilter filter;
+    btVector3 direction;
+    int childIndex = -1;
+    ControllerSweep(const btVector3& from, const btVector3& to, QueryFilter f)
+        : ClosestConvexResultCallback(from, to), filter(f), direction((to - from).normalized()) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return filter.Accept(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorld) override {
+        const btVector3 n = normalInWorld ? r.m_hitNormalLocal
+                                          : r.m_hitCollisionObject->getWorldTransform().getBasis() *
+                                                r.m_hitNormalLocal;
+        if (n.dot(direction) > -1e-4f) return 1.0f;
+        childIndex = r.m_localShapeInfo != nullptr ? r.m_localShapeInfo->m_triangleIndex : -1;
+        return ClosestConvexResultCallback::addSingleResult(r, normalInWorld);
+    }
+};
+
+// Sums the pushes that take a controller's capsule out of solids it sinks into.
+struct PenetrationCallback : btCollisionWorld::ContactResultCallback {
+    QueryFilter filter;
+    const btCollisionObject* self;
+    btVector3 push{0, 0, 0};
+    PenetrationCallback(QueryFilter f, const btCollisionObject* s) : filter(f), self(s) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return filter.Accept(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+    }
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
+                             const btCollisionObjectWrapper*, int, int) override {
+        const float depth = cp.getDistance();
+        if (depth >= -1e-4f) return 0;
+        // The normal points from the second object towards the first.
+        const btVector3 n = w0->getCollisionObject() == self ? cp.m_normalWorldOnB
+                                                             : -cp.m_normalWorldOnB;
+        const btVector3 p = n * -depth;
+        // Keep the largest push along each axis rather than adding up overlapping parts.
+        for (int a = 0; a < 3; ++a) {
+            if (std::fabs(p[a]) > std::fabs(push[a])) push[a] = p[a];
+        }
+        return 0;
+    }
+};
+
+}  // namespace
+
+// --- PhysicsWorld
+
+PhysicsWorld::PhysicsWorld() : _impl(std::make_unique<Impl>()) { (void)g_allocatorInstalled; }
+PhysicsWorld::~PhysicsWorld() {
+    // Components that outlive the world (templates, or a world removed early) forget their slots.
+    for (auto& e : _impl->colliders) {
+        if (e) e->collider->SetPhysicsSlot(-1);
+    }
+    for (auto& b : _impl->bodies) {
+        if (b) b->rb->SetPhysicsSlot(-1);
+    }
+}
+
+void PhysicsWorld::PhysicsSimulate(float fixedDeltaTime) { _impl->Step(fixedDeltaTime); }
+
+void PhysicsWorld::AddCollider(Collider& c) { _impl->AddCollider(c); }
+void PhysicsWorld::RemoveCollider(Collider& c) { _impl->RemoveCollider(c); }
+void PhysicsWorld::ReleaseCollider(Collider& c) { _impl->ReleaseCollider(c); }
+void PhysicsWorld::ColliderChanged(Collider& c) { _impl->ColliderChanged(c); }
+void PhysicsWorld::AddBody(Rigidbody& rb) { _impl->AddBody(rb); }
+void PhysicsWorld::RemoveBody(Rigidbody& rb) { _impl->RemoveBody(rb); }
+void PhysicsWorld::ReleaseBody(Rigidbody& rb) { _impl->ReleaseBody(rb); }
+void PhysicsWorld::BodyChanged(Rigidbody& rb) { _impl->BodyChanged(rb); }
+
+Vec3 PhysicsWorld::Velocity(const Rigidbody& rb, bool angular) const {
+    const Impl::BodyEntry* b = _impl->EntryOf(rb);
+    if (b == nullptr) return Vec3::zero();
+    return FromBt(angular ? b->body->getAngularVelocity() : b->body->getLinearVelocity());
+}
+
+void PhysicsWorld::SetVelocity(Rigidbody& rb, Vec3 v, bool angular) {
+    Impl::BodyEntry* b = _impl->EntryOf(rb);
+    if (b == nullptr || rb.isKinematic()) return;
+    if (angular) {
+        b->body->setAngularVelocity(ToBt(v));
+    } else {
+        b->body->setLinearVelocity(ToBt(v));
+    }
+    b->body->activate(true);
+}
+
+void PhysicsWorld::AddForce(Rigidbody& rb, Vec3 amount, ForceMode mode, bool torque) {
+    Impl::BodyEntry* b = _impl->EntryOf(rb);
+    if (b == nullptr || rb.isKinematic()) return;
+    btRigidBody& body = *b->body;
+    const btVector3 a = ToBt(amount);
+    if (!torque) {
+        switch (mode) {
+            case ForceMode::Force: body.applyCentralForce(a); break;
+            case ForceMode::Acceleration: body.applyCentralForce(a * rb.mass()); break;
+            case ForceMode::Impulse: body.applyCentralImpulse(a); break;
+            case ForceMode::VelocityChange:
+                body.setLinearVelocity(body.getLinearVelocity() + a * body.getLinearFactor());
+                break;
+        }
+    } else {
+        // Torques in the acceleration modes are scaled by the inertia, as forces are by the mass.
+        const btMatrix3x3& invInertia = body.getInvInertiaTensorWorld();
+        auto inertiaTimes = [&](const btVector3& v) {
+            btVector3 out(0, 0, 0);
+            for (int i = 0; i < 3; ++i) {
+                const btScalar inv = invInertia[i][i];
+                out[i] = inv != 0 ? v[i] / inv : 0;
+            }
+            return out;
+        };
+        switch (mode) {
+            case ForceMode::Force: body.applyTorque(a); break;
+            case ForceMode::Acceleration: body.applyTorque(inertiaTimes(a)); break;
+            case ForceMode::Impulse: body.applyTorqueImpulse(a); break;
+            case ForceMode::VelocityChange:
+                body.setAngularVelocity(body.getAngularVelocity() + a * body.getAngularFactor());
+                break;
+        }
+    }
+    body.activate(true);
+}
+
+bool PhysicsWorld::IsSleeping(const Rigidbody& rb) const {
+    const Impl::BodyEntry* b = _impl->EntryOf(rb);
+    return b != nullptr && b->inWorld && b->body->getActivationState() == ISLAND_SLEEPING;
+}
+
+void PhysicsWorld::SetSleeping(Rigidbody& rb, bool sleeping) {
+    Impl::BodyEntry* b = _impl->EntryOf(rb);
+    if (b == nullptr || rb.isKinematic()) return;
+    if (sleeping) {
+        b->body->setLinearVelocity(btVector3(0, 0, 0));
+        b->body->setAngularVelocity(btVector3(0, 0, 0));
+        b->body->setActivationState(ISLAND_SLEEPING);
+    } else {
+        b->body->activate(true);
+    }
+}
+
+// A controller moves in three passes, as walking feels right: up (a jump, or lifting onto a step),
+// sideways (sliding along what it runs into), then down (gravity, coming down off a step), so that
+// walking over flat ground always ends touching it.
+int PhysicsWorld::MoveCharacter(CharacterController& cc, Vec3 displacement) {
+    Impl& impl = *_impl;
+    Impl::ColliderEntry* e = impl.EntryOf(cc);
+    SceneObject& object = cc.sceneObject();
+    if (e == nullptr || !e->inWorld || e->shape == nullptr) {
+        object.SetPosition(object.position() + displacement);
+        return CollidedNone;
+    }
+    impl.Sync();
+    const Vec3 startObject = object.position();
+    const Vec3 offset = Vec3::Scale(cc.center(), e->shapeScale);
+    const auto* capsule = static_cast<const btConvexShape*>(e->shape.get());
+    const float skin = std::max(cc.skinWidth, 1e-3f);
+    const float minY = std::cos(cc.slopeLimit * MathF::Deg2Rad);
+
+    QueryFilter filter{&impl, LayerMask::kEverything, false, &e->object, true, object.layer()};
+    Vec3 pos = startObject + offset;
+    int flags = CollidedNone;
+
+    struct Hit {
+        Collider* collider;
+        Vec3 point;
+        Vec3 normal;
+    };
+    Hit hits[8];
+    int hitCount = 0;
+
+    auto placeAt = [&](Vec3 p) {
+        btTransform t;
+        t.setIdentity();
+        t.setOrigin(ToBt(p));
+        e->object.setWorldTransform(t);
+    };
+
+    // Out of anything the capsule already sinks into (something moved into it).
+    for (int i = 0; i < 4; ++i) {
+        placeAt(pos);
+        PenetrationCallback pen(filter, &e->object);
+        impl.world.contactTest(&e->object, pen);
+        if (pen.push.length2() < 1e-8f) break;
+        pos += FromBt(pen.push);
+    }
+
+    // Sweeps the capsule by `delta`, stopping `skin` short of what it hits; returns the hit normal
+    // (zero if none) and moves `pos`.
+    auto sweep = [&](Vec3 delta, Vec3& normalOut) -> bool {
+        const float len = delta.magnitude();
+        normalOut = Vec3::zero();
+        if (len < 1e-6f) return false;
+        const Vec3 dir = delta / len;
+        btTransform from;
+        from.setIdentity();
+        from.setOrigin(ToBt(pos));
+        btTransform to;
+        to.setIdentity();
+        to.setOrigin(ToBt(pos + dir * (len + skin)));
+        ControllerSweep cb(from.getOrigin(), to.getOrigin(), filter);
+        impl.world.convexSweepTest(capsule, from, to, cb, 0.0f);
+        if (!cb.hasHit()) {
+            pos += delta;
+            return false;
+        }
+        const float dist = cb.m_closestHitFraction * (len + skin);
+        pos += dir * std::clamp(dist - skin, 0.0f, len);
+        normalOut = FromBt(cb.m_hitNormalWorld).normalized();
+        if (hitCount < 8) {
+            Collider* c = impl.ColliderOf(cb.m_hitCollisionObject, cb.childIndex);
+            if (c != nullptr) hits[hitCount++] = {c, FromBt(cb.m_hitPointWorld), normalOut};
+        }
+        return true;
+    };
+
+    const Vec3 horizontal(displacement.x, 0.0f, displacement.z);
+    const float up = std::max(displacement.y, 0.0f);
+    const float down = std::min(displacement.y, 0.0f);
+    // Lift onto low steps only while walking on the ground.
+    const float lift =
+        (cc.isGrounded() && horizontal.sqrMagnitude() > 1e-10f) ? std::max(cc.stepOffset, 0.0f)
+                                                                 : 0.0f;
+    Vec3 n;
+    float lifted = 0.0f;
+    if (up + lift > 0.0f) {
+        const float before = pos.y;
+        if (sweep(Vec3(0, up + lift, 0), n)) flags |= CollidedAbove;
+        lifted = std::max(0.0f, pos.y - before - up);
+    }
+    // Sideways, sliding along what is in the way.
+    Vec3 remaining = horizontal;
+    for (int i = 0; i < 4 && remaining.sqrMagnitude() > 1e-12f; ++i) {
+        const Vec3 before = pos;
+        if (!sweep(remaining, n)) break;
+        flags |= n.y >= minY ? CollidedBelow : CollidedSides;
+        remaining -= pos - before;
+        remaining -= n * Vec3::Dot(remaining, n);
+        if (n.y < minY) remaining.y = std::min(remaining.y, 0.0f);  // walls are not ramps
+    }
+    // Down: gravity plus whatever the step lift added.
+    const float fall = -down + lifted;
+    if (fall > 0.0f) {
+        if (sweep(Vec3(0, -fall, 0), n)) flags |= n.y >= minY ? CollidedBelow : CollidedSides;
+    }
+
+    placeAt(pos);
+    impl.world.updateSingleAabb(&e->object);
+    object.SetPosition(pos - offset);
+    e->lastMatrix = object.localToWorldMatrix();
+    const float dt = Time::deltaTime();
+    cc.SetMoveResult(flags, dt > 0.0f ? (object.position() - startObject) / dt : Vec3::zero());
+
+    const float moveLength = displacement.magnitude();
+    const Vec3 moveDirection = moveLength > 0.0f ? displacement / moveLength : Vec3::zero();
+    for (int i = 0; i < hitCount; ++i) {
+        ControllerHit hit;
+        hit.controller = &cc;
+        hit.collider = hits[i].collider;
+        hit.point = hits[i].point;
+        hit.normal = hits[i].normal;
+        hit.moveDirection = moveDirection;
+        hit.moveLength = moveLength;
+        if (!IsAlive(&cc) || !IsAlive(hit.collider)) break;
+        ComponentHooks::ControllerHitOn(object, hit);
+    }
+    return flags;
+}
+
+bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance,
+                           int layerMask, bool hitTriggers) {
+    _impl->Sync();
+    const float len = std::min(maxDistance, kMaxQueryDistance);
+    const btVector3 from = ToBt(origin);
+    const btVector3 to = ToBt(origin + direction * len);
+    RayCallback cb(from, to, QueryFilter{_impl.get(), layerMask, hitTriggers});
+    _impl->world.rayTest(from, to, cb);
+    if (!cb.hasHit()) return false;
+    Collider* c = _impl->ColliderOf(cb.m_collisionObject, cb.childIndex);
+    if (c == nullptr) return false;
+    hit.collider = c;
+    hit.point = FromBt(cb.m_hitPointWorld);
+    hit.normal = FromBt(cb.m_hitNormalWorld).normalized();
+    hit.distance = cb.m_closestHitFraction * len;
+    return true;
+}
+
+int PhysicsWorld::SphereCastAll(Vec3 origin, float radius, Vec3 direction, RaycastHit* results,
+                                int capacity, float maxDistance, int layerMask, bool hitTriggers) {
+    _impl->Sync();
+    const float len = std::min(maxDistance, kMaxQueryDistance);
+    btSphereShape sphere(std::max(radius, kMinExtent));
+    btTransform from;
+    from.setIdentity();
+    from.setOrigin(ToBt(origin));
+    btTransform to;
+    to.setIdentity();
+    to.setOrigin(ToBt(origin + direction * len));
+    SweepAllCallback cb(QueryFilter{_impl.get(), layerMask, hitTriggers}, _impl.get(), results,
+                        capacity, len);
+    _impl->world.convexSweepTest(&sphere, from, to, cb, 0.0f);
+    return cb.count;
+}
+
+int PhysicsWorld::OverlapSphere(Vec3 center, float radius, Collider** results, int capacity,
+                                int layerMask, bool hitTriggers) {
+    _impl->Sync();
+    btSphereShape sphere(std::max(radius, kMinExtent));
+    btCollisionObject probe;
+    probe.setCollisionShape(&sphere);
+    btTransform t;
+    t.setIdentity();
+    t.setOrigin(ToBt(center));
+    probe.setWorldTransform(t);
+    OverlapCallback cb(QueryFilter{_impl.get(), layerMask, hitTriggers}, _impl.get(), &probe,
+                       results, capacity);
+    _impl->world.contactTest(&probe, cb);
+    return cb.count;
+}
+
+Vec3 PhysicsWorld::gravity() const { return _impl->gravity; }
+
+void PhysicsWorld::SetGravity(Vec3 g) {
+    _impl->gravity = g;
+    _impl->world.setGravity(ToBt(g));
+    for (auto& b : _impl->bodies) {
+        if (b && b->rb->useGravity()) {
+            b->body->setGravity(ToBt(g));
+            b->body->activate(true);
+        }
+    }
+}
+
+void PhysicsWorld::IgnoreLayerCollision(int layer1, int layer2, bool ignore) {
+    if (layer1 < 0 || layer1 >= LayerMask::kLayerCount || layer2 < 0 ||
+        layer2 >= LayerMask::kLayerCount) {
+        Log::Errorf("Layers {} and {} must both be within 0..31", layer1, layer2);
+        return;
+    }
+    const uint32_t bit1 = 1u << layer2;
+    const uint32_t bit2 = 1u << layer1;
+    if (ignore) {
+        _impl->ignoredLayers[layer1] |= bit1;
+        _impl->ignoredLayers[layer2] |= bit2;
+    } else {
+        _impl->ignoredLayers[layer1] &= ~bit1;
+        _impl->ignoredLayers[layer2] &= ~bit2;
+    }
+}
+
+bool PhysicsWorld::GetIgnoreLayerCollision(int layer1, int layer2) const {
+    if (layer1 < 0 || layer1 >= LayerMask::kLayerCount || layer2 < 0 ||
+        layer2 >= LayerMask::kLayerCount) {
+        return false;
+    }
+    return !_impl->LayersCollide(layer1, layer2);
+}
+
+void PhysicsWorld::SyncTransforms() { _impl->Sync(); }
+
+int PhysicsWorld::touchingPairCount() const { return static_cast<int>(_impl->pairs.size()); }
+
+std::size_t PhysicsWorld::backendAllocationCount() {
+    return g_bulletAllocations.load(std::memory_order_relaxed);
+}
+
+PhysicsWorld& InstallPhysics(Engine& engine) { return engine.AddService<PhysicsWorld>(); }

@@ -1,0 +1,32 @@
+#pragma once
+// A user-interface image: a sprite (by name) tinted by its colour, optionally filled only in
+// part, as progress bars and radial timers are.
+
+#include <string>
+
+#include "platform/ui/Graphic.h"
+
+enum class ImageType { Simple, Filled };
+enum class FillMethod { Horizontal, Vertical, Radial360 };
+
+class Image final : public Graphic {
+    TL_COMPONENT(Image)
+
+    // --- designer settings
+    // Name of the sprite the renderer draws; empty draws a plain rectangle of the colour.
+    std::string sprite;
+    ImageType type = ImageType::Simple;
+    FillMethod fillMethod = FillMethod::Horizontal;
+    // Horizontal: 0 fills from the left, 1 from the right. Vertical: 0 from the bottom, 1 from
+    // the top. Radial360: 0 bottom, 1 right, 2 top, 3 left.
+    int fillOrigin = 0;
+    bool fillClockwise = true;
+    bool preserveAspect = false;
+
+    // --- fill, 0..1; drawn only when type is Filled
+    float fillAmount() const { return _fillAmount; }
+    void SetFillAmount(float amount);
+
+private:
+    float _fillAmount = 1.0f;
+};
