@@ -1,18 +1,19 @@
 // tracklayer play: the game in a window.
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "ArgParser.h"
 #include "BuildList.h"
 #include "Commands.h"
-#include "platform/Audio.h"
+#include "Saves.h"
 #include "platform/Engine.h"
-#include "platform/Haptics.h"
 #include "platform/Log.h"
+#include "platform/content/ContentLibrary.h"
+#include "platform/file/FilePrefsStore.h"
 #include "platform/render/RenderCheckScene.h"
-#include "platform/sdl/SdlAudio.h"
-#include "platform/sdl/SdlInput.h"
+#include "platform/sdl/SdlPlatform.h"
 #include "platform/sdl/SdlWindow.h"
 
 int RunPlay(const Args& args) {
@@ -20,7 +21,7 @@ int RunPlay(const Args& args) {
     if (p.Flag("--help") || p.Flag("-h")) {
         std::printf(
             "Usage: tracklayer play [--level INDEX] [--stats] [--screenshot FILE [--frames N]]\n"
-            "                       [--render-check] [--seed N]\n"
+            "                       [--render-check] [--seed N] [--content DIR] [--data-dir DIR]\n"
             "\n"
             "Opens the game window (540 x 960, resizable) on the first scene of the build list.\n"
             "Mouse or touch plays; the arrow keys move the on-screen joystick like a finger.\n"
@@ -30,7 +31,10 @@ int RunPlay(const Args& args) {
             "  --screenshot FILE  render N frames on a fixed clock, write the last as PNG, exit\n"
             "  --frames N         frames before the screenshot (default 60)\n"
             "  --render-check     open the renderer's own test scene instead of the game\n"
-            "  --seed N           seed of the engine's random generator (default 1)\n");
+            "  --seed N           seed of the engine's random generator (default 1)\n"
+            "  --content DIR      the content folder (default ./content, else the source tree's)\n"
+            "%s",
+            kDataDirHelp);
         return 0;
     }
     const int level = p.Number<int>("--level", 0);
@@ -39,6 +43,10 @@ int RunPlay(const Args& args) {
     const int frames = p.Number<int>("--frames", 60);
     const bool renderCheck = p.Flag("--render-check");
     const auto seed = p.Number<unsigned long long>("--seed", 1);
+    const auto contentOption = p.Value("--content");
+    const std::string contentDirectory =
+        contentOption ? std::string(*contentOption) : DefaultContentDirectory();
+    const std::filesystem::path dataDir = DataDirectory(p);
     if (frames < 1)
         p.Fail("--frames must be at least 1");
     if (!p.Ok())
@@ -53,23 +61,18 @@ int RunPlay(const Args& args) {
         return 1;
     }
 
+    // The renderer's own scene needs no game content.
+    if (!renderCheck) {
+        if (!LoadSaveSettings("play", contentDirectory))
+            return 1;
+        if (!CheckGameContent(contentDirectory))
+            return 1;
+    }
     EngineConfig config;
     config.randomSeed = seed;
     Engine engine(config);
     // A phone's rate until the game asks for another.
     engine.SetTargetFrameRate(60);
-    if (renderCheck) {
-        engine.SetBuildList({RenderCheckScene()});
-    } else {
-        engine.SetBuildList(MakeBuildList());
-    }
-    const int scenes = static_cast<int>(engine.buildList().size());
-    if (level < 0 || level >= scenes) {
-        std::fprintf(stderr, "tracklayer play: no scene with build index %d (the build has %d)\n",
-                     level, scenes);
-        return 2;
-    }
-
     WindowOptions options;
     options.showStats = stats;
     SdlWindow* window = InstallSdlWindow(engine, options, &why);
@@ -77,14 +80,22 @@ int RunPlay(const Args& args) {
         std::fprintf(stderr, "tracklayer play: %s\n", why.c_str());
         return 1;
     }
-    InstallSdlInput(engine, *window);
     // A screenshot run stays silent: it is made on build machines, often without a sound card.
-    if (screenshot) {
-        InstallAudio(engine);
+    InstallWindowPlatform(engine, *window, /*withSound=*/!screenshot);
+    if (renderCheck) {
+        engine.SetBuildList({RenderCheckScene()});
     } else {
-        InstallSdlAudio(engine);
+        InstallFilePrefsStore(engine, dataDir);
+        if (!InstallGameContent(engine, contentDirectory))
+            return 1;
     }
-    InstallHaptics(engine);
+
+    const int scenes = static_cast<int>(engine.buildList().size());
+    if (level < 0 || level >= scenes) {
+        std::fprintf(stderr, "tracklayer play: no scene with build index %d (the build has %d)\n",
+                     level, scenes);
+        return 2;
+    }
     engine.LoadScene(level);
 
     using Clock = std::chrono::steady_clock;

@@ -115,15 +115,23 @@ TEST_F(Screenshot, RenderCheckSceneShowsEveryTeamColourLitAndShaded) {
     }
 }
 
-TEST_F(Screenshot, FirstSceneOfTheBuildListRenders) {
+TEST_F(Screenshot, ShowcaseSceneShowsItsTrack) {
     const std::string png = (dir / "first.png").string();
-    const CommandResult r = Play("--frames 5 --stats --screenshot " + png);
+    const CommandResult r =
+        Play("--frames 5 --stats --data-dir " + (dir / "data").string() + " --screenshot " + png);
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_NE(r.output.find("after 5 frames"), std::string::npos) << r.output;
     Image image;
     ASSERT_TRUE(Load(png, image)) << png;
     EXPECT_EQ(image.width, 540);
     EXPECT_EQ(image.height, 960);
+    std::set<int> shades;
+    for (size_t i = 0; i + 2 < image.rgb.size(); i += 3) {
+        shades.insert(image.rgb[i] << 16 | image.rgb[i + 1] << 8 | image.rgb[i + 2]);
+    }
+    EXPECT_GT(shades.size(), 100u) << "a lit scene, not a flat fill";
+    // The player's Blue track of the showcase is on screen.
+    EXPECT_GT(Share(image, Blue), 0.002);
     // The statistics text is drawn over whatever the scene shows.
     EXPECT_GT(Share(image, [](int red, int green,
                               int blue) { return red > 240 && green > 240 && blue > 240; }),

@@ -12,6 +12,7 @@
 #include "platform/Log.h"
 #include "platform/Mesh.h"
 #include "platform/Rendering.h"
+#include "platform/VirtualCamera.h"
 #include "platform/render/Shaders.h"
 
 namespace {

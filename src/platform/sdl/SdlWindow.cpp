@@ -11,6 +11,7 @@
 #include "platform/render/Png.h"
 #include "platform/render/SpriteBatch.h"
 #include "platform/sdl/GlRenderer.h"
+#include "platform/ui/Screen.h"
 
 namespace {
 // Every window shares SDL's video subsystem; it goes when the last user does.
@@ -90,6 +91,7 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowOptions& options, std::st
     if (!w->_vsync)
         SDL_GL_SetSwapInterval(0);
 
+    w->UpdateScreen();
     w->_renderer = std::make_unique<GlRenderer>();
     std::string why;
     if (!w->_renderer->Init(w->_gles, &why))
@@ -118,11 +120,27 @@ void SdlWindow::AddOverlayPainter(std::function<void(SpriteBatch&, Vec2)> painte
     _painters.push_back(std::move(painter));
 }
 
+void SdlWindow::UpdateScreen() {
+    // A desktop window has no notch or system bars: the safe area is the whole drawable.
+    const Vec2 size = drawableSize();
+    Screen::SetSize(static_cast<int>(size.x), static_cast<int>(size.y));
+    float dpi = 0.0f;
+    if (SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(_window), &dpi, nullptr, nullptr) == 0 &&
+        dpi > 0.0f) {
+        const Vec2 points = windowSize();
+        Screen::SetDpi(points.x > 0 ? dpi * size.x / points.x : dpi);
+    }
+}
+
 void SdlWindow::PumpEvents() {
     SDL_Event e;
     while (SDL_PollEvent(&e) != 0) {
         if (e.type == SDL_QUIT)
             _quit = true;
+        if (e.type == SDL_WINDOWEVENT && (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                                          e.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED)) {
+            UpdateScreen();
+        }
         if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE)
             _quit = true;
         for (auto& listener : _listeners)

@@ -74,6 +74,8 @@ public:
 private:
     SdlWindow() = default;
     void DrawStats(SpriteBatch& overlay, Vec2 size);
+    // Tells the user-interface model the drawable's size and density.
+    void UpdateScreen();
 
     SDL_Window* _window = nullptr;
     void* _context = nullptr;
