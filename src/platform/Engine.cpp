@@ -249,7 +249,7 @@ void Engine::DestroyPending() {
     // still talk to another one that goes in the same batch. Hooks may destroy more; those form
     // the next batch.
     while (!_destroyQueue.empty()) {
-        std::vector<Object*> batch;
+        std::vector<Object*>& batch = _destroyBatch;
         batch.swap(_destroyQueue);
         for (Object* o : batch) {
             if (auto* so = dynamic_cast<SceneObject*>(o)) {
@@ -290,6 +290,7 @@ void Engine::DestroyPending() {
                 if (it != list.end()) list.erase(it);
             }
         }
+        batch.clear();
     }
     if (_objectsErased) EraseDeadObjects();
     CompactRoutines();
@@ -307,23 +308,24 @@ void Engine::FinalizeObject(SceneObject& object) {
     ForSubtree(object, [](SceneObject& x) {
         for (const auto& c : x._components) c->_owner = nullptr;
     });
-    std::vector<SceneObject*> subtree;
-    ForSubtree(object, [&](SceneObject& x) { subtree.push_back(&x); });
-    for (SceneObject* x : subtree) {
-        x->_children.clear();
-        x->_parent = nullptr;
-        // Null the slot; EraseDeadObjects compacts the lists once per batch.
-        auto& list = x->_isTemplate ? _templates : _objects;
-        auto it = std::find(list.begin(), list.end(), x);
-        if (it != list.end()) *it = nullptr;
-        delete x;
-    }
+    // Freed in EraseDeadObjects, in one pass over the object lists for the whole batch.
+    ForSubtree(object, [](SceneObject& x) { x._freeQueued = true; });
     _objectsErased = true;
 }
 
 void Engine::EraseDeadObjects() {
-    _objects.erase(std::remove(_objects.begin(), _objects.end(), nullptr), _objects.end());
-    _templates.erase(std::remove(_templates.begin(), _templates.end(), nullptr), _templates.end());
+    auto freeMarked = [](std::vector<SceneObject*>& list) {
+        auto dead = std::stable_partition(list.begin(), list.end(),
+                                          [](const SceneObject* o) { return !o->_freeQueued; });
+        for (auto it = dead; it != list.end(); ++it) {
+            (*it)->_children.clear();
+            (*it)->_parent = nullptr;
+        }
+        for (auto it = dead; it != list.end(); ++it) delete *it;
+        list.erase(dead, list.end());
+    };
+    freeMarked(_objects);
+    freeMarked(_templates);
     _objectsErased = false;
 }
 
@@ -384,7 +386,13 @@ void Engine::OnActiveChanged(SceneObject& root) {
     // Parents before children, as activation spreads downwards.
     ForSubtree(root, [&](SceneObject& o) {
         if (o._activeInHierarchy) {
-            if (_suspendLifecycle == 0) Awaken(o);
+            if (_suspendLifecycle == 0) {
+                Awaken(o);
+            } else {
+                // Created and enabled when the build or copy ends, with the components added
+                // during it.
+                for (const auto& c : o._components) _awakeQueue.push_back(c.get());
+            }
         } else {
             Sleep(o);
         }

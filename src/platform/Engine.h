@@ -166,6 +166,7 @@ private:
     std::vector<SceneObject*> _objects;    // owned; scene objects and kept ones, creation order
     std::vector<SceneObject*> _templates;  // owned; never run
     std::vector<Object*> _destroyQueue;
+    std::vector<Object*> _destroyBatch;  // kept for its capacity
     std::vector<Ref<Component>> _firstRunQueue;
     std::vector<Component*> _awakeQueue;   // added while the lifecycle was suspended
     int _suspendLifecycle = 0;

@@ -21,6 +21,7 @@
 // Objects and components are destroyed at the end of the frame; from the moment Destroy is called
 // they count as absent (Ref reads null, IsAlive is false, lookups skip them, they get no steps).
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -240,6 +241,13 @@ public:
     Vec3 InverseTransformDirection(Vec3 d) const { return Quat::Inverse(rotation()) * d; }
     Vec3 TransformVector(Vec3 v) const { return localToWorldMatrix().MultiplyVector(v); }
 
+    // --- change tracking, for services that mirror poses (physics)
+    // Advances whenever this object's world matrix may have changed since it was last read.
+    std::uint32_t transformVersion() const { return _transformVersion; }
+    // Advances whenever any object's world matrix may have changed or any layer changed; equal
+    // values mean nothing moved in between.
+    static std::uint64_t changeCount();
+
     void Translate(Vec3 delta, Space space = Space::Self);
     void Rotate(Vec3 eulerDeg, Space space = Space::Self);
     void LookAt(Vec3 worldTarget, Vec3 worldUp = Vec3::up());
@@ -282,6 +290,7 @@ private:
     bool _activeSelf = true;
     bool _activeInHierarchy = true;
     bool _destroyQueued = false;
+    bool _freeQueued = false;  // its hooks have run; freed at the end of the destroy pass
 
     SceneObject* _parent = nullptr;
     std::vector<SceneObject*> _children;
@@ -292,6 +301,7 @@ private:
     Vec3 _localScale = Vec3::one();
     mutable Mat4 _localToWorld;
     mutable bool _worldDirty = true;
+    std::uint32_t _transformVersion = 0;
 };
 
 // --- object operations

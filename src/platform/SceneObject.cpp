@@ -7,6 +7,11 @@
 SceneObject::SceneObject(std::string name, int sceneIndex, bool isTemplate)
     : _name(std::move(name)), _sceneIndex(sceneIndex), _isTemplate(isTemplate) {}
 
+namespace {
+// Transform and layer changes of every object, for SceneObject::changeCount.
+std::uint64_t g_changeCount = 0;
+}  // namespace
+
 SceneObject::~SceneObject() = default;
 
 SceneObject& SceneObject::Create(std::string name, SceneObject* parent) {
@@ -18,6 +23,7 @@ void SceneObject::SetLayer(int layer) {
         Log::Errorf("Layer {} of {} is outside 0..31; left at {}", layer, _name, _layer);
         return;
     }
+    if (layer != _layer) ++g_changeCount;
     _layer = layer;
 }
 
@@ -132,9 +138,15 @@ std::string SceneObject::path() const {
 
 // --- transform
 
+std::uint64_t SceneObject::changeCount() { return g_changeCount; }
+
 void SceneObject::MarkTransformDirty() {
-    if (_worldDirty) return;  // descendants of a dirty object are dirty already
+    // A dirty object has not been read since its last change, so its version moved on already;
+    // descendants of a dirty object are dirty too.
+    if (_worldDirty) return;
     _worldDirty = true;
+    ++_transformVersion;
+    ++g_changeCount;
     for (SceneObject* child : _children) child->MarkTransformDirty();
 }
 

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,8 +18,20 @@ struct Include {
     std::string target;  // as written, with its brackets or quotes
 };
 
+// `<x>` or `"x"` of an #include line, brackets or quotes kept.
+std::optional<std::string> IncludeTarget(const std::string& line) {
+    size_t i = line.find_first_not_of(" \t");
+    if (i == std::string::npos || line[i] != '#') return std::nullopt;
+    i = line.find_first_not_of(" \t", i + 1);
+    if (i == std::string::npos || line.compare(i, 7, "include") != 0) return std::nullopt;
+    i = line.find_first_of("<\"", i + 7);
+    if (i == std::string::npos) return std::nullopt;
+    const size_t end = line.find(line[i] == '<' ? '>' : '"', i + 1);
+    if (end == std::string::npos) return std::nullopt;
+    return line.substr(i, end - i + 1);
+}
+
 std::vector<Include> IncludesUnder(const fs::path& dir, bool headersOnly, bool recursive) {
-    static const std::regex include(R"(^\s*#\s*include\s*([<"][^>"]+[>"]))");
     std::vector<Include> out;
     auto scan = [&](const fs::path& p) {
         const auto ext = p.extension();
@@ -27,8 +39,7 @@ std::vector<Include> IncludesUnder(const fs::path& dir, bool headersOnly, bool r
         std::ifstream in(p);
         std::string text;
         for (int n = 1; std::getline(in, text); ++n) {
-            std::smatch m;
-            if (std::regex_search(text, m, include)) out.push_back({p.string(), n, m[1]});
+            if (auto target = IncludeTarget(text)) out.push_back({p.string(), n, *target});
         }
     };
     if (!fs::exists(dir)) return out;

@@ -8,6 +8,8 @@
 #include <sstream>
 #include <string>
 
+#include "RunCommand.h"
+#include "TempDir.h"
 #include "platform/Engine.h"
 #include "platform/Fields.h"
 #include "platform/Log.h"
@@ -48,11 +50,7 @@ protected:
     ContentTest() {
         registry = ComponentRegistry::Default();
         registry.Add<Probe>();
-        dir = fs::temp_directory_path() /
-              ("tracklayer-content-" +
-               std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
+        dir = scratch.path();
         fs::create_directories(dir / "scenes");
         fs::create_directories(dir / "prefabs");
         Write("build.json", R"({"scenes": ["scenes/main.json"], "layers": {"Props": 7},
@@ -63,7 +61,6 @@ protected:
             "children": [{"name": "Lid", "position": [0, 1, 0],
                           "components": [{"type": "Probe", "label": "lid", "peer": "Crate"}]}]}})");
     }
-    ~ContentTest() override { fs::remove_all(dir); }
 
     void Write(const std::string& file, const std::string& text) {
         std::ofstream(dir / file) << text;
@@ -76,6 +73,7 @@ protected:
 
     std::optional<Engine> engine{std::in_place};
     ComponentRegistry registry;
+    TempDir scratch;  // unique per process and test, removed afterwards
     fs::path dir;
 };
 
@@ -267,15 +265,9 @@ TEST_F(ContentTest, RejectsPathsOutsideTheContentFolder) {
 }
 
 std::string RunTool(const std::string& arguments, int& exitCode) {
-    const fs::path out = fs::temp_directory_path() / "tracklayer-check-output.txt";
-    const std::string command =
-        std::string(TRACKLAYER_BINARY) + " " + arguments + " > " + out.string() + " 2>&1";
-    exitCode = std::system(command.c_str());
-    std::ifstream in(out);
-    std::stringstream text;
-    text << in.rdbuf();
-    fs::remove(out);
-    return text.str();
+    const CommandResult r = RunTracklayer(arguments);
+    exitCode = r.exitCode;
+    return r.output;
 }
 
 TEST(ContentCheckCommand, PassesOnTheShippedContentAndFailsOnABrokenCopy) {
@@ -284,8 +276,8 @@ TEST(ContentCheckCommand, PassesOnTheShippedContentAndFailsOnABrokenCopy) {
     std::string output = RunTool("check " + shipped.string(), code);
     EXPECT_EQ(code, 0) << output;
 
-    const fs::path copy = fs::temp_directory_path() / "tracklayer-broken-content";
-    fs::remove_all(copy);
+    const TempDir scratch;
+    const fs::path copy = scratch.path() / "content";
     fs::copy(shipped, copy, fs::copy_options::recursive);
     {
         std::ofstream(copy / "prefabs" / "crate.json")
@@ -302,7 +294,6 @@ TEST(ContentCheckCommand, PassesOnTheShippedContentAndFailsOnABrokenCopy) {
     output = RunTool("sim --frames 1 --content " + copy.string(), code);
     EXPECT_NE(code, 0);
     EXPECT_NE(output.find("segments: 1 is below the minimum 3"), std::string::npos) << output;
-    fs::remove_all(copy);
 }
 
 }  // namespace

@@ -246,3 +246,48 @@ TEST(EngineLifecycle, SingletonDuplicateDestroyingItselfCountsAsAbsentAtOnce) {
 }
 
 }  // namespace
+
+namespace {
+TEST(EngineLifecycle, AnObjectActivatedWhileASceneIsBuiltIsCreatedWithThatScene) {
+    Journal j;
+    Engine engine;
+    SceneObject* kept = nullptr;
+    engine.SetBuildList({
+        {"First", [&] {
+             kept = &SceneObject::Create("Kept");
+             AddRecorder(*kept, j, "kept", false);
+             kept->SetActive(false);
+             KeepAcrossLoads(*kept);
+         }},
+        {"Second", [&] { kept->SetActive(true); }},
+    });
+    engine.LoadScene(0);
+    engine.Step(kFrame);
+    EXPECT_TRUE(j.lines.empty());
+    SceneManager::LoadScene(1);
+    engine.Step(kFrame);
+    EXPECT_THAT(j.lines, ElementsAre("kept.created", "kept.enabled", "kept.firstRun"));
+}
+
+TEST(EngineLifecycle, UnloadingALargeSceneFreesEveryObject) {
+    Journal j;
+    Engine engine;
+    engine.SetBuildList({
+        {"Big", [&] {
+             for (int i = 0; i < 300; ++i) {
+                 SceneObject& o = SceneObject::Create("O");
+                 SceneObject::Create("Child", &o);
+             }
+             AddRecorder(SceneObject::Create("Last"), j, "last", false);
+         }},
+        {"Empty", [] {}},
+    });
+    engine.LoadScene(0);
+    engine.Step(kFrame);
+    EXPECT_EQ(engine.objects().size(), 601u);
+    SceneManager::LoadScene(1);
+    engine.Step(kFrame);
+    EXPECT_TRUE(engine.objects().empty());
+    EXPECT_EQ(j.Count("last.destroyed"), 1);
+}
+}  // namespace

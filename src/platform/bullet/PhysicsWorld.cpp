@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -61,7 +62,9 @@ struct PhysicsWorld::Impl {
         bool trigger = false;
         bool controller = false;
         Mat4 lastMatrix;
+        std::uint32_t version = 0;  // the object's transform version at lastMatrix
         bool synced = false;
+        bool awake = false;  // in awakeColliders until the next step is over
         int layer = 0;
     };
 
@@ -73,16 +76,23 @@ struct PhysicsWorld::Impl {
         std::vector<int> children;  // collider slots, in the compound's child order
         bool inWorld = false;
         Mat4 lastMatrix;
+        std::uint32_t version = 0;
         Vec3 lastScale{-1, -1, -1};
         bool synced = false;
+        bool awake = false;     // kinematic, in awakeBodies until the next step is over
+        bool inBullet = false;  // added to the Bullet world (see UpdateMembership)
         int layer = 0;
     };
 
+    // Colliders in pairs and events are plain pointers: a collider leaves every pair before it is
+    // freed (ReleaseCollider), and nothing is freed during a step, so alive() tells whether a hook
+    // destroyed one meanwhile.
     struct Pair {
         int idA;  // instance ids, idA < idB: a stable order for delivery
         int idB;
-        Ref<Collider> a;
-        Ref<Collider> b;
+        Collider* a;
+        Collider* b;
+        bool fresh = false;  // in `current`: not touching before this step
         bool operator<(const Pair& o) const { return idA != o.idA ? idA < o.idA : idB < o.idB; }
         bool operator==(const Pair& o) const { return idA == o.idA && idB == o.idB; }
     };
@@ -90,8 +100,8 @@ struct PhysicsWorld::Impl {
     enum class Hook { Entered, Staying, Exited };
     struct TriggerEvent {
         Hook hook;
-        Ref<Collider> a;
-        Ref<Collider> b;
+        Collider* a;
+        Collider* b;
     };
 
     // Broadphase filter: which overlapping pairs Bullet keeps and computes contacts for.
@@ -120,6 +130,13 @@ struct PhysicsWorld::Impl {
     std::vector<Pair> pendingExits;
     std::vector<TriggerEvent> events;
 
+    // Standalone colliders and kinematic bodies sleep unless they moved since the last step, so
+    // Bullet skips the pairs in which nothing moved and keeps their contacts as they were.
+    std::vector<int> awakeColliders;
+    std::vector<int> awakeBodies;
+    // SceneObject::changeCount() when every object was last mirrored; equal means nothing moved.
+    std::uint64_t syncedChanges = ~std::uint64_t{0};
+
     uint32_t ignoredLayers[LayerMask::kLayerCount] = {};
     Vec3 gravity{0.0f, -9.81f, 0.0f};
     float fixedDeltaTime = 0.02f;
@@ -138,11 +155,13 @@ struct PhysicsWorld::Impl {
         events.reserve(8192);
         colliders.reserve(1024);
         bodies.reserve(512);
+        awakeColliders.reserve(1024);
+        awakeBodies.reserve(512);
     }
 
     ~Impl() {
         for (auto& b : bodies) {
-            if (b && b->inWorld) world.removeRigidBody(b->body.get());
+            if (b && b->inBullet) world.removeRigidBody(b->body.get());
         }
         for (auto& c : colliders) {
             if (c && c->inWorld && c->body < 0) world.removeCollisionObject(&c->object);
@@ -352,14 +371,70 @@ struct PhysicsWorld::Impl {
             flags |= btCollisionObject::CF_STATIC_OBJECT;
         }
         e.object.setCollisionFlags(flags);
-        // Triggers and controllers stay awake so that their pairs are always checked.
-        e.object.forceActivationState(e.trigger || e.controller ? DISABLE_DEACTIVATION
-                                                                : ISLAND_SLEEPING);
+        // Controllers move by sweeps between steps and stay awake; anything else is awake for the
+        // step after it arrives or moves, so that its new pairs are checked.
+        if (e.controller) {
+            e.object.forceActivationState(DISABLE_DEACTIVATION);
+        } else {
+            e.object.forceActivationState(ISLAND_SLEEPING);
+            Wake(e);
+        }
         const Vec3 scale = e.shapeScale;
         e.object.setWorldTransform(PoseOf(*e.collider, scale));
-        e.lastMatrix = e.collider->sceneObject().localToWorldMatrix();
+        const SceneObject& o = e.collider->sceneObject();
+        e.lastMatrix = o.localToWorldMatrix();
+        e.version = o.transformVersion();
         e.synced = true;
         world.addCollisionObject(&e.object);
+    }
+
+    // --- sleeping what did not move
+
+    void Wake(ColliderEntry& e) {
+        if (e.controller) return;
+        e.object.forceActivationState(ACTIVE_TAG);
+        if (!e.awake) {
+            e.awake = true;
+            awakeColliders.push_back(e.collider->physicsSlot());
+        }
+    }
+
+    void Wake(BodyEntry& b) {
+        if (!b.rb->isKinematic()) {
+            b.body->activate(true);
+            return;
+        }
+        if (!b.inBullet) return;
+        b.body->forceActivationState(ACTIVE_TAG);
+        b.body->setDeactivationTime(0);
+        if (!b.awake) {
+            b.awake = true;
+            awakeBodies.push_back(b.rb->physicsSlot());
+        }
+    }
+
+    // After a step: what was woken for it sleeps again until it moves.
+    void SleepWoken() {
+        for (int slot : awakeColliders) {
+            ColliderEntry* e = colliders[static_cast<size_t>(slot)].get();
+            if (e == nullptr || !e->awake) continue;
+            e->awake = false;
+            if (e->inWorld && e->body < 0 && !e->controller) {
+                e->object.forceActivationState(ISLAND_SLEEPING);
+            }
+        }
+        awakeColliders.clear();
+        for (int slot : awakeBodies) {
+            BodyEntry* b = bodies[static_cast<size_t>(slot)].get();
+            if (b == nullptr || !b->awake) continue;
+            b->awake = false;
+            if (b->inBullet && b->rb->isKinematic()) {
+                b->body->forceActivationState(ISLAND_SLEEPING);
+                // Bullet wakes a sleeping kinematic body whose deactivation time is zero.
+                b->body->setDeactivationTime(1.0f);
+            }
+        }
+        awakeBodies.clear();
     }
 
     void RemoveStandalone(ColliderEntry& e) {
@@ -398,7 +473,7 @@ struct PhysicsWorld::Impl {
     // Drops every pair involving this collider: exits now (the collider is going away) or at the
     // next step (it was switched off).
     void DropPairs(Collider& c, bool now) {
-        auto involves = [&](const Pair& p) { return p.a.raw() == &c || p.b.raw() == &c; };
+        auto involves = [&](const Pair& p) { return p.a == &c || p.b == &c; };
         if (now) {
             for (size_t i = 0; i < pendingExits.size();) {
                 if (involves(pendingExits[i])) {
@@ -427,8 +502,8 @@ struct PhysicsWorld::Impl {
 
     // The collider `gone` is being destroyed: only the other side hears of it.
     void DeliverExitToOther(const Pair& p, Collider& gone) {
-        Collider* other = p.a.raw() == &gone ? p.b.get() : p.a.get();
-        if (other == nullptr) return;
+        Collider* other = p.a == &gone ? p.b : p.a;
+        if (!other->alive()) return;
         Deliver(Hook::Exited, *other, gone);
     }
 
@@ -512,6 +587,7 @@ struct PhysicsWorld::Impl {
         b.body->setWorldTransform(BodyPoseOf(rb.sceneObject()));
         b.body->setInterpolationWorldTransform(b.body->getWorldTransform());
         b.lastMatrix = rb.sceneObject().localToWorldMatrix();
+        b.version = rb.sceneObject().transformVersion();
         b.lastScale = ScaleOf(rb.sceneObject());
         b.synced = true;
         b.layer = rb.sceneObject().layer();
@@ -527,7 +603,7 @@ struct PhysicsWorld::Impl {
         }
         b.inWorld = true;
         ApplySettings(b);
-        world.addRigidBody(b.body.get());
+        UpdateMembership(b);
         if (!rb.isKinematic()) {
             b.body->setLinearVelocity(ToBt(v));
             b.body->setAngularVelocity(ToBt(w));
@@ -537,8 +613,8 @@ struct PhysicsWorld::Impl {
     void RemoveBody(Rigidbody& rb) {
         BodyEntry* b = EntryOf(rb);
         if (b == nullptr || !b->inWorld) return;
-        world.removeRigidBody(b->body.get());
         b->inWorld = false;
+        UpdateMembership(*b);
         // Its colliders carry on as static ones.
         while (!b->children.empty()) {
             ColliderEntry& e = *colliders[static_cast<size_t>(b->children.back())];
@@ -559,10 +635,28 @@ struct PhysicsWorld::Impl {
 
     void BodyShapeChanged(BodyEntry& b) {
         // Mass properties follow the shape; Bullet wants the body out of the world meanwhile.
-        const bool wasIn = b.inWorld;
-        if (wasIn) world.removeRigidBody(b.body.get());
+        if (b.inBullet) {
+            world.removeRigidBody(b.body.get());
+            b.inBullet = false;
+        }
         ApplySettings(b);
-        if (wasIn) world.addRigidBody(b.body.get());
+        UpdateMembership(b);
+    }
+
+    // A kinematic body without solid colliders has nothing to simulate and nothing to touch (its
+    // triggers are colliders of their own): it stays out of Bullet, sparing the broadphase and
+    // Bullet's per-body loops. Rails carry such bodies.
+    void UpdateMembership(BodyEntry& b) {
+        const bool want = b.inWorld && (!b.children.empty() || !b.rb->isKinematic());
+        if (want == b.inBullet) return;
+        if (want) {
+            world.addRigidBody(b.body.get());
+            b.inBullet = true;
+            Wake(b);  // its new pairs are checked in the next step
+        } else {
+            world.removeRigidBody(b.body.get());
+            b.inBullet = false;
+        }
     }
 
     void ApplySettings(BodyEntry& b) {
@@ -574,7 +668,6 @@ struct PhysicsWorld::Impl {
             body.setMassProps(0.0f, btVector3(0, 0, 0));
             body.setLinearVelocity(btVector3(0, 0, 0));
             body.setAngularVelocity(btVector3(0, 0, 0));
-            body.forceActivationState(DISABLE_DEACTIVATION);
         } else {
             btVector3 inertia(0, 0, 0);
             body.getCollisionShape()->calculateLocalInertia(rb.mass(), inertia);
@@ -619,49 +712,81 @@ struct PhysicsWorld::Impl {
     // --- keeping Bullet where the objects are
 
     void Sync() {
-        for (auto& ep : colliders) {
-            ColliderEntry* e = ep.get();
-            if (e == nullptr || !e->inWorld) continue;
-            const SceneObject& o = e->collider->sceneObject();
-            if (o.layer() != e->layer) {
-                e->layer = o.layer();
-                // Pairs are filtered when they begin; a new layer means asking again.
-                if (e->body < 0 && e->object.getBroadphaseHandle() != nullptr) {
-                    broadphase.getOverlappingPairCache()->cleanProxyFromPairs(
-                        e->object.getBroadphaseHandle(), &dispatcher);
-                }
-            }
-            if (e->body >= 0) continue;
-            const Mat4& m = o.localToWorldMatrix();
-            if (e->synced && SameMatrix(m, e->lastMatrix)) continue;
-            e->lastMatrix = m;
-            e->synced = true;
-            if (RefreshShape(*e, false)) e->object.setCollisionShape(e->shape.get());
-            e->object.setWorldTransform(PoseOf(*e->collider, e->shapeScale));
-            world.updateSingleAabb(&e->object);
+        const std::uint64_t changes = SceneObject::changeCount();
+        if (changes == syncedChanges) return;
+        for (auto& e : colliders) {
+            if (e != nullptr && e->inWorld) SyncCollider(*e);
         }
-        for (auto& bp : bodies) {
-            BodyEntry* b = bp.get();
-            if (b == nullptr || !b->inWorld) continue;
-            const SceneObject& o = b->rb->sceneObject();
-            if (o.layer() != b->layer) {
-                b->layer = o.layer();
-                broadphase.getOverlappingPairCache()->cleanProxyFromPairs(
-                    b->body->getBroadphaseHandle(), &dispatcher);
+        for (auto& b : bodies) {
+            if (b != nullptr && b->inWorld) SyncBody(*b);
+        }
+        syncedChanges = changes;
+    }
+
+    // Mirrors the colliders and bodies of one object and its descendants.
+    void SyncSubtree(const SceneObject& o) {
+        for (const auto& comp : o.components()) {
+            if (!comp->alive()) continue;
+            if (auto* c = dynamic_cast<Collider*>(comp.get())) {
+                if (ColliderEntry* e = EntryOf(*c); e != nullptr && e->inWorld) SyncCollider(*e);
+            } else if (auto* rb = dynamic_cast<Rigidbody*>(comp.get())) {
+                if (BodyEntry* b = EntryOf(*rb); b != nullptr && b->inWorld) SyncBody(*b);
             }
-            const Mat4& m = o.localToWorldMatrix();
-            if (b->synced && SameMatrix(m, b->lastMatrix)) continue;
-            b->lastMatrix = m;
-            b->synced = true;
-            const Vec3 scale = ScaleOf(o);
-            if (scale != b->lastScale) {
-                b->lastScale = scale;
-                RebuildChildren(*b);
+        }
+        for (const SceneObject* child : o.children()) SyncSubtree(*child);
+    }
+
+    void SyncCollider(ColliderEntry& e) {
+        const SceneObject& o = e.collider->sceneObject();
+        if (o.layer() != e.layer) {
+            e.layer = o.layer();
+            // Pairs are filtered when they begin: coming in afresh asks again for each of them.
+            if (e.body < 0) {
+                world.removeCollisionObject(&e.object);
+                world.addCollisionObject(&e.object);
+                Wake(e);
             }
-            b->body->setWorldTransform(BodyPoseOf(o));
-            b->body->setInterpolationWorldTransform(b->body->getWorldTransform());
-            if (!b->rb->isKinematic()) b->body->activate(true);
-            world.updateSingleAabb(b->body.get());
+        }
+        if (e.body >= 0) return;
+        if (e.synced && o.transformVersion() == e.version) return;
+        const Mat4& m = o.localToWorldMatrix();
+        e.version = o.transformVersion();
+        // Code that sets the same pose again moves nothing.
+        if (e.synced && SameMatrix(m, e.lastMatrix)) return;
+        e.lastMatrix = m;
+        e.synced = true;
+        if (RefreshShape(e, false)) e.object.setCollisionShape(e.shape.get());
+        e.object.setWorldTransform(PoseOf(*e.collider, e.shapeScale));
+        world.updateSingleAabb(&e.object);
+        Wake(e);
+    }
+
+    void SyncBody(BodyEntry& b) {
+        const SceneObject& o = b.rb->sceneObject();
+        if (o.layer() != b.layer) {
+            b.layer = o.layer();
+            if (b.inBullet) {
+                world.removeRigidBody(b.body.get());
+                world.addRigidBody(b.body.get());
+                Wake(b);
+            }
+        }
+        if (b.synced && o.transformVersion() == b.version) return;
+        const Mat4& m = o.localToWorldMatrix();
+        b.version = o.transformVersion();
+        if (b.synced && SameMatrix(m, b.lastMatrix)) return;
+        b.lastMatrix = m;
+        b.synced = true;
+        const Vec3 scale = ScaleOf(o);
+        if (scale != b.lastScale) {
+            b.lastScale = scale;
+            RebuildChildren(b);
+        }
+        b.body->setWorldTransform(BodyPoseOf(o));
+        b.body->setInterpolationWorldTransform(b.body->getWorldTransform());
+        if (b.inBullet) {
+            Wake(b);
+            world.updateSingleAabb(b.body.get());
         }
     }
 
@@ -678,12 +803,13 @@ struct PhysicsWorld::Impl {
     void WriteBack() {
         for (auto& bp : bodies) {
             BodyEntry* b = bp.get();
-            if (b == nullptr || !b->inWorld || b->rb->isKinematic()) continue;
+            if (b == nullptr || !b->inBullet || b->rb->isKinematic()) continue;
             if (!b->body->isActive()) continue;
             const btTransform& t = b->body->getWorldTransform();
             SceneObject& o = b->rb->sceneObject();
             o.SetPositionAndRotation(FromBt(t.getOrigin()), FromBt(t.getRotation()));
             b->lastMatrix = o.localToWorldMatrix();
+            b->version = o.transformVersion();
         }
     }
 
@@ -714,7 +840,7 @@ struct PhysicsWorld::Impl {
                     std::swap(pair.idA, pair.idB);
                     std::swap(pair.a, pair.b);
                 }
-                current.push_back(std::move(pair));
+                current.push_back(pair);
             }
         }
         std::sort(current.begin(), current.end());
@@ -726,22 +852,21 @@ struct PhysicsWorld::Impl {
         for (const Pair& p : pendingExits) events.push_back({Hook::Exited, p.a, p.b});
         pendingExits.clear();
         // Exits first, then entries, then the touches that go on, each in pair order. Both lists
-        // are sorted, so a binary search tells which side a pair is missing from.
-        for (const Pair& p : pairs) {
-            if (!std::binary_search(current.begin(), current.end(), p)) {
-                events.push_back({Hook::Exited, p.a, p.b});
+        // are sorted, so one merge finds the exits and marks the new touches.
+        size_t i = 0;
+        for (Pair& p : current) {
+            for (; i < pairs.size() && pairs[i] < p; ++i) {
+                events.push_back({Hook::Exited, pairs[i].a, pairs[i].b});
             }
+            p.fresh = i == pairs.size() || !(pairs[i] == p);
+            if (!p.fresh) ++i;
+        }
+        for (; i < pairs.size(); ++i) events.push_back({Hook::Exited, pairs[i].a, pairs[i].b});
+        for (const Pair& p : current) {
+            if (p.fresh) events.push_back({Hook::Entered, p.a, p.b});
         }
         for (const Pair& p : current) {
-            if (!std::binary_search(pairs.begin(), pairs.end(), p)) {
-                events.push_back({Hook::Entered, p.a, p.b});
-            }
-        }
-        for (size_t j = 0; j < current.size(); ++j) {
-            const Pair& p = current[j];
-            if (std::binary_search(pairs.begin(), pairs.end(), p)) {
-                events.push_back({Hook::Staying, p.a, p.b});
-            }
+            if (!p.fresh) events.push_back({Hook::Staying, p.a, p.b});
         }
         pairs.swap(current);
     }
@@ -758,6 +883,8 @@ struct PhysicsWorld::Impl {
     static void Deliver(Hook hook, Collider& self, Collider& other) {
         SceneObject& object = self.sceneObject();
         DeliverTo(hook, object, other);
+        // Only a collider below another object can have its body elsewhere.
+        if (object.parent() == nullptr) return;
         Rigidbody* rb = self.attachedRigidbody();
         if (rb != nullptr && &rb->sceneObject() != &object) {
             DeliverTo(hook, rb->sceneObject(), other);
@@ -769,12 +896,10 @@ struct PhysicsWorld::Impl {
         // and each side is told only while both colliders still exist.
         for (size_t i = 0; i < events.size(); ++i) {
             const TriggerEvent ev = events[i];
-            Collider* a = ev.a.raw();
-            Collider* b = ev.b.raw();
-            if (ev.a.get() == nullptr || ev.b.get() == nullptr) continue;
-            Deliver(ev.hook, *a, *b);
-            if (ev.a.get() == nullptr || ev.b.get() == nullptr) continue;
-            Deliver(ev.hook, *b, *a);
+            if (!ev.a->alive() || !ev.b->alive()) continue;
+            Deliver(ev.hook, *ev.a, *ev.b);
+            if (!ev.a->alive() || !ev.b->alive()) continue;
+            Deliver(ev.hook, *ev.b, *ev.a);
         }
         events.clear();
     }
@@ -783,6 +908,7 @@ struct PhysicsWorld::Impl {
         fixedDeltaTime = dt;
         Sync();
         world.stepSimulation(dt, 0, dt);
+        SleepWoken();
         WriteBack();
         GatherTouches();
         DiffTouches();
@@ -1038,7 +1164,9 @@ void PhysicsWorld::AddForce(Rigidbody& rb, Vec3 amount, ForceMode mode, bool tor
 
 bool PhysicsWorld::IsSleeping(const Rigidbody& rb) const {
     const Impl::BodyEntry* b = _impl->EntryOf(rb);
-    return b != nullptr && b->inWorld && b->body->getActivationState() == ISLAND_SLEEPING;
+    // Kinematic bodies sleep between moves only to save pair tests; to game code they never do.
+    return b != nullptr && b->inWorld && !rb.isKinematic() &&
+           b->body->getActivationState() == ISLAND_SLEEPING;
 }
 
 void PhysicsWorld::SetSleeping(Rigidbody& rb, bool sleeping) {
@@ -1160,8 +1288,16 @@ int PhysicsWorld::MoveCharacter(CharacterController& cc, Vec3 displacement) {
 
     placeAt(pos);
     impl.world.updateSingleAabb(&e->object);
+    // Only this object and what hangs below it moved: if the world was up to date before, bring
+    // just those along rather than looking at every collider again.
+    const bool wasSynced = impl.syncedChanges == SceneObject::changeCount();
     object.SetPosition(pos - offset);
     e->lastMatrix = object.localToWorldMatrix();
+    e->version = object.transformVersion();
+    if (wasSynced) {
+        impl.SyncSubtree(object);
+        impl.syncedChanges = SceneObject::changeCount();
+    }
     const float dt = Time::deltaTime();
     cc.SetMoveResult(flags, dt > 0.0f ? (object.position() - startObject) / dt : Vec3::zero());
 

@@ -4,9 +4,10 @@
 //
 // It steps once per fixed physics step (PhysicsSimulate, after the physics-step hooks) by exactly
 // the fixed step, never by wall time, so the same inputs give the same results. Each step: bring
-// static colliders, triggers and kinematic bodies to their objects' poses, simulate, write dynamic
-// bodies' poses back to their objects, then deliver trigger hooks. Bullet stays inside this
-// backend; this header shows none of it.
+// the static colliders, triggers and kinematic bodies whose objects moved to their poses, simulate,
+// write dynamic bodies' poses back to their objects, then deliver trigger hooks. What did not move
+// sleeps in Bullet, so pairs in which nothing moved keep their touch without being tested again.
+// Bullet stays inside this backend; this header shows none of it.
 
 #include <cstddef>
 #include <memory>
