@@ -6,6 +6,7 @@
 #include "platform/Mesh.h"
 #include "platform/Rendering.h"
 #include "platform/Time.h"
+#include "platform/UI.h"
 
 namespace {
 
@@ -43,6 +44,50 @@ protected:
 private:
     float _wait = 0.0f;
 };
+
+RectTransform& MakeElement(const char* name, SceneObject& parent, Vec2 anchor, Vec2 position,
+                           Vec2 size) {
+    SceneObject& o = SceneObject::Create(name, &parent);
+    RectTransform& rt = o.AddComponent<RectTransform>();
+    rt.SetAnchors(anchor, anchor);
+    rt.SetSizeDelta(size);
+    rt.SetAnchoredPosition(position);
+    return rt;
+}
+
+// A head-up display over the scene: a bar, a part-filled progress bar, a label, a stick.
+void MakeHud() {
+    SceneObject& root = SceneObject::Create("Canvas");
+    auto& canvas = root.AddComponent<Canvas>();
+    canvas.scaleMode = CanvasScaleMode::ScaleWithScreenSize;
+    canvas.referenceResolution = {1080, 1920};
+    auto& top = MakeElement("Top", root, {0.5f, 1}, {0, -90}, {1000, 120})
+                    .sceneObject()
+                    .AddComponent<Image>();
+    top.color = Color(0.05f, 0.08f, 0.15f, 0.55f);
+    auto& progress = MakeElement("Progress", root, {0.5f, 1}, {0, -190}, {800, 36})
+                         .sceneObject()
+                         .AddComponent<Image>();
+    progress.color = TeamColors::Blue;
+    progress.type = ImageType::Filled;
+    progress.SetFillAmount(0.6f);
+    auto& label = MakeElement("Level", root, {0.5f, 1}, {0, -90}, {1000, 120})
+                      .sceneObject()
+                      .AddComponent<Text>();
+    label.text = "Level 1";
+    label.fontSize = 64;
+    label.alignment = TextAnchor::MiddleCenter;
+    auto& base = MakeElement("Stick", root, {0.5f, 0}, {0, 300}, {260, 260})
+                     .sceneObject()
+                     .AddComponent<Image>();
+    base.sprite = "JoystickBase";
+    base.color = Color(1, 1, 1, 0.35f);
+    auto& knob = MakeElement("Knob", base.sceneObject(), {0.5f, 0.5f}, {40, 30}, {110, 110})
+                     .sceneObject()
+                     .AddComponent<Image>();
+    knob.sprite = "JoystickKnob";
+    knob.color = Color(1, 1, 1, 0.9f);
+}
 
 SceneObject& MakeMesh(const char* name, std::shared_ptr<const Mesh> mesh,
                       std::shared_ptr<Material> material, Vec3 position,
@@ -114,6 +159,8 @@ void Build() {
     auto& text = label.AddComponent<TextLabel3D>();
     text.text = "Tracklayer";
     text.fontSize = 90;
+
+    MakeHud();
 
     SceneObject& cam = SceneObject::Create("Main Camera");
     cam.SetTag("MainCamera");
