@@ -250,10 +250,14 @@ Camera* Camera::main() {
 }
 
 Mat4 Camera::ViewMatrix() const {
-    // The camera's pose without scale, inverted; then Z is flipped, because GL looks down -Z
-    // while the game's forward is +Z.
     const SceneObject& o = sceneObject();
-    Mat4 view = Mat4::TRS(o.position(), o.rotation(), Vec3::one()).inverse();
+    return ViewMatrix(o.position(), o.rotation());
+}
+
+Mat4 Camera::ViewMatrix(Vec3 position, Quat rotation) {
+    // The pose without scale, inverted; then Z is flipped, because GL looks down -Z while the
+    // game's forward is +Z.
+    Mat4 view = Mat4::TRS(position, rotation, Vec3::one()).inverse();
     for (int col = 0; col < 4; ++col)
         view.m[col * 4 + 2] = -view.m[col * 4 + 2];
     return view;
@@ -264,10 +268,14 @@ Mat4 Camera::ProjectionMatrix(float aspect) const {
 }
 
 Mat4 Camera::ProjectionMatrix(float aspect, float fieldOfViewDegrees) const {
+    return Perspective(fieldOfViewDegrees, aspect, nearClipPlane, farClipPlane);
+}
+
+Mat4 Camera::Perspective(float fieldOfViewDegrees, float aspect, float nearClip, float farClip) {
     const float fov = std::clamp(fieldOfViewDegrees, 1.0f, 179.0f);
     const float f = 1.0f / std::tan(fov * MathF::Deg2Rad * 0.5f);
-    const float n = std::max(nearClipPlane, 1e-3f);
-    const float fa = std::max(farClipPlane, n + 1e-3f);
+    const float n = std::max(nearClip, 1e-3f);
+    const float fa = std::max(farClip, n + 1e-3f);
     if (aspect <= 0.0f)
         aspect = 1.0f;
     Mat4 p;

@@ -225,6 +225,9 @@ public:
     Mat4 ViewMatrix() const;
     Mat4 ProjectionMatrix(float aspect) const;
     Mat4 ProjectionMatrix(float aspect, float fieldOfViewDegrees) const;
+    // The same for any pose and lens, without a camera object.
+    static Mat4 ViewMatrix(Vec3 position, Quat rotation);
+    static Mat4 Perspective(float fieldOfViewDegrees, float aspect, float nearClip, float farClip);
     // Pixels from the bottom-left corner; z is the distance in front of the camera (negative
     // behind it).
     Vec3 WorldToScreenPoint(Vec3 world, Vec2 screenSize) const;

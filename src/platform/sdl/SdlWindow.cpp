@@ -1,0 +1,237 @@
+#include "platform/sdl/SdlWindow.h"
+
+#include <SDL2/SDL.h>
+#include <epoxy/gl.h>
+
+#include <cstdio>
+#include <thread>
+
+#include "platform/Log.h"
+#include "platform/Time.h"
+#include "platform/render/Png.h"
+#include "platform/render/SpriteBatch.h"
+#include "platform/sdl/GlRenderer.h"
+#include "platform/ui/Screen.h"
+
+namespace {
+// Every window shares SDL's video subsystem; it goes when the last user does.
+void QuitVideo() {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+SDL_GLContext MakeContext(SDL_Window* window, bool gles) {
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                        gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, gles ? 0 : 3);
+    return SDL_GL_CreateContext(window);
+}
+}  // namespace
+
+bool SdlWindow::DisplayAvailable(std::string* why) {
+    const char* driver = SDL_getenv("SDL_VIDEODRIVER");
+    const bool chosen = driver != nullptr && driver[0] != '\0';
+    // Without a display server SDL would probe each driver (some print to stderr) and settle on
+    // one that draws nowhere; asking first keeps the answer quick and quiet.
+    if (!chosen && SDL_getenv("DISPLAY") == nullptr && SDL_getenv("WAYLAND_DISPLAY") == nullptr) {
+        if (why)
+            *why = "neither DISPLAY nor WAYLAND_DISPLAY is set";
+        return false;
+    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        if (why)
+            *why = SDL_GetError();
+        return false;
+    }
+    const std::string current = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    QuitVideo();
+    if (!chosen && (current == "offscreen" || current == "dummy")) {
+        if (why)
+            *why = "no display server answered";
+        return false;
+    }
+    return true;
+}
+
+std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowOptions& options, std::string* error) {
+    auto fail = [&](const std::string& what) {
+        if (error)
+            *error = what;
+        return nullptr;
+    };
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        return fail(std::string("no display: ") + SDL_GetError());
+    }
+    std::unique_ptr<SdlWindow> w(new SdlWindow());
+    w->_options = options;
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    w->_window = SDL_CreateWindow(
+        options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
+        options.height, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (w->_window == nullptr) {
+        QuitVideo();
+        return fail(std::string("cannot open a window: ") + SDL_GetError());
+    }
+    w->_context = MakeContext(w->_window, false);
+    if (w->_context == nullptr) {
+        w->_context = MakeContext(w->_window, true);
+        w->_gles = w->_context != nullptr;
+    }
+    if (w->_context == nullptr) {
+        return fail(std::string("no OpenGL 3.3 or OpenGL ES 3.0 context: ") + SDL_GetError());
+    }
+    SDL_GL_MakeCurrent(w->_window, w->_context);
+    // Adaptive vsync first (a late frame tears rather than waits a whole refresh), then plain.
+    w->_vsync =
+        options.vsync && (SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0);
+    if (!w->_vsync)
+        SDL_GL_SetSwapInterval(0);
+
+    w->UpdateScreen();
+    w->_renderer = std::make_unique<GlRenderer>();
+    std::string why;
+    if (!w->_renderer->Init(w->_gles, &why))
+        return fail(why);
+    Log::Infof("Window {}x{}, {} \"{}\", vsync {}", options.width, options.height,
+               w->_gles ? "OpenGL ES" : "OpenGL",
+               reinterpret_cast<const char*>(glGetString(GL_RENDERER)), w->_vsync ? "on" : "off");
+    return w;
+}
+
+SdlWindow::~SdlWindow() {
+    _renderer.reset();  // its GL objects go while the context still exists
+    if (_context != nullptr)
+        SDL_GL_DeleteContext(_context);
+    if (_window != nullptr) {
+        SDL_DestroyWindow(_window);
+        QuitVideo();
+    }
+}
+
+void SdlWindow::AddEventListener(std::function<void(const SDL_Event&)> listener) {
+    _listeners.push_back(std::move(listener));
+}
+
+void SdlWindow::AddOverlayPainter(std::function<void(SpriteBatch&, Vec2)> painter) {
+    _painters.push_back(std::move(painter));
+}
+
+void SdlWindow::UpdateScreen() {
+    // A desktop window has no notch or system bars: the safe area is the whole drawable.
+    const Vec2 size = drawableSize();
+    Screen::SetSize(static_cast<int>(size.x), static_cast<int>(size.y));
+    float dpi = 0.0f;
+    if (SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(_window), &dpi, nullptr, nullptr) == 0 &&
+        dpi > 0.0f) {
+        const Vec2 points = windowSize();
+        Screen::SetDpi(points.x > 0 ? dpi * size.x / points.x : dpi);
+    }
+}
+
+void SdlWindow::PumpEvents() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e) != 0) {
+        if (e.type == SDL_QUIT)
+            _quit = true;
+        if (e.type == SDL_WINDOWEVENT && (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                                          e.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED)) {
+            UpdateScreen();
+        }
+        if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE)
+            _quit = true;
+        for (auto& listener : _listeners)
+            listener(e);
+    }
+}
+
+Vec2 SdlWindow::drawableSize() const {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(_window, &w, &h);
+    return {static_cast<float>(w), static_cast<float>(h)};
+}
+
+Vec2 SdlWindow::windowSize() const {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(_window, &w, &h);
+    return {static_cast<float>(w), static_cast<float>(h)};
+}
+
+void SdlWindow::DrawStats(SpriteBatch& overlay, Vec2 size) {
+    const float scale = std::max(1.0f, size.y / 960.0f);
+    const GlRenderer::FrameStats& s = _renderer->stats();
+    std::snprintf(_statsText, sizeof(_statsText), "%.1f ms  %d draw calls  %d objects",
+                  static_cast<double>(_smoothedFrameMs), s.drawCalls, s.instances);
+    const float h = 22.0f * scale;
+    overlay.AddRect(6 * scale, 6 * scale,
+                    _renderer->font().Measure(_statsText) *
+                            (h / std::max(1.0f, _renderer->font().pixelHeight())) +
+                        12 * scale,
+                    h + 8 * scale, Color(0, 0, 0, 0.55f));
+    overlay.AddText(_renderer->font(), _statsText, 12 * scale, 10 * scale, h, Color::white());
+}
+
+void SdlWindow::Draw() {
+    const auto now = Clock::now();
+    const float ms = std::chrono::duration<float, std::milli>(now - _lastDraw).count();
+    _lastDraw = now;
+    _smoothedFrameMs += (ms - _smoothedFrameMs) * 0.1f;
+
+    const Vec2 size = drawableSize();
+    const int w = static_cast<int>(size.x), h = static_cast<int>(size.y);
+    _renderer->RenderScene(w, h);
+    SpriteBatch& overlay = _renderer->overlay();
+    overlay.Clear();
+    for (auto& painter : _painters)
+        painter(overlay, size);
+    if (_options.showStats)
+        DrawStats(overlay, size);
+    _renderer->RenderOverlay(w, h);
+
+    if (!_capturePath.empty()) {
+        _renderer->ReadPixels(w, h, _pixels);
+        _captureError.clear();
+        if (!WritePng(_capturePath, w, h, _pixels, &_captureError) && _captureError.empty()) {
+            _captureError = "cannot write " + _capturePath;
+        }
+        _captured = true;
+        _capturePath.clear();
+    }
+    SDL_GL_SwapWindow(_window);
+}
+
+void SdlWindow::RequestCapture(std::string path) {
+    _capturePath = std::move(path);
+    _captured = false;
+}
+
+void SdlWindow::PaceFrame() {
+    int fps = Application::targetFrameRate();
+    const auto now = Clock::now();
+    if (fps <= 0 && _vsync) {
+        // As fast as possible: the swap already waits for the display.
+        _nextFrame = now;
+        return;
+    }
+    // Without vsync "as fast as possible" would spin a core for frames nobody sees.
+    if (fps <= 0)
+        fps = 240;
+    const auto period =
+        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
+    _nextFrame += period;
+    // After a long stall, start counting again instead of racing to catch up.
+    if (_nextFrame < now - period)
+        _nextFrame = now;
+    if (_nextFrame > now)
+        std::this_thread::sleep_until(_nextFrame);
+}
+
+SdlWindow* InstallSdlWindow(Engine& engine, const WindowOptions& options, std::string* error) {
+    std::unique_ptr<SdlWindow> window = SdlWindow::Open(options, error);
+    if (!window)
+        return nullptr;
+    return &engine.AddService<SdlRenderService>(std::move(window)).window();
+}

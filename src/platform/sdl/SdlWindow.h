@@ -1,0 +1,114 @@
+#pragma once
+// The game's window: an SDL2 window with an OpenGL 3.3 core context (OpenGL ES 3.0 where core
+// GL is missing), vsync when the driver offers it, frame pacing to Application::targetFrameRate,
+// a clean quit when the window is closed, PNG screenshots of a rendered frame.
+//
+// Use: InstallSdlWindow(engine, options, &error) opens the window and adds the service that
+// draws in the engine's render phase; then, every frame, PumpEvents(), engine.Step(dt),
+// PaceFrame(), until quitRequested().
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Engine.h"
+#include "platform/Math.h"
+
+class GlRenderer;
+class SpriteBatch;
+struct SDL_Window;
+union SDL_Event;
+
+struct WindowOptions {
+    int width = 540;
+    int height = 960;
+    std::string title = "Tracklayer";
+    bool vsync = true;
+    // Frame time and draw calls in the top-left corner.
+    bool showStats = false;
+};
+
+class SdlWindow {
+public:
+    ~SdlWindow();
+    SdlWindow(const SdlWindow&) = delete;
+    SdlWindow& operator=(const SdlWindow&) = delete;
+
+    // --- opening
+    // True if a window can be opened here; otherwise `why` says what is missing.
+    static bool DisplayAvailable(std::string* why);
+    // Null (with `error` set) if no window or GL context can be made.
+    static std::unique_ptr<SdlWindow> Open(const WindowOptions& options, std::string* error);
+
+    // --- each frame
+    // Handles window events; input events go to the listeners.
+    void PumpEvents();
+    bool quitRequested() const { return _quit; }
+    // Draws the scene and the overlay and shows them (the engine's render phase calls it).
+    void Draw();
+    // Sleeps until the next frame is due at the target frame rate.
+    void PaceFrame();
+
+    // --- listening to raw events (input backends)
+    void AddEventListener(std::function<void(const SDL_Event&)> listener);
+    // Draws into the 2D overlay each frame, before the statistics (user-interface drawing).
+    void AddOverlayPainter(std::function<void(SpriteBatch&, Vec2 size)> painter);
+
+    // --- screenshots: the next drawn frame is written to `path`
+    void RequestCapture(std::string path);
+    // After the captured frame: empty when the file was written, else why not.
+    bool captured() const { return _captured; }
+    const std::string& captureError() const { return _captureError; }
+
+    // --- state
+    // Size of the drawing surface in pixels (larger than the window on high-DPI screens).
+    Vec2 drawableSize() const;
+    // Size of the window in the desktop's points (mouse coordinates).
+    Vec2 windowSize() const;
+    bool vsync() const { return _vsync; }
+    bool gles() const { return _gles; }
+    GlRenderer& renderer() { return *_renderer; }
+
+private:
+    SdlWindow() = default;
+    void DrawStats(SpriteBatch& overlay, Vec2 size);
+    // Tells the user-interface model the drawable's size and density.
+    void UpdateScreen();
+
+    SDL_Window* _window = nullptr;
+    void* _context = nullptr;
+    std::unique_ptr<GlRenderer> _renderer;
+    WindowOptions _options;
+    bool _quit = false;
+    bool _vsync = false;
+    bool _gles = false;
+    std::vector<std::function<void(const SDL_Event&)>> _listeners;
+    std::vector<std::function<void(SpriteBatch&, Vec2)>> _painters;
+
+    std::string _capturePath;
+    bool _captured = false;
+    std::string _captureError;
+    std::vector<uint8_t> _pixels;
+
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point _nextFrame = Clock::now();
+    Clock::time_point _lastDraw = Clock::now();
+    float _smoothedFrameMs = 16.7f;
+    char _statsText[96] = {};
+};
+
+// Draws through an SdlWindow in the engine's render phase; owns the window.
+class SdlRenderService : public EngineService {
+public:
+    explicit SdlRenderService(std::unique_ptr<SdlWindow> window) : _window(std::move(window)) {}
+    void Render() override { _window->Draw(); }
+    SdlWindow& window() { return *_window; }
+
+private:
+    std::unique_ptr<SdlWindow> _window;
+};
+
+// Opens the window and adds its render service to `engine`. Null (with `error` set) on failure.
+SdlWindow* InstallSdlWindow(Engine& engine, const WindowOptions& options, std::string* error);

@@ -1,0 +1,156 @@
+// The windowed game end to end: `tracklayer play --screenshot` under a virtual X server with the
+// software GL renderer, and facts of the picture that a broken renderer would get wrong.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "RunCommand.h"
+
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb_image.h>
+
+namespace {
+
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned char> rgb;
+};
+
+bool Load(const std::string& path, Image& out) {
+    int channels = 0;
+    unsigned char* data = stbi_load(path.c_str(), &out.width, &out.height, &channels, 3);
+    if (data == nullptr)
+        return false;
+    out.rgb.assign(data, data + static_cast<size_t>(out.width) * out.height * 3);
+    stbi_image_free(data);
+    return true;
+}
+
+// Share of the pixels (0 to 1) that a colour test accepts.
+template <class Test>
+double Share(const Image& image, Test test) {
+    size_t hits = 0;
+    const size_t n = image.rgb.size() / 3;
+    for (size_t i = 0; i < n; ++i) {
+        if (test(image.rgb[i * 3], image.rgb[i * 3 + 1], image.rgb[i * 3 + 2]))
+            ++hits;
+    }
+    return n == 0 ? 0.0 : static_cast<double>(hits) / static_cast<double>(n);
+}
+
+// Team colours by hue, as lighting and shadow leave them: strong in one channel, weak in others.
+bool Blue(int r, int g, int b) {
+    return b > 120 && r < b * 0.45 && g < b * 0.75;
+}
+bool Red(int r, int g, int b) {
+    return r > 110 && g < r * 0.4 && b < r * 0.4;
+}
+bool Green(int r, int g, int b) {
+    return g > 100 && r < g * 0.55 && b < g * 0.55;
+}
+// Grey under the sky's bluish ambient light stays a cool grey: channels close, blue the highest.
+bool Grey(int r, int g, int b) {
+    const int hi = std::max({r, g, b}), lo = std::min({r, g, b});
+    return hi - lo < 24 && b >= r && lo > 60 && hi < 230;
+}
+
+struct Screenshot : public ::testing::Test {
+    std::filesystem::path dir;
+    void SetUp() override {
+        if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) {
+            GTEST_SKIP() << "xvfb-run is not installed; the README's test command installs it";
+        }
+        dir = std::filesystem::temp_directory_path() /
+              ("tracklayer-shot-" +
+               std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(dir);
+    }
+    void TearDown() override {
+        if (!dir.empty())
+            std::filesystem::remove_all(dir);
+    }
+    CommandResult Play(const std::string& arguments) {
+        // The GL driver and the desktop bus it loads keep allocations until exit; in a sanitizer
+        // build the leak report would be theirs, so the windowed child skips it (the game's own
+        // code is leak-checked by the in-process tests).
+        return RunShell(
+            "timeout 120 xvfb-run -a -s '-screen 0 1080x1920x24' env LIBGL_ALWAYS_SOFTWARE=1 "
+            "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 " +
+            std::string(TRACKLAYER_BINARY) + " play " + arguments);
+    }
+};
+
+TEST_F(Screenshot, RenderCheckSceneShowsEveryTeamColourLitAndShaded) {
+    const std::string png = (dir / "check.png").string();
+    const CommandResult r = Play("--render-check --frames 20 --screenshot " + png);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    Image image;
+    ASSERT_TRUE(Load(png, image)) << png;
+    EXPECT_EQ(image.width, 540);
+    EXPECT_EQ(image.height, 960);
+
+    // Lit, shadowed and fogged surfaces give many shades, not a few flat fills.
+    std::set<int> shades;
+    for (size_t i = 0; i + 2 < image.rgb.size(); i += 3) {
+        shades.insert(image.rgb[i] << 16 | image.rgb[i + 1] << 8 | image.rgb[i + 2]);
+    }
+    EXPECT_GT(shades.size(), 500u);
+
+    struct Team {
+        const char* name;
+        bool (*test)(int, int, int);
+    };
+    for (const Team& t :
+         {Team{"Blue", Blue}, Team{"Red", Red}, Team{"Green", Green}, Team{"Grey", Grey}}) {
+        EXPECT_GT(Share(image, t.test), 0.01) << t.name << " is missing from the picture";
+    }
+}
+
+TEST_F(Screenshot, ShowcaseSceneShowsItsTrack) {
+    const std::string png = (dir / "first.png").string();
+    const CommandResult r =
+        Play("--frames 5 --stats --data-dir " + (dir / "data").string() + " --screenshot " + png);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find("after 5 frames"), std::string::npos) << r.output;
+    Image image;
+    ASSERT_TRUE(Load(png, image)) << png;
+    EXPECT_EQ(image.width, 540);
+    EXPECT_EQ(image.height, 960);
+    std::set<int> shades;
+    for (size_t i = 0; i + 2 < image.rgb.size(); i += 3) {
+        shades.insert(image.rgb[i] << 16 | image.rgb[i + 1] << 8 | image.rgb[i + 2]);
+    }
+    EXPECT_GT(shades.size(), 100u) << "a lit scene, not a flat fill";
+    // The player's Blue track of the showcase is on screen.
+    EXPECT_GT(Share(image, Blue), 0.002);
+    // The statistics text is drawn over whatever the scene shows.
+    EXPECT_GT(Share(image, [](int red, int green,
+                              int blue) { return red > 240 && green > 240 && blue > 240; }),
+              0.0);
+}
+
+TEST_F(Screenshot, UnwritableFileIsAnErrorNotASuccess) {
+    const CommandResult r = Play("--render-check --frames 2 --screenshot /nonexistent-dir/x.png");
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    EXPECT_NE(r.output.find("cannot write"), std::string::npos) << r.output;
+}
+
+TEST(PlayWithoutDisplay, SaysSoInOneLineAndSuggestsSim) {
+    const CommandResult r =
+        RunShell("timeout 20 env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER= " +
+                 std::string(TRACKLAYER_BINARY) + " play");
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    EXPECT_NE(r.output.find("tracklayer sim"), std::string::npos) << r.output;
+    EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
+}
+
+}  // namespace
