@@ -2,11 +2,21 @@
 
 #include <cstdio>
 
+#include "game/GameComponentTypes.h"
 #include "platform/content/ContentLibrary.h"
+
+const ComponentRegistry& GameComponentRegistry() {
+    static const ComponentRegistry registry = [] {
+        ComponentRegistry r = ComponentRegistry::Default();
+        AddGameComponentTypes(r);
+        return r;
+    }();
+    return registry;
+}
 
 bool CheckGameContent(const std::string& contentDirectory) {
     Engine checker;
-    ContentLibrary& content = InstallContent(checker, contentDirectory);
+    ContentLibrary& content = InstallContent(checker, contentDirectory, GameComponentRegistry());
     const std::vector<ContentError> errors = content.CheckAll();
     if (errors.empty())
         return true;
@@ -17,7 +27,7 @@ bool CheckGameContent(const std::string& contentDirectory) {
 }
 
 bool InstallGameContent(Engine& engine, const std::string& contentDirectory) {
-    ContentLibrary& content = InstallContent(engine, contentDirectory);
+    ContentLibrary& content = InstallContent(engine, contentDirectory, GameComponentRegistry());
     if (content.errors().empty())
         return true;
     PrintContentErrors(content.errors());

@@ -4,6 +4,10 @@
 
 #include "platform/Engine.h"
 
+class ComponentRegistry;
+
+// The engine's component types and the game's: what content files may name.
+const ComponentRegistry& GameComponentRegistry();
 // Validates all content (as `tracklayer check` does) and prints every error to standard error;
 // false if the game must not start.
 bool CheckGameContent(const std::string& contentDirectory);

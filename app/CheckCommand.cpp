@@ -3,6 +3,7 @@
 #include <string>
 
 #include "ArgParser.h"
+#include "BuildList.h"
 #include "Commands.h"
 #include "platform/Engine.h"
 #include "platform/content/ContentLibrary.h"
@@ -28,7 +29,7 @@ int RunCheck(const Args& args) {
     const std::string directory = rest.empty() ? DefaultContentDirectory() : std::string(rest[0]);
 
     Engine engine;
-    ContentLibrary& content = InstallContent(engine, directory);
+    ContentLibrary& content = InstallContent(engine, directory, GameComponentRegistry());
     const std::vector<ContentError> errors = content.CheckAll();
     if (!errors.empty()) {
         PrintContentErrors(errors);
@@ -80,7 +81,7 @@ int RunDump(const Args& args) {
         contentOption ? std::string(*contentOption) : DefaultContentDirectory();
 
     Engine engine;
-    ContentLibrary& content = InstallContent(engine, directory);
+    ContentLibrary& content = InstallContent(engine, directory, GameComponentRegistry());
     std::string file(rest[0]);
     for (size_t i = 0; i < content.scenes().size(); ++i) {
         const auto& scene = content.scenes()[i];

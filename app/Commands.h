@@ -9,3 +9,5 @@ int RunPlay(const Args& args);
 int RunSim(const Args& args);
 int RunCheck(const Args& args);
 int RunDump(const Args& args);
+int RunSave(const Args& args);
+int RunLevels(const Args& args);

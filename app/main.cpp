@@ -19,6 +19,8 @@ void PrintUsage() {
         "  sim      run the game headless on a simulated clock\n"
         "  check    validate the content folder\n"
         "  dump     print a scene's objects, components and values\n"
+        "  save     show or reset the saved progress\n"
+        "  levels   development tools for the level order\n"
         "\n"
         "Run 'tracklayer COMMAND --help' for the options of a command.\n");
 }
@@ -38,6 +40,8 @@ int main(int argc, char** argv) {
     if (command == "sim") return RunSim(args);
     if (command == "check") return RunCheck(args);
     if (command == "dump") return RunDump(args);
+    if (command == "save") return RunSave(args);
+    if (command == "levels") return RunLevels(args);
     if (command == "help") {
         PrintUsage();
         return 0;

@@ -544,6 +544,26 @@ private:
     }
 };
 
+// An optional value: null (or the field left out) is none.
+template <class V>
+struct FieldCodec<std::optional<V>> {
+    static constexpr std::string_view kind = FieldCodec<V>::kind;
+    static bool Read(const FieldNode& node, std::optional<V>& out, FieldContext& context) {
+        if (node.isNull()) {
+            out.reset();
+            return true;
+        }
+        V value{};
+        if (!FieldCodec<V>::Read(node, value, context))
+            return false;
+        out = std::move(value);
+        return true;
+    }
+    static std::string Dump(const std::optional<V>& v) {
+        return v ? FieldCodec<V>::Dump(*v) : std::string("null");
+    }
+};
+
 // A JSON array; every element is read (and reported) even after a bad one.
 template <class V>
 struct FieldCodec<std::vector<V>> {

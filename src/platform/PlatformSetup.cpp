@@ -3,6 +3,7 @@
 #include "platform/Input.h"
 #include "platform/UI.h"
 #include "platform/bullet/PhysicsWorld.h"
+#include "platform/tween/TweenService.h"
 #include "platform/headless/HeadlessAudio.h"
 #include "platform/headless/HeadlessHaptics.h"
 #include "platform/headless/HeadlessInput.h"
@@ -25,6 +26,7 @@ void ConnectInputAndUI(InputService& input, UIEventSystem& ui) {
 HeadlessPlatform InstallHeadlessPlatform(Engine& engine) {
     HeadlessInput& input = InstallHeadlessInput(engine);
     PhysicsWorld& physics = InstallPhysics(engine);
+    InstallTweens(engine);
     HeadlessAudio& audio = InstallHeadlessAudio(engine);
     HeadlessHaptics& haptics = InstallHeadlessHaptics(engine);
     UIEventSystem& ui = InstallUI(engine);

@@ -16,7 +16,7 @@ class UIEventSystem;
 void ConnectInputAndUI(InputService& input, UIEventSystem& ui);
 
 // Every service with its headless backend: scripted input, recorded audio and haptics; physics
-// is the same Bullet world as in the window.
+// and tweens are the same as in the window.
 struct HeadlessPlatform {
     HeadlessInput& input;
     PhysicsWorld& physics;

@@ -1,4 +1,5 @@
 #include "platform/content/ContentLibrary.h"
+#include "platform/Settings.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -768,12 +769,7 @@ ContentLibrary& InstallContent(Engine& engine, std::string directory,
     return library;
 }
 
-std::string DefaultContentDirectory() {
-    std::error_code ec;
-    if (fs::is_regular_file(fs::path("content") / kBuildFile, ec))
-        return "content";
-    return (fs::path(TRACKLAYER_SOURCE_DIR) / "content").string();
-}
+std::string DefaultContentDirectory() { return Settings::ContentDirectory().string(); }
 
 void PrintContentErrors(const std::vector<ContentError>& errors) {
     for (const ContentError& e : errors)

@@ -1,0 +1,14 @@
+#include "game/GameComponentTypes.h"
+
+#include "levels/FirstScene.h"
+#include "levels/Level.h"
+#include "levels/LevelManager.h"
+#include "levels/SaveManager.h"
+#include "platform/Fields.h"
+
+void AddGameComponentTypes(ComponentRegistry& registry) {
+    registry.Add<SaveManager>();
+    registry.Add<LevelManager>();
+    registry.Add<FirstScene>();
+    registry.Add<Level>();
+}

@@ -1,0 +1,221 @@
+#include "platform/file/FilePrefsStore.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <system_error>
+
+#include "platform/Log.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+std::string UtcStamp() {
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &utc);
+    return text;
+}
+
+bool WriteAll(int fd, const char* data, size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool SyncDirectory(const fs::path& directory) {
+    const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+}  // namespace
+
+FilePrefsStore::FilePrefsStore(fs::path directory)
+    : _directory(std::move(directory)), _file(_directory / kFileName) {
+    Read();
+}
+
+fs::path FilePrefsStore::DefaultDirectory() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg != nullptr && fs::path(xdg).is_absolute())
+        return fs::path(xdg) / "tracklayer";
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && *home != '\0')
+        return fs::path(home) / ".local" / "share" / "tracklayer";
+    // No home at all (a bare service account): keep the data beside where we run.
+    return fs::current_path() / ".tracklayer";
+}
+
+void FilePrefsStore::Read() {
+    std::error_code ec;
+    if (!fs::exists(_file, ec))
+        return;
+    std::ifstream in(_file, std::ios::binary);
+    if (!in) {
+        MoveAside(std::strerror(errno));
+        return;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    const nlohmann::json doc = nlohmann::json::parse(text.str(), nullptr, false);
+    if (doc.is_discarded()) {
+        MoveAside("not valid JSON");
+        return;
+    }
+    if (!doc.is_object()) {
+        MoveAside("not a JSON object");
+        return;
+    }
+    for (const auto& [key, value] : doc.items()) {
+        if (!value.is_string()) {
+            MoveAside("the value of \"" + key + "\" is not a string");
+            _values.clear();
+            return;
+        }
+        _values.emplace(key, value.get<std::string>());
+    }
+}
+
+void FilePrefsStore::MoveAside(const std::string& reason) {
+    fs::path aside = _file;
+    aside += ".corrupt-" + UtcStamp();
+    std::error_code ec;
+    for (int n = 2; fs::exists(aside, ec); ++n) {
+        aside = _file;
+        aside += ".corrupt-" + UtcStamp() + "-" + std::to_string(n);
+    }
+    fs::rename(_file, aside, ec);
+    if (ec) {
+        Log::Errorf("Prefs file {} could not be read ({}) nor moved aside ({}); starting empty",
+                    _file.string(), reason, ec.message());
+        return;
+    }
+    Log::Errorf("Prefs file {} could not be read ({}); moved it to {} and started empty",
+                _file.string(), reason, aside.string());
+}
+
+bool FilePrefsStore::HasKey(std::string_view key) const {
+    return _values.find(key) != _values.end();
+}
+
+std::optional<std::string> FilePrefsStore::GetString(std::string_view key) const {
+    auto it = _values.find(key);
+    if (it == _values.end())
+        return std::nullopt;
+    return it->second;
+}
+
+void FilePrefsStore::SetString(std::string_view key, std::string_view value) {
+    _values.insert_or_assign(std::string(key), std::string(value));
+}
+
+void FilePrefsStore::DeleteKey(std::string_view key) {
+    auto it = _values.find(key);
+    if (it != _values.end())
+        _values.erase(it);
+}
+
+std::vector<std::string> FilePrefsStore::Keys() const {
+    std::vector<std::string> keys;
+    keys.reserve(_values.size());
+    for (const auto& [key, value] : _values)
+        keys.push_back(key);
+    return keys;
+}
+
+bool FilePrefsStore::Fail(const char* step, const fs::path& path, int error) {
+    Log::Errorf("Could not save preferences to {}: {} {}: {}", _file.string(), step, path.string(),
+                std::strerror(error));
+    return false;
+}
+
+bool FilePrefsStore::Flush() {
+    std::error_code ec;
+    fs::create_directories(_directory, ec);
+    if (ec)
+        return Fail("creating", _directory, ec.value());
+
+    nlohmann::json doc = nlohmann::json::object();
+    for (const auto& [key, value] : _values)
+        doc[key] = value;
+    // Invalid UTF-8 in a value is replaced rather than refused: the store must always be written.
+    const std::string text =
+        doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+
+    fs::path temp = _file;
+    temp += ".tmp-" + std::to_string(::getpid());
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return Fail("creating", temp, errno);
+    const size_t half = text.size() / 2;
+    if (!WriteAll(fd, text.data(), half)) {
+        const int e = errno;
+        ::close(fd);
+        ::unlink(temp.c_str());
+        return Fail("writing", temp, e);
+    }
+    if (Crashes(FlushStage::HalfWritten)) {
+        ::close(fd);
+        return false;
+    }
+    if (!WriteAll(fd, text.data() + half, text.size() - half)) {
+        const int e = errno;
+        ::close(fd);
+        ::unlink(temp.c_str());
+        return Fail("writing", temp, e);
+    }
+    if (Crashes(FlushStage::Written)) {
+        ::close(fd);
+        return false;
+    }
+    if (::fsync(fd) != 0) {
+        const int e = errno;
+        ::close(fd);
+        ::unlink(temp.c_str());
+        return Fail("syncing", temp, e);
+    }
+    if (::close(fd) != 0) {
+        const int e = errno;
+        ::unlink(temp.c_str());
+        return Fail("closing", temp, e);
+    }
+    if (Crashes(FlushStage::Synced))
+        return false;
+    if (::rename(temp.c_str(), _file.c_str()) != 0) {
+        const int e = errno;
+        ::unlink(temp.c_str());
+        return Fail("renaming", temp, e);
+    }
+    if (Crashes(FlushStage::Renamed))
+        return false;
+    // The rename is only durable once the directory entry is on disk.
+    if (!SyncDirectory(_directory))
+        return Fail("syncing", _directory, errno);
+    return true;
+}
+
+std::shared_ptr<FilePrefsStore> InstallFilePrefsStore(Engine& engine, fs::path directory) {
+    auto store = std::make_shared<FilePrefsStore>(std::move(directory));
+    InstallPrefsStore(engine, store);
+    return store;
+}
