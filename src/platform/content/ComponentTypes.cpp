@@ -12,6 +12,7 @@
 #include "platform/VirtualCamera.h"
 #include "platform/VirtualJoystick.h"
 #include "platform/content/ProceduralMesh.h"
+#include "platform/tween/TweenAnimation.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
@@ -48,6 +49,7 @@ ComponentRegistry& ComponentRegistry::Default() {
         r->Add<CameraStateMap>();
         r->Add<VirtualJoystick>();
         r->Add<AudioSource>();
+        r->Add<TweenAnimation>();
         // User interface.
         r->Add<Canvas>();
         r->Add<RectTransform>();

@@ -4,12 +4,15 @@
 #include <string>
 
 #include "platform/Animation.h"
+#include "platform/AnimationCurve.h"
 #include "platform/Fields.h"
 #include "platform/Input.h"
 #include "platform/PathMesh.h"
 #include "platform/Physics.h"
 #include "platform/Rendering.h"
 #include "platform/SplinePath.h"
+#include "platform/tween/Ease.h"
+#include "platform/tween/TweenAnimation.h"
 
 void SplinePath::CheckContent(FieldContext& context) const {
     for (size_t i = 1; i < _points.size(); ++i) {
@@ -158,4 +161,42 @@ AnimatorControllerDesc DescribeController(const AnimatorController& controller) 
 std::string FieldCodec<std::shared_ptr<const AnimatorController>>::Dump(
     const std::shared_ptr<const AnimatorController>& v) {
     return v ? FieldCodec<AnimatorControllerDesc>::Dump(DescribeController(*v)) : "null";
+}
+
+// --- tweens
+
+bool FieldCodec<Ease>::Read(const FieldNode& node, Ease& out, FieldContext& context) {
+    if (!node.isString()) {
+        context.Error("expected an ease name, got " + node.KindName());
+        return false;
+    }
+    if (!ParseEase(node.asString(), out)) {
+        context.Error(fmt::format("unknown ease {}", node.Text()));
+        return false;
+    }
+    return true;
+}
+
+std::string FieldCodec<Ease>::Dump(Ease v) {
+    return fields_detail::DumpString(EaseName(v));
+}
+
+bool FieldCodec<AnimationCurve>::Read(const FieldNode& node, AnimationCurve& out,
+                                      FieldContext& context) {
+    std::vector<Keyframe> keys;
+    if (!FieldCodec<std::vector<Keyframe>>::Read(node, keys, context))
+        return false;
+    if (std::optional<std::string> problem = AnimationCurve::CheckKeys(keys)) {
+        context.Error(*problem);
+        return false;
+    }
+    out = AnimationCurve(std::move(keys));
+    return true;
+}
+
+void TweenAnimation::CheckContent(FieldContext& context) const {
+    if (loops == 0) {
+        FieldContext::Scope field(context, "loops");
+        context.Error("0 cycles never play; use -1 (forever) or at least 1");
+    }
 }
