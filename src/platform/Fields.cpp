@@ -265,19 +265,19 @@ std::string FieldTableBase::Dump(const void* owner) const {
 
 namespace fields_detail {
 
-bool CheckRange(double value, const FieldInfo& info, FieldContext& context) {
+bool CheckRange(double value, const FieldInfo& info, FieldContext& context, bool isFloat) {
+    const std::string shown =
+        isFloat ? DumpFloat(static_cast<float>(value)) : DumpNumber(value);
     if (info.min && info.minExclusive && value <= *info.min) {
-        context.Error(fmt::format("{} must be above {}", DumpNumber(value), DumpNumber(*info.min)));
+        context.Error(fmt::format("{} must be above {}", shown, DumpNumber(*info.min)));
         return false;
     }
     if (info.min && value < *info.min) {
-        context.Error(
-            fmt::format("{} is below the minimum {}", DumpNumber(value), DumpNumber(*info.min)));
+        context.Error(fmt::format("{} is below the minimum {}", shown, DumpNumber(*info.min)));
         return false;
     }
     if (info.max && value > *info.max) {
-        context.Error(
-            fmt::format("{} is above the maximum {}", DumpNumber(value), DumpNumber(*info.max)));
+        context.Error(fmt::format("{} is above the maximum {}", shown, DumpNumber(*info.max)));
         return false;
     }
     return true;

@@ -329,7 +329,9 @@ std::string DumpComponentFields(const Component& component, const ComponentRegis
 // Template definitions.
 
 namespace fields_detail {
-bool CheckRange(double value, const FieldInfo& info, FieldContext& context);
+// A float's value is shown as the float it is (-0.1, not -0.10000000149).
+bool CheckRange(double value, const FieldInfo& info, FieldContext& context,
+                bool isFloat = false);
 // "[i]", the field-path segment of a list element.
 std::string IndexSegment(size_t index);
 std::string DumpNumber(double value);
@@ -376,7 +378,7 @@ void RemapValue(V& value, const ObjectRemap& remap) {
 template <class V>
 bool CheckValueRange(const V& value, const FieldInfo& info, FieldContext& context) {
     if constexpr (std::is_arithmetic_v<V> && !std::is_same_v<V, bool>) {
-        return CheckRange(static_cast<double>(value), info, context);
+        return CheckRange(static_cast<double>(value), info, context, std::is_same_v<V, float>);
     } else if constexpr (IsVector<V>::value) {
         bool ok = true;
         for (size_t i = 0; i < value.size(); ++i) {

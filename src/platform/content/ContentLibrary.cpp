@@ -499,6 +499,13 @@ const json* ContentLibrary::ReadJson(std::string_view file, std::vector<ContentE
                           {},
                           "not valid JSON: " + (at == std::string::npos ? what : what.substr(at))});
         return nullptr;
+    } catch (const json::exception& e) {
+        // Well-formed but unreadable, as a number too large for a double: "[json...] text".
+        std::string what = e.what();
+        const size_t at = what.find("] ");
+        errors.push_back({path, {}, {},
+                          "not valid JSON: " + (at == std::string::npos ? what : what.substr(at + 2))});
+        return nullptr;
     }
     const json* result = value.get();
     _json.emplace(std::string(file), std::move(value));

@@ -31,7 +31,8 @@ class Image final : public Graphic {
         t.Field("color", &Image::color);
         t.Field("raycastTarget", &Image::raycastTarget);
         t.Field("sprite", &Image::sprite);
-        t.Field("type", &Image::type);
+        // "type" names the component in content.
+        t.Field("imageType", &Image::type);
         t.Field("fillMethod", &Image::fillMethod);
         t.Field("fillOrigin", &Image::fillOrigin).Range(0, 3);
         t.Field("fillClockwise", &Image::fillClockwise);
