@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <fstream>
+// GCC 12 at -O1 with sanitizers warns inside <regex> itself (a false maybe-uninitialized).
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <regex>
 #include <string>
 #include <vector>
