@@ -68,10 +68,8 @@ class CharacterController : public Collider {
     TL_FIELDS(CharacterController, t) {
         t.Field("isTrigger", &Collider::isTrigger, &Collider::SetIsTrigger);
         t.Field("center", &Collider::center, &Collider::SetCenter);
-        t.Field("radius", &CharacterController::radius, &CharacterController::SetRadius)
-            .Above(0);
-        t.Field("height", &CharacterController::height, &CharacterController::SetHeight)
-            .Above(0);
+        t.Field("radius", &CharacterController::radius, &CharacterController::SetRadius).Above(0);
+        t.Field("height", &CharacterController::height, &CharacterController::SetHeight).Above(0);
         t.Field("slopeLimit", &CharacterController::slopeLimit).Range(0, 90);
         t.Field("stepOffset", &CharacterController::stepOffset).Min(0);
         t.Field("skinWidth", &CharacterController::skinWidth).Min(0);

@@ -266,8 +266,7 @@ std::string FieldTableBase::Dump(const void* owner) const {
 namespace fields_detail {
 
 bool CheckRange(double value, const FieldInfo& info, FieldContext& context, bool isFloat) {
-    const std::string shown =
-        isFloat ? DumpFloat(static_cast<float>(value)) : DumpNumber(value);
+    const std::string shown = isFloat ? DumpFloat(static_cast<float>(value)) : DumpNumber(value);
     if (info.min && info.minExclusive && value <= *info.min) {
         context.Error(fmt::format("{} must be above {}", shown, DumpNumber(*info.min)));
         return false;

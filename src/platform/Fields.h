@@ -330,8 +330,7 @@ std::string DumpComponentFields(const Component& component, const ComponentRegis
 
 namespace fields_detail {
 // A float's value is shown as the float it is (-0.1, not -0.10000000149).
-bool CheckRange(double value, const FieldInfo& info, FieldContext& context,
-                bool isFloat = false);
+bool CheckRange(double value, const FieldInfo& info, FieldContext& context, bool isFloat = false);
 // "[i]", the field-path segment of a list element.
 std::string IndexSegment(size_t index);
 std::string DumpNumber(double value);
@@ -364,7 +363,9 @@ constexpr bool MayHoldReferences() {
     } else if constexpr (HasFieldTable<V>) {
         return true;
     } else {
-        return requires(V & v, const ObjectRemap& r) { FieldCodec<V>::Remap(v, r); };
+        return requires(V & v, const ObjectRemap& r) {
+            FieldCodec<V>::Remap(v, r);
+        };
     }
 }
 
@@ -616,8 +617,7 @@ requires HasFieldTable<S> &&(!std::is_base_of_v<Component, S>)struct FieldCodec<
 
 template <class T>
 template <class V, class C>
-requires std::is_base_of_v<C, T> FieldBuilder FieldTable<T>::Field(std::string name,
-                                                                    V C::*member) {
+requires std::is_base_of_v<C, T> FieldBuilder FieldTable<T>::Field(std::string name, V C::*member) {
     using Codec = FieldCodec<V>;
     FieldInfo info;
     info.name = std::move(name);
@@ -649,7 +649,7 @@ requires std::is_base_of_v<C, T> FieldBuilder FieldTable<T>::Field(std::string n
 template <class T>
 template <class Get, class Set>
 requires std::is_invocable_v<Get, const T&> FieldBuilder FieldTable<T>::Field(std::string name,
-                                                                               Get get, Set set) {
+                                                                              Get get, Set set) {
     using V = std::decay_t<std::invoke_result_t<Get, const T&>>;
     using Codec = FieldCodec<V>;
     static_assert(!fields_detail::MayHoldReferences<V>(), "a reference field must name its member");
@@ -662,8 +662,7 @@ requires std::is_invocable_v<Get, const T&> FieldBuilder FieldTable<T>::Field(st
     }
     const size_t index = fields().size();
     const FieldTableBase* self = this;
-    info.read = [get, set, index, self](void* owner, const FieldNode& node,
-                                        FieldContext& context) {
+    info.read = [get, set, index, self](void* owner, const FieldNode& node, FieldContext& context) {
         T& target = *static_cast<T*>(owner);
         V value = std::invoke(get, std::as_const(target));
         if (!Codec::Read(node, value, context) ||

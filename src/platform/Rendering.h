@@ -60,8 +60,7 @@ TL_ENUM_NAMES(MaterialTexture, {MaterialTexture::None, "None"},
 template <>
 struct FieldCodec<std::shared_ptr<Material>> {
     static constexpr std::string_view kind = "material";
-    static bool Read(const FieldNode& node, std::shared_ptr<Material>& out,
-                     FieldContext& context) {
+    static bool Read(const FieldNode& node, std::shared_ptr<Material>& out, FieldContext& context) {
         if (node.isNull()) {
             out = nullptr;
             return true;

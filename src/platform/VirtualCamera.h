@@ -163,6 +163,7 @@ class CameraStateMap final : public Component {
         t.Field("layer", &CameraStateMap::layer).Min(0);
         t.Field("states", &CameraStateMap::states);
     }
+
 protected:
     void OnEnabled() override;
     void OnDisabled() override;
@@ -217,6 +218,7 @@ class CameraBrain final : public Component {
         t.Field("customBlends", &CameraBrain::customBlends);
         t.Field("ignoreTimeScale", &CameraBrain::ignoreTimeScale);
     }
+
 protected:
     void OnEnabled() override;
     void OnLateFrameStep() override;

@@ -52,6 +52,7 @@ class VirtualJoystick final : public Component {
         t.Field("axis", &VirtualJoystick::axis);
         t.Field("ignorePointerOverUI", &VirtualJoystick::ignorePointerOverUI);
     }
+
 protected:
     void OnEnabled() override;
     void OnDisabled() override;

@@ -503,8 +503,11 @@ const json* ContentLibrary::ReadJson(std::string_view file, std::vector<ContentE
         // Well-formed but unreadable, as a number too large for a double: "[json...] text".
         std::string what = e.what();
         const size_t at = what.find("] ");
-        errors.push_back({path, {}, {},
-                          "not valid JSON: " + (at == std::string::npos ? what : what.substr(at + 2))});
+        errors.push_back(
+            {path,
+             {},
+             {},
+             "not valid JSON: " + (at == std::string::npos ? what : what.substr(at + 2))});
         return nullptr;
     }
     const json* result = value.get();
@@ -776,7 +779,9 @@ ContentLibrary& InstallContent(Engine& engine, std::string directory,
     return library;
 }
 
-std::string DefaultContentDirectory() { return Settings::ContentDirectory().string(); }
+std::string DefaultContentDirectory() {
+    return Settings::ContentDirectory().string();
+}
 
 void PrintContentErrors(const std::vector<ContentError>& errors) {
     for (const ContentError& e : errors)

@@ -58,8 +58,8 @@ void PathMesh::CheckContent(FieldContext& context) const {
 void BoxCollider::CheckContent(FieldContext& context) const {
     if (!(_size.x > 0.0f && _size.y > 0.0f && _size.z > 0.0f)) {
         FieldContext::Scope field(context, "size");
-        context.Error(fmt::format("every side must be above 0, got {}",
-                                  FieldCodec<Vec3>::Dump(_size)));
+        context.Error(
+            fmt::format("every side must be above 0, got {}", FieldCodec<Vec3>::Dump(_size)));
     }
 }
 
@@ -95,8 +95,7 @@ std::string FieldCodec<KeyCode>::Dump(KeyCode v) {
 // --- animator controllers
 
 bool FieldCodec<std::shared_ptr<const AnimatorController>>::Read(
-    const FieldNode& node, std::shared_ptr<const AnimatorController>& out,
-    FieldContext& context) {
+    const FieldNode& node, std::shared_ptr<const AnimatorController>& out, FieldContext& context) {
     if (node.isNull()) {
         out = nullptr;
         return true;

@@ -53,6 +53,7 @@ class Button final : public Component,
         t.Field("interactable", &Button::interactable);
         t.Field("onClickMessages", &Button::onClickMessages);
     }
+
 protected:
     void OnDisabled() override { _pressed = false; }
 

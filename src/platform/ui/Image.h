@@ -39,6 +39,7 @@ class Image final : public Graphic {
         t.Field("preserveAspect", &Image::preserveAspect);
         t.Field("fillAmount", &Image::fillAmount, &Image::SetFillAmount).Range(0, 1);
     }
+
 private:
     float _fillAmount = 1.0f;
 };

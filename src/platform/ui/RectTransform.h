@@ -75,6 +75,7 @@ class RectTransform final : public Component {
                 [](RectTransform& r, Vec2 position) { r._anchoredPosition = position; });
         t.Field("sizeDelta", &RectTransform::_sizeDelta);
     }
+
 protected:
     void OnCreated() override;
 
