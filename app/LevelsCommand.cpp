@@ -10,6 +10,7 @@
 #include "levels/LevelManager.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
+#include "platform/PlatformSetup.h"
 #include "platform/headless/MemoryPrefsStore.h"
 
 namespace {
@@ -65,6 +66,8 @@ int RunLevels(const Args& args) {
 
     LogCapture log;
     Engine engine;
+    // The first scene's components (tweens, physics) expect the platform services.
+    InstallHeadlessPlatform(engine);
     InstallMemoryPrefsStore(engine);
     if (!InstallGameContent(engine, DefaultContentDirectory()))
         return 1;

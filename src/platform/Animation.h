@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/Fields.h"
 #include "platform/SceneGraph.h"
 
 // --- authored data
@@ -31,6 +32,12 @@ struct AnimatorParameterDesc {
     std::string name;
     AnimatorParameterType type = AnimatorParameterType::Trigger;
     float defaultValue = 0.0f;  // bools: non-zero is true
+
+    TL_RECORD_FIELDS(AnimatorParameterDesc, t) {
+        t.Field("name", &AnimatorParameterDesc::name).Required();
+        t.Field("type", &AnimatorParameterDesc::type);
+        t.Field("defaultValue", &AnimatorParameterDesc::defaultValue);
+    }
 };
 
 enum class AnimatorConditionMode {
@@ -44,12 +51,23 @@ struct AnimatorConditionDesc {
     std::string parameter;
     AnimatorConditionMode mode = AnimatorConditionMode::If;
     float threshold = 0.0f;
+
+    TL_RECORD_FIELDS(AnimatorConditionDesc, t) {
+        t.Field("parameter", &AnimatorConditionDesc::parameter).Required();
+        t.Field("mode", &AnimatorConditionDesc::mode);
+        t.Field("threshold", &AnimatorConditionDesc::threshold);
+    }
 };
 
 // Calls `function` when the state's normalised time passes `normalizedTime` (each loop).
 struct AnimatorStateEventDesc {
     std::string function;
     float normalizedTime = 1.0f;
+
+    TL_RECORD_FIELDS(AnimatorStateEventDesc, t) {
+        t.Field("function", &AnimatorStateEventDesc::function).Required();
+        t.Field("normalizedTime", &AnimatorStateEventDesc::normalizedTime).Range(0, 1);
+    }
 };
 
 struct AnimatorStateDesc {
@@ -58,6 +76,14 @@ struct AnimatorStateDesc {
     bool loop = false;
     float speed = 1.0f;
     std::vector<AnimatorStateEventDesc> events;
+
+    TL_RECORD_FIELDS(AnimatorStateDesc, t) {
+        t.Field("name", &AnimatorStateDesc::name).Required();
+        t.Field("length", &AnimatorStateDesc::length).Min(0);
+        t.Field("loop", &AnimatorStateDesc::loop);
+        t.Field("speed", &AnimatorStateDesc::speed);
+        t.Field("events", &AnimatorStateDesc::events);
+    }
 };
 
 struct AnimatorTransitionDesc {
@@ -70,6 +96,15 @@ struct AnimatorTransitionDesc {
     float exitTime = 1.0f;
     // For transitions from any state: whether it may restart the state it leads to.
     bool canTransitionToSelf = true;
+
+    TL_RECORD_FIELDS(AnimatorTransitionDesc, t) {
+        t.Field("from", &AnimatorTransitionDesc::from);
+        t.Field("to", &AnimatorTransitionDesc::to).Required();
+        t.Field("conditions", &AnimatorTransitionDesc::conditions);
+        t.Field("hasExitTime", &AnimatorTransitionDesc::hasExitTime);
+        t.Field("exitTime", &AnimatorTransitionDesc::exitTime).Min(0);
+        t.Field("canTransitionToSelf", &AnimatorTransitionDesc::canTransitionToSelf);
+    }
 };
 
 struct AnimatorLayerDesc {
@@ -77,12 +112,25 @@ struct AnimatorLayerDesc {
     std::string defaultState;  // empty: the first state
     std::vector<AnimatorStateDesc> states;
     std::vector<AnimatorTransitionDesc> transitions;
+
+    TL_RECORD_FIELDS(AnimatorLayerDesc, t) {
+        t.Field("name", &AnimatorLayerDesc::name);
+        t.Field("defaultState", &AnimatorLayerDesc::defaultState);
+        t.Field("states", &AnimatorLayerDesc::states);
+        t.Field("transitions", &AnimatorLayerDesc::transitions);
+    }
 };
 
 struct AnimatorControllerDesc {
     std::string name;
     std::vector<AnimatorParameterDesc> parameters;
     std::vector<AnimatorLayerDesc> layers;
+
+    TL_RECORD_FIELDS(AnimatorControllerDesc, t) {
+        t.Field("name", &AnimatorControllerDesc::name);
+        t.Field("parameters", &AnimatorControllerDesc::parameters);
+        t.Field("layers", &AnimatorControllerDesc::layers);
+    }
 };
 
 // A validated controller, shared by every animator that runs it.
@@ -203,6 +251,11 @@ class Animator final : public Component {
     // Advances every layer; the frame step calls it with Time::deltaTime().
     void Update(float deltaTime);
 
+    TL_FIELDS(Animator, t) {
+        t.Field("controller", &Animator::controller, &Animator::SetController);
+        t.Field("speed", &Animator::speed);
+    }
+
 protected:
     void OnFrameStep() override;
 
@@ -232,6 +285,23 @@ private:
     std::vector<LayerState> _layers;
     std::vector<float> _values;  // per parameter: trigger and bool as 0/1
     std::vector<int> _warned;
+};
+
+TL_ENUM_NAMES(AnimatorParameterType, {AnimatorParameterType::Trigger, "Trigger"},
+              {AnimatorParameterType::Bool, "Bool"}, {AnimatorParameterType::Float, "Float"});
+TL_ENUM_NAMES(AnimatorConditionMode, {AnimatorConditionMode::If, "If"},
+              {AnimatorConditionMode::IfNot, "IfNot"}, {AnimatorConditionMode::Greater, "Greater"},
+              {AnimatorConditionMode::Less, "Less"});
+
+// A controller written in place as its description (parameters, layers of states and
+// transitions), checked as it is read; null for none. Animators copied from one template share
+// its controller.
+template <>
+struct FieldCodec<std::shared_ptr<const AnimatorController>> {
+    static constexpr std::string_view kind = "animator controller";
+    static bool Read(const FieldNode& node, std::shared_ptr<const AnimatorController>& out,
+                     FieldContext& context);
+    static std::string Dump(const std::shared_ptr<const AnimatorController>& v);
 };
 
 // Operations that state events may call, registered by name per component type:

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Fields.h"
 struct Keyframe {
     float time = 0.0f;
     float value = 0.0f;
@@ -16,6 +17,13 @@ struct Keyframe {
     // previous value until the next key (a step).
     float inTangent = 0.0f;
     float outTangent = 0.0f;
+
+    TL_RECORD_FIELDS(Keyframe, t) {
+        t.Field("time", &Keyframe::time);
+        t.Field("value", &Keyframe::value);
+        t.Field("inTangent", &Keyframe::inTangent);
+        t.Field("outTangent", &Keyframe::outTangent);
+    }
 };
 
 class AnimationCurve {
@@ -44,4 +52,14 @@ public:
 
 private:
     std::shared_ptr<const std::vector<Keyframe>> _keys;
+};
+
+// A curve in content: its list of keys, [{"time": 0, "value": 0, "outTangent": 2}, ...].
+template <>
+struct FieldCodec<AnimationCurve> {
+    static constexpr std::string_view kind = "curve";
+    static bool Read(const FieldNode& node, AnimationCurve& out, FieldContext& context);
+    static std::string Dump(const AnimationCurve& v) {
+        return FieldCodec<std::vector<Keyframe>>::Dump(v.keys());
+    }
 };

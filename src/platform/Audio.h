@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/Engine.h"
+#include "platform/Fields.h"
 #include "platform/SceneGraph.h"
 
 // Mono PCM samples in -1..1.
@@ -103,6 +104,11 @@ class AudioSource final : public Component {
     // Does nothing while the source is muted or not active and enabled.
     void PlayOneShot(const AudioClip& clip, float volumeScale = 1.0f);
     void PlayOneShot(const std::shared_ptr<const AudioClip>& clip, float volumeScale = 1.0f);
+
+    TL_FIELDS(AudioSource, t) {
+        t.Field("volume", &AudioSource::volume).Range(0, 1);
+        t.Field("mute", &AudioSource::mute);
+    }
 };
 
 // Adds the audio service with `backend` (SilentAudio when null), fills its library with the

@@ -65,6 +65,17 @@ class CharacterController : public Collider {
     float shapeHeight() const override { return _height; }
     bool isCharacterController() const override { return true; }
 
+    TL_FIELDS(CharacterController, t) {
+        t.Field("isTrigger", &Collider::isTrigger, &Collider::SetIsTrigger);
+        t.Field("center", &Collider::center, &Collider::SetCenter);
+        t.Field("radius", &CharacterController::radius, &CharacterController::SetRadius).Above(0);
+        t.Field("height", &CharacterController::height, &CharacterController::SetHeight).Above(0);
+        t.Field("slopeLimit", &CharacterController::slopeLimit).Range(0, 90);
+        t.Field("stepOffset", &CharacterController::stepOffset).Min(0);
+        t.Field("skinWidth", &CharacterController::skinWidth).Min(0);
+        t.Field("minMoveDistance", &CharacterController::minMoveDistance).Min(0);
+    }
+
     // For the backend: records the outcome of a move.
     void SetMoveResult(int flags, Vec3 velocity) {
         _flags = flags;

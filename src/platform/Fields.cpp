@@ -188,6 +188,11 @@ FieldBuilder& FieldBuilder::Max(double max) {
     _info.max = max;
     return *this;
 }
+FieldBuilder& FieldBuilder::Above(double min) {
+    _info.min = min;
+    _info.minExclusive = true;
+    return *this;
+}
 FieldBuilder& FieldBuilder::Required() {
     _info.required = true;
     return *this;
@@ -260,15 +265,18 @@ std::string FieldTableBase::Dump(const void* owner) const {
 
 namespace fields_detail {
 
-bool CheckRange(double value, const FieldInfo& info, FieldContext& context) {
+bool CheckRange(double value, const FieldInfo& info, FieldContext& context, bool isFloat) {
+    const std::string shown = isFloat ? DumpFloat(static_cast<float>(value)) : DumpNumber(value);
+    if (info.min && info.minExclusive && value <= *info.min) {
+        context.Error(fmt::format("{} must be above {}", shown, DumpNumber(*info.min)));
+        return false;
+    }
     if (info.min && value < *info.min) {
-        context.Error(
-            fmt::format("{} is below the minimum {}", DumpNumber(value), DumpNumber(*info.min)));
+        context.Error(fmt::format("{} is below the minimum {}", shown, DumpNumber(*info.min)));
         return false;
     }
     if (info.max && value > *info.max) {
-        context.Error(
-            fmt::format("{} is above the maximum {}", DumpNumber(value), DumpNumber(*info.max)));
+        context.Error(fmt::format("{} is above the maximum {}", shown, DumpNumber(*info.max)));
         return false;
     }
     return true;
@@ -534,15 +542,6 @@ std::string FieldCodec<Color>::Dump(Color v) {
     return fmt::format("\"#{:02X}{:02X}{:02X}{:02X}\"", byte(v.r), byte(v.g), byte(v.b), byte(v.a));
 }
 
-LayerMask LayerMask::Of(std::initializer_list<int> layers) {
-    LayerMask mask;
-    for (int layer : layers) {
-        if (layer >= 0 && layer < 32)
-            mask.value |= 1u << layer;
-    }
-    return mask;
-}
-
 bool FieldCodec<LayerMask>::Read(const FieldNode& node, LayerMask& out, FieldContext& context) {
     if (node.isInteger()) {
         const long long v = node.asInteger();
@@ -550,7 +549,7 @@ bool FieldCodec<LayerMask>::Read(const FieldNode& node, LayerMask& out, FieldCon
             context.Error(fmt::format("{} is not a 32-bit layer mask", v));
             return false;
         }
-        out.value = static_cast<uint32_t>(v);
+        out.value = static_cast<int>(static_cast<uint32_t>(v));
         return true;
     }
     if (!node.isArray()) {
@@ -574,7 +573,7 @@ bool FieldCodec<LayerMask>::Read(const FieldNode& node, LayerMask& out, FieldCon
             ok = false;
             continue;
         }
-        mask.value |= 1u << *layer;
+        mask.value |= static_cast<int>(1u << *layer);
     }
     if (ok)
         out = mask;

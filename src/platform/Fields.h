@@ -33,6 +33,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/LayerMask.h"
 #include "platform/Math.h"
 #include "platform/Object.h"
 #include "platform/SceneGraph.h"
@@ -175,15 +176,6 @@ struct EnumNames;
         static constexpr std::pair<Enum, std::string_view> kValues[] = {__VA_ARGS__}; \
     }
 
-// A set of physics layers, written as a list of layer names or numbers, or one number.
-struct LayerMask {
-    uint32_t value = 0;
-
-    bool Contains(int layer) const { return layer >= 0 && layer < 32 && (value >> layer) & 1u; }
-    static LayerMask Of(std::initializer_list<int> layers);
-    bool operator==(const LayerMask&) const = default;
-};
-
 class FieldTableBase;
 template <class T>
 class FieldTable;
@@ -204,6 +196,7 @@ struct FieldInfo {
     std::string defaultText;  // the value a fresh owner has, as JSON text
     std::optional<double> min;
     std::optional<double> max;
+    bool minExclusive = false;  // `min` itself is out of range
     bool required = false;
 
     std::function<bool(void* owner, const FieldNode&, FieldContext&)> read;
@@ -220,6 +213,8 @@ public:
     FieldBuilder& Range(double min, double max);
     FieldBuilder& Min(double min);
     FieldBuilder& Max(double max);
+    // Numbers must be greater than `min` (a radius above 0).
+    FieldBuilder& Above(double min);
     // Content must give the field a value.
     FieldBuilder& Required();
 
@@ -259,14 +254,17 @@ class FieldTable : public FieldTableBase {
 public:
     explicit FieldTable(std::string typeName) : FieldTableBase(std::move(typeName)) {}
 
-    template <class V>
-    FieldBuilder Field(std::string name, V T::*member);
-    // A field the type inherits from a base class.
-    template <class V, class Base>
-        requires(std::is_base_of_v<Base, T> && !std::is_same_v<Base, T>)
-    FieldBuilder Field(std::string name, V Base::*member) {
-        return Field(std::move(name), static_cast<V T::*>(member));
-    }
+    // A data member of T or of one of its bases.
+    template <class V, class C>
+    requires std::is_base_of_v<C, T> FieldBuilder Field(std::string name, V C::*member);
+
+    // A value read and written through accessors, for settings whose setter must run (it
+    // clamps, or tells a service). `get` is a const member function or callable of `const T&`;
+    // `set` a member function or callable taking the value. Kinds that hold references are not
+    // allowed here: they bind after the whole document is read.
+    template <class Get, class Set>
+    requires std::is_invocable_v<Get, const T&> FieldBuilder Field(std::string name, Get get,
+                                                                   Set set);
 };
 
 // The table of T, built on first use from T::DescribeFields.
@@ -331,7 +329,8 @@ std::string DumpComponentFields(const Component& component, const ComponentRegis
 // Template definitions.
 
 namespace fields_detail {
-bool CheckRange(double value, const FieldInfo& info, FieldContext& context);
+// A float's value is shown as the float it is (-0.1, not -0.10000000149).
+bool CheckRange(double value, const FieldInfo& info, FieldContext& context, bool isFloat = false);
 // "[i]", the field-path segment of a list element.
 std::string IndexSegment(size_t index);
 std::string DumpNumber(double value);
@@ -356,6 +355,20 @@ struct IsVector : std::false_type {};
 template <class V>
 struct IsVector<std::vector<V>> : std::true_type {};
 
+// Whether a value may point into the document (a record may: its table is not known here).
+template <class V>
+constexpr bool MayHoldReferences() {
+    if constexpr (IsVector<V>::value) {
+        return MayHoldReferences<typename V::value_type>();
+    } else if constexpr (HasFieldTable<V>) {
+        return true;
+    } else {
+        return requires(V & v, const ObjectRemap& r) {
+            FieldCodec<V>::Remap(v, r);
+        };
+    }
+}
+
 template <class V>
 void RemapValue(V& value, const ObjectRemap& remap) {
     if constexpr (requires { FieldCodec<V>::Remap(value, remap); })
@@ -366,7 +379,7 @@ void RemapValue(V& value, const ObjectRemap& remap) {
 template <class V>
 bool CheckValueRange(const V& value, const FieldInfo& info, FieldContext& context) {
     if constexpr (std::is_arithmetic_v<V> && !std::is_same_v<V, bool>) {
-        return CheckRange(static_cast<double>(value), info, context);
+        return CheckRange(static_cast<double>(value), info, context, std::is_same_v<V, float>);
     } else if constexpr (IsVector<V>::value) {
         bool ok = true;
         for (size_t i = 0; i < value.size(); ++i) {
@@ -534,7 +547,6 @@ private:
     }
 };
 
-// A JSON array; every element is read (and reported) even after a bad one.
 // An optional value: null (or the field left out) is none.
 template <class V>
 struct FieldCodec<std::optional<V>> {
@@ -555,6 +567,7 @@ struct FieldCodec<std::optional<V>> {
     }
 };
 
+// A JSON array; every element is read (and reported) even after a bad one.
 template <class V>
 struct FieldCodec<std::vector<V>> {
     static constexpr std::string_view kind = "list";
@@ -603,8 +616,8 @@ requires HasFieldTable<S> &&(!std::is_base_of_v<Component, S>)struct FieldCodec<
 };
 
 template <class T>
-template <class V>
-FieldBuilder FieldTable<T>::Field(std::string name, V T::*member) {
+template <class V, class C>
+requires std::is_base_of_v<C, T> FieldBuilder FieldTable<T>::Field(std::string name, V C::*member) {
     using Codec = FieldCodec<V>;
     FieldInfo info;
     info.name = std::move(name);
@@ -630,6 +643,42 @@ FieldBuilder FieldTable<T>::Field(std::string name, V T::*member) {
     info.remap = [member](void* owner, const ObjectRemap& remap) {
         fields_detail::RemapValue(static_cast<T*>(owner)->*member, remap);
     };
+    return FieldBuilder(AddField(std::move(info)));
+}
+
+template <class T>
+template <class Get, class Set>
+requires std::is_invocable_v<Get, const T&> FieldBuilder FieldTable<T>::Field(std::string name,
+                                                                              Get get, Set set) {
+    using V = std::decay_t<std::invoke_result_t<Get, const T&>>;
+    using Codec = FieldCodec<V>;
+    static_assert(!fields_detail::MayHoldReferences<V>(), "a reference field must name its member");
+    FieldInfo info;
+    info.name = std::move(name);
+    info.kind = std::string(Codec::kind);
+    if constexpr (std::is_default_constructible_v<T>) {
+        const T fresh{};
+        info.defaultText = Codec::Dump(std::invoke(get, fresh));
+    }
+    const size_t index = fields().size();
+    const FieldTableBase* self = this;
+    info.read = [get, set, index, self](void* owner, const FieldNode& node, FieldContext& context) {
+        T& target = *static_cast<T*>(owner);
+        V value = std::invoke(get, std::as_const(target));
+        if (!Codec::Read(node, value, context) ||
+            !fields_detail::CheckValueRange(value, self->fields()[index], context)) {
+            return false;
+        }
+        std::invoke(set, target, std::move(value));
+        return true;
+    };
+    info.copy = [get, set](const void* from, void* to) {
+        std::invoke(set, *static_cast<T*>(to), std::invoke(get, *static_cast<const T*>(from)));
+    };
+    info.dump = [get](const void* owner) {
+        return Codec::Dump(std::invoke(get, *static_cast<const T*>(owner)));
+    };
+    info.remap = [](void*, const ObjectRemap&) {};
     return FieldBuilder(AddField(std::move(info)));
 }
 

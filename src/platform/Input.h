@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "platform/Engine.h"
+#include "platform/Fields.h"
 #include "platform/Math.h"
 
 enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
@@ -116,6 +117,13 @@ std::string_view KeyCodeName(KeyCode key);
 // KeyCode::None when the name is unknown.
 KeyCode KeyCodeFromName(std::string_view name);
 
+// Keys in content by name ("Space", "Alpha1").
+template <>
+struct FieldCodec<KeyCode> {
+    static constexpr std::string_view kind = "key";
+    static bool Read(const FieldNode& node, KeyCode& out, FieldContext& context);
+    static std::string Dump(KeyCode v);
+};
 // What this frame's input looks like. Without an InputService every query reads as "nothing".
 namespace Input {
 // --- touches, in the order the fingers went down

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Fields.h"
 #include "platform/Math.h"
 #include "platform/SceneGraph.h"
 
@@ -77,6 +78,12 @@ struct ExtrusionShape {
     bool closed = true;
     // Close a closed loop at both ends of the extrusion (a fan; for convex loops).
     bool capEnds = true;
+
+    TL_RECORD_FIELDS(ExtrusionShape, t) {
+        t.Field("points", &ExtrusionShape::points);
+        t.Field("closed", &ExtrusionShape::closed);
+        t.Field("capEnds", &ExtrusionShape::capEnds);
+    }
 };
 
 // One ring of an extrusion: where the cross-section sits, and the v texture coordinate there.

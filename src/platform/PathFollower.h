@@ -67,7 +67,17 @@ class PathFollower : public Component {
     // Sets the object's pose from the current sample (done by SetPercent, SetSpline and Move).
     void ApplyMotion();
 
-    void RemapReferences(const ObjectRemap& remap) override { remap.Apply(spline); }
+    TL_FIELDS(PathFollower, t) {
+        t.Field("spline", &PathFollower::spline);
+        t.Field("startPercent", &PathFollower::startPercent).Range(0, 1);
+        t.Field("follow", &PathFollower::follow);
+        t.Field("followSpeed", &PathFollower::followSpeed);
+        t.Field("wrapMode", &PathFollower::wrapMode);
+        t.Field("applyPosition", &PathFollower::applyPosition);
+        t.Field("applyRotation", &PathFollower::applyRotation);
+        t.Field("motionOffset", &PathFollower::motionOffset);
+        t.Field("rotationOffset", &PathFollower::rotationOffset);
+    }
 
 protected:
     void OnCreated() override;
@@ -84,3 +94,6 @@ private:
     float _direction = 1.0f;
     PathSample _result;
 };
+
+TL_ENUM_NAMES(PathWrapMode, {PathWrapMode::Clamp, "Clamp"}, {PathWrapMode::Loop, "Loop"},
+              {PathWrapMode::PingPong, "PingPong"});

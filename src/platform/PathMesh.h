@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/Fields.h"
 #include "platform/Mesh.h"
 #include "platform/SceneGraph.h"
 #include "platform/SplinePath.h"
@@ -36,6 +37,15 @@ struct PathMeshChannel {
     static PathMeshChannel RailTrack(int count, float gauge = 1.0f);
     // A flat band.
     static PathMeshChannel Ribbon(int count, float width = 1.4f);
+
+    TL_RECORD_FIELDS(PathMeshChannel, t) {
+        t.Field("profile", &PathMeshChannel::profile);
+        t.Field("offset", &PathMeshChannel::offset);
+        t.Field("count", &PathMeshChannel::count).Min(1);
+        t.Field("ringsPerRepetition", &PathMeshChannel::ringsPerRepetition).Range(1, 256);
+        t.Field("pieceSize", &PathMeshChannel::pieceSize);
+        t.Field("pieceOffset", &PathMeshChannel::pieceOffset);
+    }
 };
 
 class PathMesh : public Component {
@@ -70,7 +80,15 @@ class PathMesh : public Component {
     // Times the mesh was built; for tools and tests.
     uint64_t rebuildCount() const { return _rebuildCount; }
 
-    void RemapReferences(const ObjectRemap& remap) override { remap.Apply(spline); }
+    // Channels are written straight in: nothing is built until the mesh is created.
+    TL_FIELDS(PathMesh, t) {
+        t.Field("spline", &PathMesh::spline);
+        t.Field("channels", &PathMesh::_channels);
+        t.Field("clipFrom", &PathMesh::clipFrom, &PathMesh::SetClipFrom).Range(0, 1);
+        t.Field("clipTo", &PathMesh::clipTo, &PathMesh::SetClipTo).Range(0, 1);
+    }
+    // At least one channel, and every profile with two points or more.
+    void CheckContent(FieldContext& context) const;
 
 protected:
     void OnCreated() override;

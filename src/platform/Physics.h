@@ -25,6 +25,8 @@
 #include <string_view>
 
 #include "platform/Engine.h"
+#include "platform/Fields.h"
+#include "platform/LayerMask.h"
 #include "platform/Math.h"
 #include "platform/SceneGraph.h"
 
@@ -53,29 +55,6 @@ enum RigidbodyConstraints : int {
     FreezePosition = FreezePositionX | FreezePositionY | FreezePositionZ,
     FreezeRotation = FreezeRotationX | FreezeRotationY | FreezeRotationZ,
     FreezeAll = FreezePosition | FreezeRotation,
-};
-
-// A set of the 32 physics layers, one bit each; layers may be given names.
-struct LayerMask {
-    static constexpr int kLayerCount = 32;
-    static constexpr int kEverything = -1;
-
-    int value = 0;
-
-    constexpr LayerMask() = default;
-    constexpr LayerMask(int bits) : value(bits) {}  // NOLINT: a mask is its bits
-    constexpr operator int() const { return value; }
-    constexpr bool Contains(int layer) const {
-        return layer >= 0 && layer < kLayerCount && ((value >> layer) & 1) != 0;
-    }
-
-    // --- layer names ("Default" is layer 0; the others are unnamed until set)
-    static void SetLayerName(int layer, std::string name);
-    static std::string LayerToName(int layer);
-    // -1 for an unknown name.
-    static int NameToLayer(std::string_view name);
-    // The mask of the named layers; unknown names are left out.
-    static int GetMask(std::initializer_list<std::string_view> names);
 };
 
 // One hit of a ray or sphere cast.
@@ -146,6 +125,18 @@ class Rigidbody : public Component {
     int physicsSlot() const { return _slot; }
     void SetPhysicsSlot(int slot) { _slot = slot; }
 
+    TL_FIELDS(Rigidbody, t) {
+        t.Field("mass", &Rigidbody::mass, &Rigidbody::SetMass).Above(0);
+        t.Field("drag", &Rigidbody::drag, &Rigidbody::SetDrag).Min(0);
+        t.Field("angularDrag", &Rigidbody::angularDrag, &Rigidbody::SetAngularDrag).Min(0);
+        t.Field("useGravity", &Rigidbody::useGravity, &Rigidbody::SetUseGravity);
+        t.Field("isKinematic", &Rigidbody::isKinematic, &Rigidbody::SetIsKinematic);
+        // Sums of RigidbodyConstraints; freezeRotation is the common case by name.
+        t.Field("constraints", &Rigidbody::constraints, &Rigidbody::SetConstraints)
+            .Range(0, FreezeAll);
+        t.Field("freezeRotation", &Rigidbody::freezeRotation, &Rigidbody::SetFreezeRotation);
+    }
+
 protected:
     void OnEnabled() override;
     void OnDisabled() override;
@@ -175,6 +166,13 @@ class ConstantForce : public Component {
     Vec3 relativeForce;  // the object's space
     Vec3 torque;
     Vec3 relativeTorque;
+
+    TL_FIELDS(ConstantForce, t) {
+        t.Field("force", &ConstantForce::force);
+        t.Field("relativeForce", &ConstantForce::relativeForce);
+        t.Field("torque", &ConstantForce::torque);
+        t.Field("relativeTorque", &ConstantForce::relativeTorque);
+    }
 
 protected:
     void OnPhysicsStep() override;
@@ -236,6 +234,14 @@ class BoxCollider : public Collider {
     Shape shape() const override { return Shape::Box; }
     Vec3 boxSize() const override { return _size; }
 
+    TL_FIELDS(BoxCollider, t) {
+        t.Field("isTrigger", &Collider::isTrigger, &Collider::SetIsTrigger);
+        t.Field("center", &Collider::center, &Collider::SetCenter);
+        t.Field("size", &BoxCollider::size, &BoxCollider::SetSize);
+    }
+    // Every side of the box above 0.
+    void CheckContent(FieldContext& context) const;
+
 private:
     Vec3 _size = Vec3::one();
 };
@@ -249,6 +255,12 @@ class SphereCollider : public Collider {
 
     Shape shape() const override { return Shape::Sphere; }
     float shapeRadius() const override { return _radius; }
+
+    TL_FIELDS(SphereCollider, t) {
+        t.Field("isTrigger", &Collider::isTrigger, &Collider::SetIsTrigger);
+        t.Field("center", &Collider::center, &Collider::SetCenter);
+        t.Field("radius", &SphereCollider::radius, &SphereCollider::SetRadius).Above(0);
+    }
 
 private:
     float _radius = 0.5f;
@@ -271,6 +283,15 @@ class CapsuleCollider : public Collider {
     float shapeRadius() const override { return _radius; }
     float shapeHeight() const override { return _height; }
     int shapeAxis() const override { return _direction; }
+
+    TL_FIELDS(CapsuleCollider, t) {
+        t.Field("isTrigger", &Collider::isTrigger, &Collider::SetIsTrigger);
+        t.Field("center", &Collider::center, &Collider::SetCenter);
+        t.Field("radius", &CapsuleCollider::radius, &CapsuleCollider::SetRadius).Above(0);
+        t.Field("height", &CapsuleCollider::height, &CapsuleCollider::SetHeight).Above(0);
+        t.Field("direction", &CapsuleCollider::direction, &CapsuleCollider::SetDirection)
+            .Range(0, 2);
+    }
 
 private:
     float _radius = 0.5f;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Fields.h"
 #include "platform/Math.h"
 #include "platform/SceneGraph.h"
 
@@ -37,6 +38,42 @@ struct Material {
 
     static std::shared_ptr<Material> Create(std::string name, Color color,
                                             bool transparent = false);
+
+    TL_RECORD_FIELDS(Material, t) {
+        t.Field("name", &Material::name);
+        t.Field("color", &Material::color);
+        t.Field("transparent", &Material::transparent);
+        t.Field("emission", &Material::emission);
+        t.Field("texture", &Material::mainTexture);
+        t.Field("textureOffset", &Material::mainTextureOffset);
+        t.Field("textureScale", &Material::mainTextureScale);
+        t.Field("lit", &Material::lit);
+    }
+};
+
+TL_ENUM_NAMES(MaterialTexture, {MaterialTexture::None, "None"},
+              {MaterialTexture::Stripes, "Stripes"}, {MaterialTexture::Checker, "Checker"},
+              {MaterialTexture::Grid, "Grid"});
+
+// A material written in place as an object of its fields, or null. Each one read is its own
+// material; a copied component shares its original's.
+template <>
+struct FieldCodec<std::shared_ptr<Material>> {
+    static constexpr std::string_view kind = "material";
+    static bool Read(const FieldNode& node, std::shared_ptr<Material>& out, FieldContext& context) {
+        if (node.isNull()) {
+            out = nullptr;
+            return true;
+        }
+        auto material = std::make_shared<Material>();
+        if (!FieldCodec<Material>::Read(node, *material, context))
+            return false;
+        out = std::move(material);
+        return true;
+    }
+    static std::string Dump(const std::shared_ptr<Material>& v) {
+        return v ? FieldCodec<Material>::Dump(*v) : "null";
+    }
 };
 
 // The team colours as they read on screen: bright, saturated, told apart at a glance.
@@ -71,6 +108,12 @@ public:
 
     // --- the renderer's view
     static const std::vector<MeshRenderer*>& active();
+
+    TL_FIELDS(MeshRenderer, t) {
+        t.Field("materials", &MeshRenderer::sharedMaterials, &MeshRenderer::SetSharedMaterials);
+        t.Field("castShadows", &MeshRenderer::castShadows);
+        t.Field("receiveShadows", &MeshRenderer::receiveShadows);
+    }
 
 protected:
     void OnEnabled() override;
@@ -116,6 +159,17 @@ public:
     void Clear() { _count = 0; }
 
     static const std::vector<TrailRenderer*>& active();
+
+    TL_FIELDS(TrailRenderer, t) {
+        t.Field("emitting", &TrailRenderer::emitting);
+        t.Field("time", &TrailRenderer::time).Above(0);
+        t.Field("startWidth", &TrailRenderer::startWidth).Min(0);
+        t.Field("endWidth", &TrailRenderer::endWidth).Min(0);
+        t.Field("startColor", &TrailRenderer::startColor);
+        t.Field("endColor", &TrailRenderer::endColor);
+        t.Field("minVertexDistance", &TrailRenderer::minVertexDistance).Min(0);
+        t.Field("material", &TrailRenderer::material);
+    }
 
 protected:
     void OnEnabled() override;
@@ -171,6 +225,17 @@ public:
 
     static const std::vector<ParticleEffect*>& active();
 
+    TL_FIELDS(ParticleEffect, t) {
+        t.Field("burstCount", &ParticleEffect::burstCount).Range(0, kMaxParticles);
+        t.Field("startColor", &ParticleEffect::startColor);
+        t.Field("lifetime", &ParticleEffect::lifetime).Above(0);
+        t.Field("startSpeed", &ParticleEffect::startSpeed).Min(0);
+        t.Field("startSize", &ParticleEffect::startSize).Min(0);
+        t.Field("gravity", &ParticleEffect::gravity);
+        t.Field("upwardsOnly", &ParticleEffect::upwardsOnly);
+        t.Field("playOnEnable", &ParticleEffect::playOnEnable);
+    }
+
 protected:
     void OnEnabled() override;
     void OnDisabled() override;
@@ -200,6 +265,16 @@ public:
     float unitsToWorld = 0.01f;
 
     static const std::vector<TextLabel3D*>& active();
+
+    TL_FIELDS(TextLabel3D, t) {
+        t.Field("text", &TextLabel3D::text);
+        t.Field("color", &TextLabel3D::color);
+        t.Field("fontSize", &TextLabel3D::fontSize).Above(0);
+        t.Field("anchoredPosition", &TextLabel3D::anchoredPosition);
+        t.Field("alignment", &TextLabel3D::alignment);
+        t.Field("faceCamera", &TextLabel3D::faceCamera);
+        t.Field("unitsToWorld", &TextLabel3D::unitsToWorld).Above(0);
+    }
 
 protected:
     void OnEnabled() override;
@@ -234,6 +309,15 @@ public:
 
     static const std::vector<Camera*>& active();
 
+    TL_FIELDS(Camera, t) {
+        t.Field("fieldOfView", &Camera::fieldOfView).Range(1, 179);
+        t.Field("nearClipPlane", &Camera::nearClipPlane).Above(0);
+        t.Field("farClipPlane", &Camera::farClipPlane).Above(0);
+        t.Field("backgroundColor", &Camera::backgroundColor);
+    }
+    // The far plane lies beyond the near one.
+    void CheckContent(FieldContext& context) const;
+
 protected:
     void OnEnabled() override;
     void OnDisabled() override;
@@ -255,6 +339,17 @@ struct RenderSettings {
 
     // The settings of the first active SceneLighting, or the defaults.
     static const RenderSettings& Current();
+
+    TL_RECORD_FIELDS(RenderSettings, t) {
+        t.Field("ambientLight", &RenderSettings::ambientLight);
+        t.Field("lightDirection", &RenderSettings::lightDirection);
+        t.Field("lightColor", &RenderSettings::lightColor);
+        t.Field("lightIntensity", &RenderSettings::lightIntensity).Min(0);
+        t.Field("fog", &RenderSettings::fog);
+        t.Field("fogColor", &RenderSettings::fogColor);
+        t.Field("fogDensity", &RenderSettings::fogDensity).Min(0);
+        t.Field("shadowStrength", &RenderSettings::shadowStrength).Range(0, 1);
+    }
 };
 
 // Puts a scene's RenderSettings in the scene, so each scene brings its own light and fog.
@@ -265,7 +360,12 @@ public:
 
     static const std::vector<SceneLighting*>& active();
 
+    TL_FIELDS(SceneLighting, t) { t.Field("settings", &SceneLighting::settings); }
+
 protected:
     void OnEnabled() override;
     void OnDisabled() override;
 };
+
+TL_ENUM_NAMES(TextLabel3D::Alignment, {TextLabel3D::Alignment::Left, "Left"},
+              {TextLabel3D::Alignment::Center, "Center"}, {TextLabel3D::Alignment::Right, "Right"});

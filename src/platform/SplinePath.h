@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Fields.h"
 #include "platform/Math.h"
 #include "platform/SceneGraph.h"
 
@@ -94,6 +95,16 @@ class SplinePath : public Component {
     // Calls every enabled trigger crossed moving from `from` to `to`: those in (from, to] going
     // forward, [to, from) going back, in the order they are met.
     void FireTriggersBetween(double from, double to, PathFollower& follower) const;
+
+    // Written straight into the members: a loaded or copied path has not built its table yet.
+    TL_FIELDS(SplinePath, t) {
+        t.Field("points", &SplinePath::_points);
+        t.Field("ups", &SplinePath::_ups);
+        t.Field("closed", &SplinePath::_closed);
+        t.Field("samplesPerSegment", &SplinePath::_samplesPerSegment).Range(2, 1024);
+    }
+    // Points must not repeat (a zero-length segment has no direction); ups are none or one each.
+    void CheckContent(FieldContext& context) const;
 
 private:
     struct TableEntry {

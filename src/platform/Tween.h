@@ -47,6 +47,8 @@ enum class LoopType {
     Yoyo,     // every other cycle plays backwards
 };
 
+TL_ENUM_NAMES(LoopType, {LoopType::Restart, "Restart"}, {LoopType::Yoyo, "Yoyo"});
+
 // Up to four floats: the common form of float, Vec2, Vec3 and Color tween values.
 struct TweenValue {
     float v[4] = {0.0f, 0.0f, 0.0f, 0.0f};

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/Animation.h"
+#include "platform/Fields.h"
 #include "platform/Math.h"
 #include "platform/Object.h"
 #include "platform/SceneGraph.h"
@@ -44,12 +45,26 @@ class VirtualCamera final : public Component {
         float xDamping = 1.0f;
         float yDamping = 1.0f;
         float zDamping = 1.0f;
+
+        TL_RECORD_FIELDS(Body, t) {
+            t.Field("followOffset", &Body::followOffset);
+            t.Field("binding", &Body::binding);
+            t.Field("xDamping", &Body::xDamping).Min(0);
+            t.Field("yDamping", &Body::yDamping).Min(0);
+            t.Field("zDamping", &Body::zDamping).Min(0);
+        }
     };
     struct Aim {
         // In the look-at target's own axes.
         Vec3 trackedObjectOffset;
         float horizontalDamping = 0.5f;
         float verticalDamping = 0.5f;
+
+        TL_RECORD_FIELDS(Aim, t) {
+            t.Field("trackedObjectOffset", &Aim::trackedObjectOffset);
+            t.Field("horizontalDamping", &Aim::horizontalDamping).Min(0);
+            t.Field("verticalDamping", &Aim::verticalDamping).Min(0);
+        }
     };
     // Smooth noise: a few sine channels per axis with phases of their own per camera.
     struct Noise {
@@ -58,6 +73,14 @@ class VirtualCamera final : public Component {
         float frequency = 1.0f;  // cycles per second
         float amplitudeGain = 1.0f;
         float frequencyGain = 1.0f;
+
+        TL_RECORD_FIELDS(Noise, t) {
+            t.Field("positionAmplitude", &Noise::positionAmplitude);
+            t.Field("rotationAmplitude", &Noise::rotationAmplitude);
+            t.Field("frequency", &Noise::frequency).Min(0);
+            t.Field("amplitudeGain", &Noise::amplitudeGain).Min(0);
+            t.Field("frequencyGain", &Noise::frequencyGain).Min(0);
+        }
     };
 
     // --- designer-set
@@ -85,6 +108,16 @@ class VirtualCamera final : public Component {
 
     void RemapReferences(const ObjectRemap& remap) override;
 
+    TL_FIELDS(VirtualCamera, t) {
+        t.Field("priority", &VirtualCamera::priority);
+        t.Field("follow", &VirtualCamera::follow);
+        t.Field("lookAt", &VirtualCamera::lookAt);
+        t.Field("fieldOfView", &VirtualCamera::fieldOfView).Range(1, 179);
+        t.Field("body", &VirtualCamera::body);
+        t.Field("aim", &VirtualCamera::aim);
+        t.Field("noise", &VirtualCamera::noise);
+    }
+
 protected:
     void OnEnabled() override;
     void OnDisabled() override;
@@ -107,6 +140,11 @@ class CameraStateMap final : public Component {
     struct Entry {
         std::string state;
         Ref<VirtualCamera> camera;
+
+        TL_RECORD_FIELDS(Entry, t) {
+            t.Field("state", &Entry::state).Required();
+            t.Field("camera", &Entry::camera);
+        }
     };
 
     // --- designer-set
@@ -120,6 +158,12 @@ class CameraStateMap final : public Component {
 
     void RemapReferences(const ObjectRemap& remap) override;
 
+    TL_FIELDS(CameraStateMap, t) {
+        t.Field("animator", &CameraStateMap::animator);
+        t.Field("layer", &CameraStateMap::layer).Min(0);
+        t.Field("states", &CameraStateMap::states);
+    }
+
 protected:
     void OnEnabled() override;
     void OnDisabled() override;
@@ -132,6 +176,11 @@ struct CameraBlend {
     float time = 2.0f;  // seconds
     // Blend weight 0..1 at progress t 0..1.
     float Weight(float t) const;
+
+    TL_RECORD_FIELDS(CameraBlend, table) {
+        table.Field("style", &CameraBlend::style);
+        table.Field("time", &CameraBlend::time).Min(0);
+    }
 };
 
 // On the main camera object: each late frame step it updates the virtual cameras and moves its
@@ -144,6 +193,12 @@ class CameraBrain final : public Component {
         std::string from;
         std::string to;
         CameraBlend blend;
+
+        TL_RECORD_FIELDS(CustomBlend, t) {
+            t.Field("from", &CustomBlend::from).Required();
+            t.Field("to", &CustomBlend::to).Required();
+            t.Field("blend", &CustomBlend::blend);
+        }
     };
 
     // --- designer-set
@@ -157,6 +212,12 @@ class CameraBrain final : public Component {
     bool isBlending() const { return _blendTime > 0.0f; }
     float currentFieldOfView() const { return _output.fieldOfView; }
     const CameraPose& currentPose() const { return _output; }
+
+    TL_FIELDS(CameraBrain, t) {
+        t.Field("defaultBlend", &CameraBrain::defaultBlend);
+        t.Field("customBlends", &CameraBrain::customBlends);
+        t.Field("ignoreTimeScale", &CameraBrain::ignoreTimeScale);
+    }
 
 protected:
     void OnEnabled() override;
@@ -175,3 +236,9 @@ private:
     bool _hasOutput = false;
     CameraPose _output;
 };
+
+TL_ENUM_NAMES(CameraBinding, {CameraBinding::World, "World"},
+              {CameraBinding::TargetYaw, "TargetYaw"}, {CameraBinding::Target, "Target"});
+TL_ENUM_NAMES(CameraBlendStyle, {CameraBlendStyle::Cut, "Cut"},
+              {CameraBlendStyle::Linear, "Linear"}, {CameraBlendStyle::EaseIn, "EaseIn"},
+              {CameraBlendStyle::EaseOut, "EaseOut"}, {CameraBlendStyle::EaseInOut, "EaseInOut"});

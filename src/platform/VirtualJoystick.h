@@ -8,6 +8,7 @@
 // back across the whole circle. The stick is fed by InputService right after each input poll, so
 // every frame step of the frame sees this frame's direction.
 
+#include "platform/Fields.h"
 #include "platform/Input.h"
 #include "platform/Math.h"
 #include "platform/SceneGraph.h"
@@ -44,6 +45,14 @@ class VirtualJoystick final : public Component {
     // Lets go of the stick at once (direction zero).
     void Release();
 
+    TL_FIELDS(VirtualJoystick, t) {
+        t.Field("radius", &VirtualJoystick::radius).Above(0);
+        t.Field("deadZone", &VirtualJoystick::deadZone).Range(0, 1);
+        t.Field("followFinger", &VirtualJoystick::followFinger);
+        t.Field("axis", &VirtualJoystick::axis);
+        t.Field("ignorePointerOverUI", &VirtualJoystick::ignorePointerOverUI);
+    }
+
 protected:
     void OnEnabled() override;
     void OnDisabled() override;
@@ -59,3 +68,6 @@ private:
     Vec2 _origin;
     Vec2 _direction;
 };
+
+TL_ENUM_NAMES(JoystickAxis, {JoystickAxis::Both, "Both"}, {JoystickAxis::Horizontal, "Horizontal"},
+              {JoystickAxis::Vertical, "Vertical"});

@@ -499,6 +499,16 @@ const json* ContentLibrary::ReadJson(std::string_view file, std::vector<ContentE
                           {},
                           "not valid JSON: " + (at == std::string::npos ? what : what.substr(at))});
         return nullptr;
+    } catch (const json::exception& e) {
+        // Well-formed but unreadable, as a number too large for a double: "[json...] text".
+        std::string what = e.what();
+        const size_t at = what.find("] ");
+        errors.push_back(
+            {path,
+             {},
+             {},
+             "not valid JSON: " + (at == std::string::npos ? what : what.substr(at + 2))});
+        return nullptr;
     }
     const json* result = value.get();
     _json.emplace(std::string(file), std::move(value));
@@ -769,7 +779,9 @@ ContentLibrary& InstallContent(Engine& engine, std::string directory,
     return library;
 }
 
-std::string DefaultContentDirectory() { return Settings::ContentDirectory().string(); }
+std::string DefaultContentDirectory() {
+    return Settings::ContentDirectory().string();
+}
 
 void PrintContentErrors(const std::vector<ContentError>& errors) {
     for (const ContentError& e : errors)

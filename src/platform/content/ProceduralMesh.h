@@ -63,6 +63,3 @@ TL_ENUM_NAMES(ProceduralMesh::Shape, {ProceduralMesh::Shape::Box, "Box"},
               {ProceduralMesh::Shape::Capsule, "Capsule"},
               {ProceduralMesh::Shape::Sphere, "Sphere"}, {ProceduralMesh::Shape::Rails, "Rails"},
               {ProceduralMesh::Shape::Ribbon, "Ribbon"});
-TL_ENUM_NAMES(MaterialTexture, {MaterialTexture::None, "None"},
-              {MaterialTexture::Stripes, "Stripes"}, {MaterialTexture::Checker, "Checker"},
-              {MaterialTexture::Grid, "Grid"});

@@ -7,6 +7,7 @@
 #include <array>
 #include <string_view>
 
+#include "platform/Fields.h"
 enum class Ease {
     Linear,
     InSine,
@@ -53,3 +54,11 @@ float EaseValue(Ease ease, float t);
 std::string_view EaseName(Ease ease);
 // False (and `out` unchanged) if `name` is no ease.
 bool ParseEase(std::string_view name, Ease& out);
+
+// Eases in content by name ("InOutSine"), with the casings ParseEase accepts.
+template <>
+struct FieldCodec<Ease> {
+    static constexpr std::string_view kind = "ease";
+    static bool Read(const FieldNode& node, Ease& out, FieldContext& context);
+    static std::string Dump(Ease v);
+};

@@ -45,6 +45,24 @@ class TweenAnimation : public Component {
     void Restart();
     void Complete();
     void Kill();
+
+    TL_FIELDS(TweenAnimation, t) {
+        t.Field("kind", &TweenAnimation::kind);
+        t.Field("endValue", &TweenAnimation::endValue);
+        t.Field("duration", &TweenAnimation::duration).Min(0);
+        t.Field("delay", &TweenAnimation::delay).Min(0);
+        t.Field("ease", &TweenAnimation::ease);
+        t.Field("easeCurve", &TweenAnimation::easeCurve);
+        t.Field("loops", &TweenAnimation::loops).Min(-1);
+        t.Field("loopType", &TweenAnimation::loopType);
+        t.Field("relative", &TweenAnimation::relative);
+        t.Field("unscaledTime", &TweenAnimation::unscaledTime);
+        t.Field("autoPlay", &TweenAnimation::autoPlay);
+        t.Field("vibrato", &TweenAnimation::vibrato).Min(1);
+        t.Field("elasticity", &TweenAnimation::elasticity).Range(0, 1);
+    }
+    // A tween of no cycles never runs: loops is -1 (forever) or at least 1.
+    void CheckContent(FieldContext& context) const;
     bool IsPlaying() const { return _tween.handle.IsPlaying(); }
     Tween tween() const { return _tween.handle; }
 
@@ -64,3 +82,11 @@ private:
 
     OwnHandle _tween;
 };
+
+TL_ENUM_NAMES(TweenAnimation::Kind, {TweenAnimation::Kind::Move, "Move"},
+              {TweenAnimation::Kind::MoveLocal, "MoveLocal"},
+              {TweenAnimation::Kind::RotateLocal, "RotateLocal"},
+              {TweenAnimation::Kind::Scale, "Scale"},
+              {TweenAnimation::Kind::PunchPosition, "PunchPosition"},
+              {TweenAnimation::Kind::PunchRotation, "PunchRotation"},
+              {TweenAnimation::Kind::PunchScale, "PunchScale"});

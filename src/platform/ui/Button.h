@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Fields.h"
 #include "platform/SceneGraph.h"
 #include "platform/ui/EventSystem.h"
 
@@ -20,6 +21,11 @@ class Button final : public Component,
     struct MessageCall {
         Ref<SceneObject> target;
         std::string message;
+
+        TL_RECORD_FIELDS(MessageCall, t) {
+            t.Field("target", &MessageCall::target).Required();
+            t.Field("message", &MessageCall::message).Required();
+        }
     };
 
     // --- designer settings
@@ -42,6 +48,11 @@ class Button final : public Component,
     void OnPointerUp(const PointerEventData& event) override;
     void OnPointerClick(const PointerEventData& event) override;
     void RemapReferences(const ObjectRemap& remap) override;
+
+    TL_FIELDS(Button, t) {
+        t.Field("interactable", &Button::interactable);
+        t.Field("onClickMessages", &Button::onClickMessages);
+    }
 
 protected:
     void OnDisabled() override { _pressed = false; }

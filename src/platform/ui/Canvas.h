@@ -9,8 +9,8 @@
 
 #include <vector>
 
+#include "platform/Fields.h"
 #include "platform/SceneGraph.h"
-
 enum class CanvasScaleMode { ConstantPixelSize, ScaleWithScreenSize };
 
 class Canvas final : public Component {
@@ -36,6 +36,13 @@ class Canvas final : public Component {
     // Every enabled canvas, root or not, in the order they were enabled.
     static const std::vector<Canvas*>& enabledCanvases();
 
+    TL_FIELDS(Canvas, t) {
+        t.Field("sortingOrder", &Canvas::sortingOrder);
+        t.Field("scaleMode", &Canvas::scaleMode);
+        t.Field("scaleFactor", &Canvas::scaleFactor).Above(0);
+        t.Field("referenceResolution", &Canvas::referenceResolution).Above(0);
+        t.Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight).Range(0, 1);
+    }
     ~Canvas() override;
 
 protected:
@@ -43,3 +50,6 @@ protected:
     void OnEnabled() override;
     void OnDisabled() override;
 };
+
+TL_ENUM_NAMES(CanvasScaleMode, {CanvasScaleMode::ConstantPixelSize, "ConstantPixelSize"},
+              {CanvasScaleMode::ScaleWithScreenSize, "ScaleWithScreenSize"});

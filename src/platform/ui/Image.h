@@ -4,8 +4,8 @@
 
 #include <string>
 
+#include "platform/Fields.h"
 #include "platform/ui/Graphic.h"
-
 enum class ImageType { Simple, Filled };
 enum class FillMethod { Horizontal, Vertical, Radial360 };
 
@@ -27,6 +27,23 @@ class Image final : public Graphic {
     float fillAmount() const { return _fillAmount; }
     void SetFillAmount(float amount);
 
+    TL_FIELDS(Image, t) {
+        t.Field("color", &Image::color);
+        t.Field("raycastTarget", &Image::raycastTarget);
+        t.Field("sprite", &Image::sprite);
+        // "type" names the component in content.
+        t.Field("imageType", &Image::type);
+        t.Field("fillMethod", &Image::fillMethod);
+        t.Field("fillOrigin", &Image::fillOrigin).Range(0, 3);
+        t.Field("fillClockwise", &Image::fillClockwise);
+        t.Field("preserveAspect", &Image::preserveAspect);
+        t.Field("fillAmount", &Image::fillAmount, &Image::SetFillAmount).Range(0, 1);
+    }
+
 private:
     float _fillAmount = 1.0f;
 };
+
+TL_ENUM_NAMES(ImageType, {ImageType::Simple, "Simple"}, {ImageType::Filled, "Filled"});
+TL_ENUM_NAMES(FillMethod, {FillMethod::Horizontal, "Horizontal"},
+              {FillMethod::Vertical, "Vertical"}, {FillMethod::Radial360, "Radial360"});

@@ -12,6 +12,7 @@
 // Canvas, world coordinates are screen pixels, so scale and rotation of the objects show in the
 // world corners.
 
+#include "platform/Fields.h"
 #include "platform/Object.h"
 #include "platform/SceneGraph.h"
 #include "platform/ui/Rect.h"
@@ -63,6 +64,17 @@ class RectTransform final : public Component {
     Rect SyncIn(const Rect& parentRect);
 
     void RemapReferences(const ObjectRemap& remap) override;
+
+    // Written straight in: a loaded or copied element has no object to lay out yet. The
+    // position is read through its getter, which sees moves made by others.
+    TL_FIELDS(RectTransform, t) {
+        t.Field("anchorMin", &RectTransform::_anchorMin);
+        t.Field("anchorMax", &RectTransform::_anchorMax);
+        t.Field("pivot", &RectTransform::_pivot);
+        t.Field("anchoredPosition", &RectTransform::anchoredPosition,
+                [](RectTransform& r, Vec2 position) { r._anchoredPosition = position; });
+        t.Field("sizeDelta", &RectTransform::_sizeDelta);
+    }
 
 protected:
     void OnCreated() override;

@@ -3,8 +3,8 @@
 
 #include <string>
 
+#include "platform/Fields.h"
 #include "platform/ui/Graphic.h"
-
 enum class TextAnchor {
     UpperLeft,
     UpperCenter,
@@ -29,4 +29,22 @@ class Text final : public Graphic {
     TextAnchor alignment = TextAnchor::UpperLeft;
     // Shrinks the text to fit its rectangle instead of overflowing it.
     bool bestFit = false;
+
+    TL_FIELDS(Text, t) {
+        t.Field("color", &Text::color);
+        t.Field("raycastTarget", &Text::raycastTarget);
+        t.Field("text", &Text::text);
+        t.Field("fontSize", &Text::fontSize).Min(1);
+        t.Field("fontStyle", &Text::fontStyle);
+        t.Field("alignment", &Text::alignment);
+        t.Field("bestFit", &Text::bestFit);
+    }
 };
+
+TL_ENUM_NAMES(TextAnchor, {TextAnchor::UpperLeft, "UpperLeft"},
+              {TextAnchor::UpperCenter, "UpperCenter"}, {TextAnchor::UpperRight, "UpperRight"},
+              {TextAnchor::MiddleLeft, "MiddleLeft"}, {TextAnchor::MiddleCenter, "MiddleCenter"},
+              {TextAnchor::MiddleRight, "MiddleRight"}, {TextAnchor::LowerLeft, "LowerLeft"},
+              {TextAnchor::LowerCenter, "LowerCenter"}, {TextAnchor::LowerRight, "LowerRight"});
+TL_ENUM_NAMES(FontStyle, {FontStyle::Normal, "Normal"}, {FontStyle::Bold, "Bold"},
+              {FontStyle::Italic, "Italic"}, {FontStyle::BoldAndItalic, "BoldAndItalic"});
