@@ -46,7 +46,8 @@ GameSettings Settings::Load(const fs::path& file) {
     nlohmann::json doc;
     try {
         doc = nlohmann::json::parse(text.str());
-    } catch (const nlohmann::json::parse_error& e) {
+    } catch (const nlohmann::json::exception& e) {
+        // Every library error, not only syntax: a number too large for a double is one too.
         Fail(file, "", fmt::format("not valid JSON ({})", e.what()));
     }
     if (!doc.is_object())

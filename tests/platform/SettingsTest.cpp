@@ -19,6 +19,7 @@ TEST(Settings, ABadFileIsRefusedNamingTheFileAndTheField) {
         {nullptr, "settings.json: cannot be opened"},
         {"{ \"saveKeyText\": ", "settings.json: not valid JSON"},
         {"[]", "settings.json: must hold a JSON object"},
+        {"{\"saveKeyText\": 1e999}", "settings.json: not valid JSON"},
         {"{}", "settings.json: field \"saveKeyText\": missing"},
         {"{\"saveKeyText\": 17}", "settings.json: field \"saveKeyText\": must be a text"},
         {"{\"saveKeyText\": \"short\"}",
