@@ -401,6 +401,16 @@ std::string MissingComponent(const SceneObject& object, std::string_view typeNam
 }
 
 namespace {
+// A number that a float holds; converting one beyond its range is undefined behaviour.
+bool ToFloat(double value, float& out, FieldContext& context) {
+    if (!std::isfinite(value) || std::fabs(value) > std::numeric_limits<float>::max()) {
+        context.Error(fmt::format("{} does not fit a float", value));
+        return false;
+    }
+    out = static_cast<float>(value);
+    return true;
+}
+
 bool ReadFloats(const FieldNode& node, float* out, size_t count, std::string_view kind,
                 FieldContext& context) {
     if (!node.isArray() || node.size() != count) {
@@ -415,8 +425,10 @@ bool ReadFloats(const FieldNode& node, float* out, size_t count, std::string_vie
             return false;
         }
     }
-    for (size_t i = 0; i < count; ++i)
-        out[i] = static_cast<float>(node[i].asDouble());
+    for (size_t i = 0; i < count; ++i) {
+        if (!ToFloat(node[i].asDouble(), out[i], context))
+            return false;
+    }
     return true;
 }
 }  // namespace
@@ -452,8 +464,7 @@ bool FieldCodec<float>::Read(const FieldNode& node, float& out, FieldContext& co
         context.Error("expected a number, got " + node.KindName());
         return false;
     }
-    out = static_cast<float>(node.asDouble());
-    return true;
+    return fields_detail::ToFloat(node.asDouble(), out, context);
 }
 
 bool FieldCodec<double>::Read(const FieldNode& node, double& out, FieldContext& context) {

@@ -294,6 +294,19 @@ TEST(ContentCheckCommand, PassesOnTheShippedContentAndFailsOnABrokenCopy) {
     output = RunTool("sim --frames 1 --content " + copy.string(), code);
     EXPECT_NE(code, 0);
     EXPECT_NE(output.find("segments: 1 is below the minimum 3"), std::string::npos) << output;
+
+    // The settings file is checked by the reader the game starts with.
+    fs::copy_file(shipped / "prefabs" / "crate.json", copy / "prefabs" / "crate.json",
+                  fs::copy_options::overwrite_existing);
+    { std::ofstream(copy / "settings.json") << R"({"saveKeyText": "short"})"; }
+    output = RunTool("check " + copy.string(), code);
+    EXPECT_NE(code, 0);
+    EXPECT_NE(output.find("field \"saveKeyText\": must be 17 characters long, not 5"), std::string::npos)
+        << output;
+    output = RunTool("sim --frames 1 --content " + copy.string(), code);
+    EXPECT_NE(code, 0);
+    EXPECT_NE(output.find("field \"saveKeyText\": must be 17 characters long, not 5"), std::string::npos)
+        << output;
 }
 
 }  // namespace

@@ -151,6 +151,8 @@ TEST_F(FieldsTest, ReportsEachBadValueWithItsFieldPath) {
         {R"({"count": 1.5})", "Everything.count", "expected an integer, got 1.5"},
         {R"({"count": 11})", "Everything.count", "11 is above the maximum 10"},
         {R"({"speed": -1})", "Everything.speed", "-1 is below the minimum 0"},
+        {R"({"speed": 1e300})", "Everything.speed", "does not fit a float"},
+        {R"({"offset": [0, 1e39, 0]})", "Everything.offset", "does not fit a float"},
         {R"({"label": 3})", "Everything.label", "expected a string, got an integer"},
         {R"({"offset": [1, 2]})", "Everything.offset", "expected a Vec3 as a list of 3 numbers"},
         {R"({"tint": "red"})", "Everything.tint", "is not a colour of the form"},

@@ -738,9 +738,17 @@ std::vector<ContentError> ContentLibrary::CheckAll() {
     ReadBuildList();
     all = _errors;
     if (!_settingsFile.empty()) {
-        const json* settings = ReadJson(_settingsFile, all);
-        if (settings != nullptr && !settings->is_object()) {
-            all.push_back({DisplayPath(_settingsFile), {}, {}, "expected an object of settings"});
+        // The same reader the game starts with, so `check` refuses what the game refuses.
+        const fs::path settingsPath = fs::path(_directory) / _settingsFile;
+        try {
+            Settings::Load(settingsPath);
+        } catch (const SettingsError& e) {
+            // The error names the file itself; the content error names it once.
+            std::string message = e.what();
+            const std::string prefix = settingsPath.string() + ": ";
+            if (message.starts_with(prefix))
+                message.erase(0, prefix.size());
+            all.push_back({DisplayPath(_settingsFile), {}, {}, message});
         }
     }
     std::vector<SceneObject*> built;

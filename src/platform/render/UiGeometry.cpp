@@ -34,12 +34,24 @@ struct Painter {
 };
 
 // Sprites the renderer draws round: joystick bases and knobs, dots, buttons named so.
+// Compared in place, without a lowered copy: this runs for every image of every frame.
+bool ContainsIgnoringCase(std::string_view text, std::string_view word) {
+    if (word.size() > text.size())
+        return false;
+    for (size_t i = 0; i + word.size() <= text.size(); ++i) {
+        size_t k = 0;
+        while (k < word.size() &&
+               std::tolower(static_cast<unsigned char>(text[i + k])) == word[k])
+            ++k;
+        if (k == word.size())
+            return true;
+    }
+    return false;
+}
+
 bool IsRound(std::string_view sprite) {
-    std::string lower(sprite);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
-    for (const char* word : {"circle", "round", "knob", "dot", "joystick", "disc"}) {
-        if (lower.find(word) != std::string::npos)
+    for (std::string_view word : {"circle", "round", "knob", "dot", "joystick", "disc"}) {
+        if (ContainsIgnoringCase(sprite, word))
             return true;
     }
     return false;

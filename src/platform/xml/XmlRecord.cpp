@@ -14,12 +14,18 @@ void AppendTo(pugi::xml_node parent, const XmlElement& element) {
         AppendTo(node, child);
 }
 
-XmlElement FromNode(const pugi::xml_node& node) {
+// Records are a few levels deep; a document nested far deeper is not one of ours, and reading it
+// recursively would exhaust the stack.
+constexpr int kMaxDepth = 64;
+
+XmlElement FromNode(const pugi::xml_node& node, int depth) {
+    if (depth > kMaxDepth)
+        throw XmlError(fmt::format("elements nested more than {} deep", kMaxDepth));
     XmlElement element{node.name(), {}, {}};
     for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
         switch (child.type()) {
             case pugi::node_element:
-                element.children.push_back(FromNode(child));
+                element.children.push_back(FromNode(child, depth + 1));
                 break;
             case pugi::node_pcdata:
             case pugi::node_cdata:
@@ -88,5 +94,5 @@ XmlElement Xml::ReadRecord(std::string_view text) {
     }
     if (roots > 1)
         throw XmlError("more than one root element");
-    return FromNode(root);
+    return FromNode(root, 1);
 }
