@@ -25,8 +25,9 @@ void PrintHelp() {
         "  order                 print the level order as level-order text (3_Desert,5,4_Ice)\n"
         "  export DIR            write it to DIR/LevelOrderText<N>.txt, N one more than the\n"
         "                        files of that name already there (never over an existing file)\n"
-        "\n"
-        "--data-dir is accepted as everywhere, but these tools never read or write the store.\n");
+        "%s"
+        "                        (these tools run on a throw-away store and never touch it)\n",
+        kDataDirHelp);
 }
 
 // Lines logged while the first scene ran; errors are shown, the rest would only be noise.
