@@ -4,13 +4,13 @@
 
 #include "ArgParser.h"
 #include "BuildList.h"
-#include "platform/content/ContentLibrary.h"
 #include "Commands.h"
 #include "Saves.h"
 #include "levels/LevelManager.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/PlatformSetup.h"
+#include "platform/content/ContentLibrary.h"
 #include "platform/headless/MemoryPrefsStore.h"
 
 namespace {

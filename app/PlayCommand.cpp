@@ -28,11 +28,13 @@ int RunPlay(const Args& args) {
             "\n"
             "  --level INDEX         open the scene with this build index directly\n"
             "  --stats               show frame time and draw calls on screen\n"
-            "  --screenshot FILE     render N frames on a fixed clock, write the last as PNG, exit\n"
+            "  --screenshot FILE     render N frames on a fixed clock, write the last as PNG, "
+            "exit\n"
             "  --frames N            frames before the screenshot (default 60)\n"
             "  --render-check        open the renderer's own test scene instead of the game\n"
             "  --seed N              seed of the engine's random generator (default 1)\n"
-            "  --content DIR         the content folder (default ./content, else the source tree's)\n"
+            "  --content DIR         the content folder (default ./content, else the source "
+            "tree's)\n"
             "%s",
             kDataDirHelp);
         return 0;

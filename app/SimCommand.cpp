@@ -25,7 +25,8 @@ int RunSim(const Args& args) {
             "  --frame-time SECONDS  simulated time per frame (default 0.0166667)\n"
             "  --seed N              seed of the engine's random generator (default 1)\n"
             "  --level INDEX         build index of the scene to start in (default 0)\n"
-            "  --content DIR         the content folder (default ./content, else the source tree's)\n"
+            "  --content DIR         the content folder (default ./content, else the source "
+            "tree's)\n"
             "%s",
             kDataDirHelp);
         return 0;
@@ -38,26 +39,33 @@ int RunSim(const Args& args) {
     const std::string contentDirectory =
         contentOption ? std::string(*contentOption) : DefaultContentDirectory();
     const std::filesystem::path dataDir = DataDirectory(p);
-    if (frames < 0) p.Fail("--frames must not be negative");
-    if (frameTime <= 0.0) p.Fail("--frame-time must be positive");
-    if (!p.Ok()) return 2;
-    if (!LoadSaveSettings("sim", contentDirectory)) return 1;
+    if (frames < 0)
+        p.Fail("--frames must not be negative");
+    if (frameTime <= 0.0)
+        p.Fail("--frame-time must be positive");
+    if (!p.Ok())
+        return 2;
+    if (!LoadSaveSettings("sim", contentDirectory))
+        return 1;
 
     EngineConfig config;
     config.randomSeed = seed;
-    if (!CheckGameContent(contentDirectory)) return 1;
+    if (!CheckGameContent(contentDirectory))
+        return 1;
     Engine engine(config);
     InstallHeadlessPlatform(engine);
     InstallFilePrefsStore(engine, dataDir);
-    if (!InstallGameContent(engine, contentDirectory)) return 1;
+    if (!InstallGameContent(engine, contentDirectory))
+        return 1;
     if (level < 0 || level >= static_cast<int>(engine.buildList().size())) {
-        std::fprintf(stderr, "tracklayer sim: no scene with build index %d (the build has %zu)\n", level,
-                     engine.buildList().size());
+        std::fprintf(stderr, "tracklayer sim: no scene with build index %d (the build has %zu)\n",
+                     level, engine.buildList().size());
         return 2;
     }
     engine.LoadScene(level);
     engine.RunFrames(frames, frameTime);
-    std::printf("sim: ran %d frames (%.2f s of game time) in scene %d \"%s\"\n", engine.frameCount(),
-                engine.time(), engine.activeSceneIndex(), SceneManager::activeSceneName().c_str());
+    std::printf("sim: ran %d frames (%.2f s of game time) in scene %d \"%s\"\n",
+                engine.frameCount(), engine.time(), engine.activeSceneIndex(),
+                SceneManager::activeSceneName().c_str());
     return 0;
 }

@@ -36,12 +36,18 @@ int main(int argc, char** argv) {
         PrintUsage();
         return 0;
     }
-    if (command == "play") return RunPlay(args);
-    if (command == "sim") return RunSim(args);
-    if (command == "check") return RunCheck(args);
-    if (command == "dump") return RunDump(args);
-    if (command == "save") return RunSave(args);
-    if (command == "levels") return RunLevels(args);
+    if (command == "play")
+        return RunPlay(args);
+    if (command == "sim")
+        return RunSim(args);
+    if (command == "check")
+        return RunCheck(args);
+    if (command == "dump")
+        return RunDump(args);
+    if (command == "save")
+        return RunSave(args);
+    if (command == "levels")
+        return RunLevels(args);
     if (command == "help") {
         PrintUsage();
         return 0;

@@ -23,7 +23,8 @@ void BM_FrameOf10000FrameSteps(benchmark::State& state) {
     engine.LoadScene(0);
     engine.RunFrames(3);
     const AllocationCount before = AllocationCounter::Snapshot();
-    for (auto _ : state) engine.Step(1.0 / 60.0);
+    for (auto _ : state)
+        engine.Step(1.0 / 60.0);
     state.counters["allocs/frame"] = benchmark::Counter(
         static_cast<double>(AllocationCounter::Snapshot().allocations - before.allocations) /
         static_cast<double>(state.iterations()));

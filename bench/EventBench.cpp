@@ -15,13 +15,16 @@ struct Counter {
 void BM_RaiseTypedEventWith10Handlers(benchmark::State& state) {
     Counter counters[10];
     auto* event = vexoEventSystem::EventManager::Get<CartEntered>();
-    for (Counter& c : counters) event->AddListener(vexoEventSystem::Handler<TeamColor>(&c, &Counter::OnTeam));
+    for (Counter& c : counters)
+        event->AddListener(vexoEventSystem::Handler<TeamColor>(&c, &Counter::OnTeam));
     const AllocationCount before = AllocationCounter::Snapshot();
-    for (auto _ : state) vexoEventSystem::EventManager::Get<CartEntered>()->Execute(TeamColor::Blue);
+    for (auto _ : state)
+        vexoEventSystem::EventManager::Get<CartEntered>()->Execute(TeamColor::Blue);
     state.counters["allocs/raise"] = benchmark::Counter(
         static_cast<double>(AllocationCounter::Snapshot().allocations - before.allocations) /
         static_cast<double>(state.iterations()));
-    for (Counter& c : counters) event->RemoveListener(vexoEventSystem::Handler<TeamColor>(&c, &Counter::OnTeam));
+    for (Counter& c : counters)
+        event->RemoveListener(vexoEventSystem::Handler<TeamColor>(&c, &Counter::OnTeam));
     benchmark::DoNotOptimize(counters[0].hits);
 }
 BENCHMARK(BM_RaiseTypedEventWith10Handlers);
@@ -29,13 +32,16 @@ BENCHMARK(BM_RaiseTypedEventWith10Handlers);
 void BM_RaiseEventWith10Handlers(benchmark::State& state) {
     Counter counters[10];
     auto* event = vexoEventSystem::EventManager::Get<StopGame>();
-    for (Counter& c : counters) event->AddListener(vexoEventSystem::Handler<>(&c, &Counter::OnPing));
+    for (Counter& c : counters)
+        event->AddListener(vexoEventSystem::Handler<>(&c, &Counter::OnPing));
     const AllocationCount before = AllocationCounter::Snapshot();
-    for (auto _ : state) vexoEventSystem::EventManager::Get<StopGame>()->Execute();
+    for (auto _ : state)
+        vexoEventSystem::EventManager::Get<StopGame>()->Execute();
     state.counters["allocs/raise"] = benchmark::Counter(
         static_cast<double>(AllocationCounter::Snapshot().allocations - before.allocations) /
         static_cast<double>(state.iterations()));
-    for (Counter& c : counters) event->RemoveListener(vexoEventSystem::Handler<>(&c, &Counter::OnPing));
+    for (Counter& c : counters)
+        event->RemoveListener(vexoEventSystem::Handler<>(&c, &Counter::OnPing));
     benchmark::DoNotOptimize(counters[0].hits);
 }
 BENCHMARK(BM_RaiseEventWith10Handlers);

@@ -58,10 +58,12 @@ void BM_PhysicsStep300Triggers6Controllers(benchmark::State& state) {
     engine.RunFrames(100, 0.02);  // let caches and pair tables reach their size
     const AllocationCount before = AllocationCounter::Snapshot();
     const std::size_t bulletBefore = PhysicsWorld::backendAllocationCount();
-    for (auto _ : state) engine.Step(0.02);  // one physics step per frame
+    for (auto _ : state)
+        engine.Step(0.02);  // one physics step per frame
     const auto steps = static_cast<double>(state.iterations());
     state.counters["allocs/step"] = benchmark::Counter(
-        static_cast<double>(AllocationCounter::Snapshot().allocations - before.allocations) / steps);
+        static_cast<double>(AllocationCounter::Snapshot().allocations - before.allocations) /
+        steps);
     state.counters["bulletAllocs/step"] = benchmark::Counter(
         static_cast<double>(PhysicsWorld::backendAllocationCount() - bulletBefore) / steps);
     state.counters["touchingPairs"] =

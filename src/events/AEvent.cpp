@@ -4,25 +4,30 @@ namespace vexoEventSystem {
 
 AEvent<>::SubscriberEntry* AEvent<>::FindEntry(SceneObject* subscriber) {
     for (SubscriberEntry& e : _subscriberHandlerDictionary) {
-        if (e.subscriber.get() == subscriber) return &e;
+        if (e.subscriber.get() == subscriber)
+            return &e;
     }
     return nullptr;
 }
 
 void AEvent<>::AddListener(Handler<> handler, SceneObject* subscriber) {
-    if (!handler) return;
+    if (!handler)
+        return;
     if (Exists(subscriber)) {
-        if (FindEntry(subscriber) != nullptr) return;
+        if (FindEntry(subscriber) != nullptr)
+            return;
         _subscriberHandlerDictionary.push_back({subscriber, handler});
     }
     callback.Append(handler);
 }
 
 void AEvent<>::RemoveListener(Handler<> handler, SceneObject* subscriber) {
-    if (!handler) return;
+    if (!handler)
+        return;
     if (Exists(subscriber)) {
         SubscriberEntry* entry = FindEntry(subscriber);
-        if (entry == nullptr) return;
+        if (entry == nullptr)
+            return;
         _subscriberHandlerDictionary.erase(_subscriberHandlerDictionary.begin() +
                                            (entry - _subscriberHandlerDictionary.data()));
     }
@@ -34,9 +39,11 @@ void AEvent<>::Execute() {
     _pruneScratch.clear();
     for (size_t i = 0; i < _subscriberHandlerDictionary.size(); ++i) {
         SceneObject* s = _subscriberHandlerDictionary[i].subscriber.get();
-        if (s == nullptr || !s->activeInHierarchy()) _pruneScratch.push_back(i);
+        if (s == nullptr || !s->activeInHierarchy())
+            _pruneScratch.push_back(i);
     }
-    for (const size_t i : _pruneScratch) callback.RemoveLast(_subscriberHandlerDictionary[i].handler);
+    for (const size_t i : _pruneScratch)
+        callback.RemoveLast(_subscriberHandlerDictionary[i].handler);
     for (size_t k = _pruneScratch.size(); k-- > 0;) {
         _subscriberHandlerDictionary.erase(_subscriberHandlerDictionary.begin() +
                                            static_cast<std::ptrdiff_t>(_pruneScratch[k]));

@@ -35,7 +35,8 @@ public:
     }
     // Removes the last handler equal to `h`; false if there is none.
     bool RemoveLast(const Handler<Args...>& h) {
-        if (!_list) return false;
+        if (!_list)
+            return false;
         for (size_t i = _list->size(); i-- > 0;) {
             if ((*_list)[i] == h) {
                 auto next = std::make_shared<List>(*_list);
@@ -48,14 +49,17 @@ public:
     }
     void Invoke(Args... args) const {
         const std::shared_ptr<const List> snapshot = _list;
-        if (!snapshot) return;
-        for (const Handler<Args...>& h : *snapshot) h(args...);
+        if (!snapshot)
+            return;
+        for (const Handler<Args...>& h : *snapshot)
+            h(args...);
     }
     size_t size() const { return _list ? _list->size() : 0; }
     size_t Count(const Handler<Args...>& h) const {
         size_t n = 0;
         if (_list) {
-            for (const auto& x : *_list) n += x == h ? 1 : 0;
+            for (const auto& x : *_list)
+                n += x == h ? 1 : 0;
         }
         return n;
     }
@@ -94,7 +98,9 @@ private:
         Ref<SceneObject> subscriber;
         Handler<> handler;
     };
-    static bool Exists(SceneObject* subscriber) { return subscriber != nullptr && subscriber->alive(); }
+    static bool Exists(SceneObject* subscriber) {
+        return subscriber != nullptr && subscriber->alive();
+    }
     SubscriberEntry* FindEntry(SceneObject* subscriber);
 
     // In insertion order, which is the order pruning walks it.
@@ -106,10 +112,12 @@ template <class T1>
 class AEvent<T1> : public AEvent<> {
 public:
     void AddListener(Handler<T1> handler) {
-        if (handler) callback.Append(handler);
+        if (handler)
+            callback.Append(handler);
     }
     void RemoveListener(Handler<T1> handler) {
-        if (handler) callback.RemoveLast(handler);
+        if (handler)
+            callback.RemoveLast(handler);
     }
     void Execute(T1 value) { callback.Invoke(value); }
     size_t listenerCount() const { return callback.size(); }
@@ -123,10 +131,12 @@ template <class T1, class T2>
 class AEvent<T1, T2> : public AEvent<> {
 public:
     void AddListener(Handler<T1, T2> handler) {
-        if (handler) callback.Append(handler);
+        if (handler)
+            callback.Append(handler);
     }
     void RemoveListener(Handler<T1, T2> handler) {
-        if (handler) callback.RemoveLast(handler);
+        if (handler)
+            callback.RemoveLast(handler);
     }
     void Execute(T1 first, T2 second) { callback.Invoke(first, second); }
     size_t listenerCount() const { return callback.size(); }

@@ -20,7 +20,8 @@ public:
     template <class T>
     T* Get() {
         static_assert(std::is_base_of_v<IEvent, T>, "events implement IEvent");
-        static_assert(std::is_default_constructible_v<T>, "events have a parameterless constructor");
+        static_assert(std::is_default_constructible_v<T>,
+                      "events have a parameterless constructor");
         const std::type_index key(typeid(T));
         auto it = _events.find(key);
         if (it == _events.end()) {

@@ -32,7 +32,8 @@ public:
 
     // A free function (no receiver).
     explicit Handler(void (*function)(Args...)) {
-        if (function == nullptr) return;
+        if (function == nullptr)
+            return;
         std::memcpy(_operation, &function, sizeof(function));
         _invoke = &CallFunction;
     }

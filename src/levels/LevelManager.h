@@ -16,7 +16,8 @@ class LevelManager : public LevelManagerBase {
         t.Field("startWithStartLevel", &LevelManager::startWithStartLevel);
         t.Field("useWithScenes", &LevelManager::useWithScenes);
         t.Field("returnToStartWhenGameFinished", &LevelManager::returnToStartWhenGameFinished);
-        t.Field("excludedLevelIDsAfterGameFinished", &LevelManager::excludedLevelIDsAfterGameFinished);
+        t.Field("excludedLevelIDsAfterGameFinished",
+                &LevelManager::excludedLevelIDsAfterGameFinished);
     }
 
     static inline Ref<LevelManager> Instance;

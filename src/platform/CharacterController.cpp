@@ -37,6 +37,7 @@ bool CharacterController::SimpleMove(Vec3 velocity) {
     const float g = Physics::gravity().y;
     _fallSpeed = isGrounded() ? g * dt : _fallSpeed + g * dt;
     Move(Vec3(velocity.x, 0.0f, velocity.z) * dt + Vec3(0.0f, _fallSpeed * dt, 0.0f));
-    if (isGrounded()) _fallSpeed = 0.0f;
+    if (isGrounded())
+        _fallSpeed = 0.0f;
     return isGrounded();
 }

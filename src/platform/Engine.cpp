@@ -15,13 +15,17 @@ template <class Fn>
 void ForSubtree(SceneObject& root, Fn&& fn) {
     fn(root);
     const auto& children = root.children();
-    for (size_t i = 0; i < children.size(); ++i) ForSubtree(*children[i], fn);
+    for (size_t i = 0; i < children.size(); ++i)
+        ForSubtree(*children[i], fn);
 }
 }  // namespace
 
 Engine::Engine(EngineConfig config)
-    : _config(config), _fixedDeltaTime(config.fixedDeltaTime), _maximumDeltaTime(config.maximumDeltaTime) {
-    if (g_current != nullptr) throw std::logic_error("only one Engine may exist at a time");
+    : _config(config),
+      _fixedDeltaTime(config.fixedDeltaTime),
+      _maximumDeltaTime(config.maximumDeltaTime) {
+    if (g_current != nullptr)
+        throw std::logic_error("only one Engine may exist at a time");
     g_current = this;
     Random::InitState(config.randomSeed);
     _objects.reserve(1024);
@@ -34,16 +38,19 @@ Engine::~Engine() {
     // live component is disabled and destroyed before the engine goes.
     std::vector<SceneObject*> roots;
     for (SceneObject* o : _objects) {
-        if (o->parent() == nullptr) roots.push_back(o);
+        if (o->parent() == nullptr)
+            roots.push_back(o);
     }
     TearDown(roots);
     std::vector<SceneObject*> templateRoots;
     for (SceneObject* o : _templates) {
-        if (o->parent() == nullptr) templateRoots.push_back(o);
+        if (o->parent() == nullptr)
+            templateRoots.push_back(o);
     }
     TearDown(templateRoots);
     for (RoutineSlot& slot : _routines) {
-        if (slot.root) slot.root.destroy();
+        if (slot.root)
+            slot.root.destroy();
     }
     _routines.clear();
     _services.clear();
@@ -51,15 +58,20 @@ Engine::~Engine() {
 }
 
 Engine& Engine::Current() {
-    if (g_current == nullptr) throw std::logic_error("no Engine is running");
+    if (g_current == nullptr)
+        throw std::logic_error("no Engine is running");
     return *g_current;
 }
 
-bool Engine::HasCurrent() { return g_current != nullptr; }
+bool Engine::HasCurrent() {
+    return g_current != nullptr;
+}
 
 // --- build list and scene loading
 
-void Engine::SetBuildList(std::vector<SceneEntry> scenes) { _buildList = std::move(scenes); }
+void Engine::SetBuildList(std::vector<SceneEntry> scenes) {
+    _buildList = std::move(scenes);
+}
 
 void Engine::LoadScene(int buildIndex) {
     if (buildIndex < 0 || buildIndex >= static_cast<int>(_buildList.size())) {
@@ -78,7 +90,8 @@ void Engine::DoSceneLoad() {
     _buildingScene = index;
     BeginSuspend();
     try {
-        if (_buildList[static_cast<size_t>(index)].build) _buildList[static_cast<size_t>(index)].build();
+        if (_buildList[static_cast<size_t>(index)].build)
+            _buildList[static_cast<size_t>(index)].build();
     } catch (...) {
         _buildingScene = -1;
         EndSuspend();
@@ -86,12 +99,14 @@ void Engine::DoSceneLoad() {
     }
     _buildingScene = -1;
     EndSuspend();
-    for (auto& entry : _services) entry.second->SceneLoaded(index);
+    for (auto& entry : _services)
+        entry.second->SceneLoaded(index);
 }
 
 void Engine::UnloadScene() {
     for (SceneObject* o : _objects) {
-        if (o->parent() == nullptr && o->sceneBuildIndex() >= 0) Destroy(o);
+        if (o->parent() == nullptr && o->sceneBuildIndex() >= 0)
+            Destroy(o);
     }
     DestroyPending();
 }
@@ -99,7 +114,8 @@ void Engine::UnloadScene() {
 // --- the loop
 
 void Engine::Step(double realSeconds) {
-    if (realSeconds < 0.0) realSeconds = 0.0;
+    if (realSeconds < 0.0)
+        realSeconds = 0.0;
     ++_frameCount;
     _unscaledDeltaTime = static_cast<float>(realSeconds);
     _realTime += realSeconds;
@@ -110,30 +126,37 @@ void Engine::Step(double realSeconds) {
     _deltaTime = static_cast<float>(scaledSeconds);
     _time += scaledSeconds;
 
-    if (_pendingScene >= 0) DoSceneLoad();
+    if (_pendingScene >= 0)
+        DoSceneLoad();
     RunFirstRuns();
     RunPhysics(scaledSeconds);
-    for (auto& entry : _services) entry.second->InputPoll();
+    for (auto& entry : _services)
+        entry.second->InputPoll();
     ForEachStartedComponent([](Component* c) { c->OnFrameStep(); });
     ResumeRoutines(false);
-    for (auto& entry : _services) entry.second->AdvanceTweens();
+    for (auto& entry : _services)
+        entry.second->AdvanceTweens();
     ForEachStartedComponent([](Component* c) { c->OnLateFrameStep(); });
-    for (auto& entry : _services) entry.second->Render();
+    for (auto& entry : _services)
+        entry.second->Render();
     ResumeRoutines(true);
     DestroyPending();
 }
 
 void Engine::RunFrames(int frames, double frameSeconds) {
-    for (int i = 0; i < frames; ++i) Step(frameSeconds);
+    for (int i = 0; i < frames; ++i)
+        Step(frameSeconds);
 }
 
 void Engine::RunFirstRuns() {
     // Index loop: a first run may enable further components, which join this same pass.
     for (size_t i = 0; i < _firstRunQueue.size(); ++i) {
         Component* c = _firstRunQueue[i].get();
-        if (c == nullptr) continue;
+        if (c == nullptr)
+            continue;
         c->_queuedFirstRun = false;
-        if (c->_started || !c->_live) continue;  // a disabled one is queued again when enabled
+        if (c->_started || !c->_live)
+            continue;  // a disabled one is queued again when enabled
         c->_started = true;
         c->OnFirstRun();
     }
@@ -146,7 +169,8 @@ void Engine::RunPhysics(double scaledSeconds) {
         _fixedAccumulator -= _fixedDeltaTime;
         _inPhysicsStep = true;
         ForEachStartedComponent([](Component* c) { c->OnPhysicsStep(); });
-        for (auto& entry : _services) entry.second->PhysicsSimulate(static_cast<float>(_fixedDeltaTime));
+        for (auto& entry : _services)
+            entry.second->PhysicsSimulate(static_cast<float>(_fixedDeltaTime));
         _inPhysicsStep = false;
     }
 }
@@ -158,12 +182,15 @@ void Engine::ForEachStartedComponent(Hook hook) {
     const size_t objectCount = _objects.size();
     for (size_t i = 0; i < objectCount; ++i) {
         SceneObject* o = _objects[i];
-        if (!o->alive() || !o->activeInHierarchy()) continue;
+        if (!o->alive() || !o->activeInHierarchy())
+            continue;
         const size_t componentCount = o->_components.size();
         for (size_t k = 0; k < componentCount && k < o->_components.size(); ++k) {
             Component* c = o->_components[k].get();
-            if (c->_started && c->_live && c->alive()) hook(c);
-            if (!o->activeInHierarchy() || !o->alive()) break;
+            if (c->_started && c->_live && c->alive())
+                hook(c);
+            if (!o->activeInHierarchy() || !o->alive())
+                break;
         }
     }
 }
@@ -171,11 +198,13 @@ void Engine::ForEachStartedComponent(Hook hook) {
 // --- objects
 
 SceneObject& Engine::CreateObject(std::string name, SceneObject* parent, bool isTemplate) {
-    if (parent != nullptr) isTemplate = parent->isTemplate();
+    if (parent != nullptr)
+        isTemplate = parent->isTemplate();
     const int scene = isTemplate ? -1 : (_buildingScene >= 0 ? _buildingScene : _activeScene);
     auto* object = new SceneObject(std::move(name), scene, isTemplate);
     (isTemplate ? _templates : _objects).push_back(object);
-    if (parent != nullptr) object->SetParent(parent, false);
+    if (parent != nullptr)
+        object->SetParent(parent, false);
     return *object;
 }
 
@@ -189,12 +218,14 @@ void Engine::CopyInto(const SceneObject& original, SceneObject& copy, ObjectRema
     copy._activeSelf = original._activeSelf;
     copy.RefreshActiveInHierarchy();
     for (const auto& component : original._components) {
-        if (!component->alive()) continue;
+        if (!component->alive())
+            continue;
         Component& clone = copy.AddComponent(component->Clone());
         remap.Add(component.get(), &clone);
     }
     for (const SceneObject* child : original._children) {
-        if (!child->alive()) continue;
+        if (!child->alive())
+            continue;
         SceneObject& childCopy = CreateObject(child->_name, &copy, copy._isTemplate);
         CopyInto(*child, childCopy, remap);
     }
@@ -213,18 +244,21 @@ SceneObject& Engine::Instantiate(const SceneObject& original, SceneObject* paren
             c->RemapReferences(remap);
         }
     });
-    if (parent != nullptr) copy.SetParent(parent, worldPositionStays);
+    if (parent != nullptr)
+        copy.SetParent(parent, worldPositionStays);
     EndSuspend();
     return copy;
 }
 
 void Engine::KeepAcrossLoads(SceneObject& object) {
-    if (object.isTemplate()) return;
+    if (object.isTemplate())
+        return;
     ForSubtree(object.root(), [](SceneObject& o) { o._sceneIndex = -1; });
 }
 
 void Engine::Destroy(Object* object) {
-    if (object == nullptr || !object->alive()) return;
+    if (object == nullptr || !object->alive())
+        return;
     if (auto* so = dynamic_cast<SceneObject*>(object)) {
         ForSubtree(*so, [this](SceneObject& o) {
             o.MarkDestroyed();
@@ -283,16 +317,20 @@ void Engine::DestroyPending() {
             } else {
                 auto* c = static_cast<Component*>(o);
                 // Its object may have gone in the same batch, taking the component with it.
-                if (c->_owner == nullptr) continue;
+                if (c->_owner == nullptr)
+                    continue;
                 auto& list = c->_owner->_components;
-                auto it = std::find_if(list.begin(), list.end(),
-                                       [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
-                if (it != list.end()) list.erase(it);
+                auto it =
+                    std::find_if(list.begin(), list.end(),
+                                 [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
+                if (it != list.end())
+                    list.erase(it);
             }
         }
         batch.clear();
     }
-    if (_objectsErased) EraseDeadObjects();
+    if (_objectsErased)
+        EraseDeadObjects();
     CompactRoutines();
 }
 
@@ -300,13 +338,15 @@ void Engine::FinalizeObject(SceneObject& object) {
     if (object._parent != nullptr) {
         auto& siblings = object._parent->_children;
         auto it = std::find(siblings.begin(), siblings.end(), &object);
-        if (it != siblings.end()) siblings.erase(it);
+        if (it != siblings.end())
+            siblings.erase(it);
         object._parent = nullptr;
     }
     // Later entries of the batch may be components of this subtree: detach them so they are
     // recognised as gone.
     ForSubtree(object, [](SceneObject& x) {
-        for (const auto& c : x._components) c->_owner = nullptr;
+        for (const auto& c : x._components)
+            c->_owner = nullptr;
     });
     // Freed in EraseDeadObjects, in one pass over the object lists for the whole batch.
     ForSubtree(object, [](SceneObject& x) { x._freeQueued = true; });
@@ -321,7 +361,8 @@ void Engine::EraseDeadObjects() {
             (*it)->_children.clear();
             (*it)->_parent = nullptr;
         }
-        for (auto it = dead; it != list.end(); ++it) delete *it;
+        for (auto it = dead; it != list.end(); ++it)
+            delete *it;
         list.erase(dead, list.end());
     };
     freeMarked(_objects);
@@ -330,28 +371,34 @@ void Engine::EraseDeadObjects() {
 }
 
 void Engine::TearDown(std::vector<SceneObject*>& roots) {
-    for (SceneObject* r : roots) Destroy(r);
+    for (SceneObject* r : roots)
+        Destroy(r);
     DestroyPending();
 }
 
 // --- lifecycle
 
 void Engine::Awaken(SceneObject& object) {
-    if (object._isTemplate) return;
+    if (object._isTemplate)
+        return;
     for (size_t i = 0; i < object._components.size(); ++i) {
-        if (!object.alive() || !object._activeInHierarchy) return;
+        if (!object.alive() || !object._activeInHierarchy)
+            return;
         Component* c = object._components[i].get();
-        if (!c->alive()) continue;
+        if (!c->alive())
+            continue;
         if (!c->_created) {
             c->_created = true;
             c->OnCreated();
         }
-        if (c->alive() && c->_enabled && !c->_live && object._activeInHierarchy) EnableComponent(*c);
+        if (c->alive() && c->_enabled && !c->_live && object._activeInHierarchy)
+            EnableComponent(*c);
     }
 }
 
 void Engine::Sleep(SceneObject& object) {
-    for (size_t i = 0; i < object._components.size(); ++i) DisableComponent(*object._components[i]);
+    for (size_t i = 0; i < object._components.size(); ++i)
+        DisableComponent(*object._components[i]);
 }
 
 void Engine::EnableComponent(Component& c) {
@@ -364,7 +411,8 @@ void Engine::EnableComponent(Component& c) {
 }
 
 void Engine::DisableComponent(Component& c) {
-    if (!c._live) return;
+    if (!c._live)
+        return;
     c._live = false;
     StopRoutinesOf(c);
     c.OnDisabled();
@@ -376,10 +424,12 @@ void Engine::OnComponentAdded(Component& c) {
         return;
     }
     SceneObject& o = *c._owner;
-    if (!o._activeInHierarchy || !o.alive()) return;
+    if (!o._activeInHierarchy || !o.alive())
+        return;
     c._created = true;
     c.OnCreated();
-    if (c.alive() && c._enabled && !c._live && o._activeInHierarchy) EnableComponent(c);
+    if (c.alive() && c._enabled && !c._live && o._activeInHierarchy)
+        EnableComponent(c);
 }
 
 void Engine::OnActiveChanged(SceneObject& root) {
@@ -391,7 +441,8 @@ void Engine::OnActiveChanged(SceneObject& root) {
             } else {
                 // Created and enabled when the build or copy ends, with the components added
                 // during it.
-                for (const auto& c : o._components) _awakeQueue.push_back(c.get());
+                for (const auto& c : o._components)
+                    _awakeQueue.push_back(c.get());
             }
         } else {
             Sleep(o);
@@ -400,27 +451,34 @@ void Engine::OnActiveChanged(SceneObject& root) {
 }
 
 void Engine::OnComponentEnabledChanged(Component& c) {
-    if (!c.alive()) return;
+    if (!c.alive())
+        return;
     if (!c._enabled) {
         DisableComponent(c);
         return;
     }
-    if (_suspendLifecycle > 0 || !c._created) return;
-    if (c._owner->_activeInHierarchy && !c._live) EnableComponent(c);
+    if (_suspendLifecycle > 0 || !c._created)
+        return;
+    if (c._owner->_activeInHierarchy && !c._live)
+        EnableComponent(c);
 }
 
 void Engine::EndSuspend() {
-    if (--_suspendLifecycle > 0) return;
+    if (--_suspendLifecycle > 0)
+        return;
     for (size_t i = 0; i < _awakeQueue.size(); ++i) {
         Component* c = _awakeQueue[i];
-        if (!c->alive() || c->_owner == nullptr || !c->_owner->alive()) continue;
+        if (!c->alive() || c->_owner == nullptr || !c->_owner->alive())
+            continue;
         SceneObject& o = *c->_owner;
-        if (!o._activeInHierarchy) continue;  // created when first activated
+        if (!o._activeInHierarchy)
+            continue;  // created when first activated
         if (!c->_created) {
             c->_created = true;
             c->OnCreated();
         }
-        if (c->alive() && c->_enabled && !c->_live && o._activeInHierarchy) EnableComponent(*c);
+        if (c->alive() && c->_enabled && !c->_live && o._activeInHierarchy)
+            EnableComponent(*c);
     }
     _awakeQueue.clear();
 }
@@ -429,7 +487,8 @@ void Engine::EndSuspend() {
 
 RoutineHandle Engine::StartRoutine(Component& owner, Routine routine) {
     Routine::Handle h = routine.Release();
-    if (!h) return {};
+    if (!h)
+        return {};
     if (!owner.isActiveAndEnabled()) {
         h.destroy();
         Log::Warningf("Routine not started: {} on {} is not active and enabled", owner.TypeName(),
@@ -460,30 +519,43 @@ void Engine::ResumeSlot(size_t index) {
         std::exception_ptr error = root.promise().error;
         root.destroy();
         slot.root = nullptr;
-        if (error) std::rethrow_exception(error);
+        if (error)
+            std::rethrow_exception(error);
     }
 }
 
 void Engine::ResumeRoutines(bool endOfFrame) {
-    if (endOfFrame) ++_endOfFrameEpoch;
+    if (endOfFrame)
+        ++_endOfFrameEpoch;
     const size_t count = _routines.size();
     for (size_t i = 0; i < count; ++i) {
         const RoutineSlot& slot = _routines[i];
-        if (!slot.root || slot.stopped) continue;
+        if (!slot.root || slot.stopped)
+            continue;
         const RoutineState& s = *slot.root.promise().state;
         bool ready = false;
         if (s.wait == RoutineWait::EndOfFrame) {
             ready = endOfFrame && s.suspendEpoch < _endOfFrameEpoch;
         } else if (!endOfFrame && s.suspendFrame < _frameCount) {
             switch (s.wait) {
-                case RoutineWait::NextFrame: ready = true; break;
-                case RoutineWait::GameSeconds: ready = _time + kTimeEpsilon >= s.until; break;
-                case RoutineWait::RealSeconds: ready = _realTime + kTimeEpsilon >= s.until; break;
-                case RoutineWait::Until: ready = s.condition == nullptr || !*s.condition || (*s.condition)(); break;
-                default: break;
+                case RoutineWait::NextFrame:
+                    ready = true;
+                    break;
+                case RoutineWait::GameSeconds:
+                    ready = _time + kTimeEpsilon >= s.until;
+                    break;
+                case RoutineWait::RealSeconds:
+                    ready = _realTime + kTimeEpsilon >= s.until;
+                    break;
+                case RoutineWait::Until:
+                    ready = s.condition == nullptr || !*s.condition || (*s.condition)();
+                    break;
+                default:
+                    break;
             }
         }
-        if (ready) ResumeSlot(i);
+        if (ready)
+            ResumeSlot(i);
     }
     CompactRoutines();
 }
@@ -501,7 +573,8 @@ void Engine::CompactRoutines() {
 
 void Engine::StopRoutine(RoutineHandle handle) {
     for (RoutineSlot& slot : _routines) {
-        if (slot.id != handle.id || !slot.root) continue;
+        if (slot.id != handle.id || !slot.root)
+            continue;
         if (slot.running) {
             slot.stopped = true;  // stops at its next wait
         } else {
@@ -514,7 +587,8 @@ void Engine::StopRoutine(RoutineHandle handle) {
 
 void Engine::StopRoutinesOf(const Component& owner) {
     for (RoutineSlot& slot : _routines) {
-        if (slot.owner != &owner || !slot.root) continue;
+        if (slot.owner != &owner || !slot.root)
+            continue;
         if (slot.running) {
             slot.stopped = true;
         } else {

@@ -94,7 +94,9 @@ public:
     // --- clocks (Time reads these)
     double time() const { return _time; }
     double realTime() const { return _realTime; }
-    float deltaTime() const { return _inPhysicsStep ? static_cast<float>(_fixedDeltaTime) : _deltaTime; }
+    float deltaTime() const {
+        return _inPhysicsStep ? static_cast<float>(_fixedDeltaTime) : _deltaTime;
+    }
     float unscaledDeltaTime() const { return _unscaledDeltaTime; }
     float timeScale() const { return _timeScale; }
     void SetTimeScale(float s) { _timeScale = s < 0.0f ? 0.0f : s; }
@@ -168,7 +170,7 @@ private:
     std::vector<Object*> _destroyQueue;
     std::vector<Object*> _destroyBatch;  // kept for its capacity
     std::vector<Ref<Component>> _firstRunQueue;
-    std::vector<Component*> _awakeQueue;   // added while the lifecycle was suspended
+    std::vector<Component*> _awakeQueue;  // added while the lifecycle was suspended
     int _suspendLifecycle = 0;
     bool _objectsErased = false;
 
@@ -202,10 +204,12 @@ T& Engine::AddService(Args&&... args) {
 template <class T>
 T* Engine::GetService() const {
     for (const auto& [type, service] : _services) {
-        if (type == std::type_index(typeid(T))) return static_cast<T*>(service.get());
+        if (type == std::type_index(typeid(T)))
+            return static_cast<T*>(service.get());
     }
     for (const auto& entry : _services) {
-        if (T* t = dynamic_cast<T*>(entry.second.get())) return t;
+        if (T* t = dynamic_cast<T*>(entry.second.get()))
+            return t;
     }
     return nullptr;
 }

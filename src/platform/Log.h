@@ -12,9 +12,15 @@ enum class LogLevel { Info, Warning, Error };
 
 namespace Log {
 void Write(LogLevel level, std::string_view line);
-inline void Info(std::string_view line) { Write(LogLevel::Info, line); }
-inline void Warning(std::string_view line) { Write(LogLevel::Warning, line); }
-inline void Error(std::string_view line) { Write(LogLevel::Error, line); }
+inline void Info(std::string_view line) {
+    Write(LogLevel::Info, line);
+}
+inline void Warning(std::string_view line) {
+    Write(LogLevel::Warning, line);
+}
+inline void Error(std::string_view line) {
+    Write(LogLevel::Error, line);
+}
 
 template <class... Args>
 void Infof(fmt::format_string<Args...> format, Args&&... args) {

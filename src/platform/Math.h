@@ -11,18 +11,29 @@ inline constexpr float Deg2Rad = PI / 180.0f;
 inline constexpr float Rad2Deg = 180.0f / PI;
 inline constexpr float Epsilon = 1e-6f;
 
-inline float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
-inline float Clamp01(float v) { return Clamp(v, 0.0f, 1.0f); }
-inline float Lerp(float a, float b, float t) { return a + (b - a) * Clamp01(t); }
-inline float LerpUnclamped(float a, float b, float t) { return a + (b - a) * t; }
+inline float Clamp(float v, float lo, float hi) {
+    return v < lo ? lo : (v > hi ? hi : v);
+}
+inline float Clamp01(float v) {
+    return Clamp(v, 0.0f, 1.0f);
+}
+inline float Lerp(float a, float b, float t) {
+    return a + (b - a) * Clamp01(t);
+}
+inline float LerpUnclamped(float a, float b, float t) {
+    return a + (b - a) * t;
+}
 inline float InverseLerp(float a, float b, float v) {
     return a == b ? 0.0f : Clamp01((v - a) / (b - a));
 }
 inline float MoveTowards(float current, float target, float maxDelta) {
-    if (std::fabs(target - current) <= maxDelta) return target;
+    if (std::fabs(target - current) <= maxDelta)
+        return target;
     return current + (target > current ? maxDelta : -maxDelta);
 }
-inline float Sign(float v) { return v >= 0.0f ? 1.0f : -1.0f; }
+inline float Sign(float v) {
+    return v >= 0.0f ? 1.0f : -1.0f;
+}
 inline bool Approximately(float a, float b) {
     return std::fabs(b - a) < std::fmax(1e-6f * std::fmax(std::fabs(a), std::fabs(b)), 1e-6f * 8);
 }
@@ -64,7 +75,9 @@ struct Vec2 {
     Vec2& operator*=(float s) { return *this = *this * s; }
     constexpr bool operator==(const Vec2&) const = default;
 };
-constexpr Vec2 operator*(float s, Vec2 v) { return v * s; }
+constexpr Vec2 operator*(float s, Vec2 v) {
+    return v * s;
+}
 
 struct Vec3 {
     float x = 0.0f;
@@ -118,7 +131,9 @@ struct Vec3 {
     constexpr bool operator==(const Vec3&) const = default;
     float operator[](int i) const { return i == 0 ? x : (i == 1 ? y : z); }
 };
-constexpr Vec3 operator*(float s, Vec3 v) { return v * s; }
+constexpr Vec3 operator*(float s, Vec3 v) {
+    return v * s;
+}
 
 struct Quat {
     float x = 0.0f;

@@ -4,8 +4,11 @@ namespace {
 int g_nextInstanceId = 1;
 }
 
-Object::Object() : _life(std::make_shared<LifeToken>(LifeToken{this})), _instanceId(g_nextInstanceId++) {}
+Object::Object()
+    : _life(std::make_shared<LifeToken>(LifeToken{this})), _instanceId(g_nextInstanceId++) {}
 
 Object::Object(const Object&) : Object() {}
 
-Object::~Object() { _life->object = nullptr; }
+Object::~Object() {
+    _life->object = nullptr;
+}

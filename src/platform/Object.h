@@ -37,7 +37,9 @@ private:
 };
 
 // True if `o` is non-null and not destroyed.
-inline bool IsAlive(const Object* o) { return o != nullptr && o->alive(); }
+inline bool IsAlive(const Object* o) {
+    return o != nullptr && o->alive();
+}
 
 // A weak reference to an engine object: null once the object is destroyed.
 template <class T>

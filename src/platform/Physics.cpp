@@ -36,15 +36,18 @@ void LayerMask::SetLayerName(int layer, std::string name) {
 }
 
 std::string LayerMask::LayerToName(int layer) {
-    if (layer < 0 || layer >= kLayerCount) return {};
+    if (layer < 0 || layer >= kLayerCount)
+        return {};
     return LayerNames()[static_cast<size_t>(layer)];
 }
 
 int LayerMask::NameToLayer(std::string_view name) {
-    if (name.empty()) return -1;
+    if (name.empty())
+        return -1;
     const auto& names = LayerNames();
     for (int i = 0; i < kLayerCount; ++i) {
-        if (names[static_cast<size_t>(i)] == name) return i;
+        if (names[static_cast<size_t>(i)] == name)
+            return i;
     }
     return -1;
 }
@@ -53,7 +56,8 @@ int LayerMask::GetMask(std::initializer_list<std::string_view> names) {
     int mask = 0;
     for (std::string_view n : names) {
         const int layer = NameToLayer(n);
-        if (layer >= 0) mask |= 1 << layer;
+        if (layer >= 0)
+            mask |= 1 << layer;
     }
     return mask;
 }
@@ -68,13 +72,17 @@ SceneObject* RaycastHit::sceneObject() const {
 // --- service
 
 PhysicsService::PhysicsService() {
-    if (g_physics != nullptr) Log::Error("A second physics service replaces the first");
+    if (g_physics != nullptr)
+        Log::Error("A second physics service replaces the first");
     g_physics = this;
 }
 PhysicsService::~PhysicsService() {
-    if (g_physics == this) g_physics = nullptr;
+    if (g_physics == this)
+        g_physics = nullptr;
 }
-PhysicsService* PhysicsService::Current() { return g_physics; }
+PhysicsService* PhysicsService::Current() {
+    return g_physics;
+}
 
 // --- Rigidbody
 
@@ -90,7 +98,8 @@ Rigidbody::Rigidbody(const Rigidbody& other)
       _angularVelocity(other.angularVelocity()) {}
 
 Rigidbody::~Rigidbody() {
-    if (_slot >= 0 && g_physics != nullptr) g_physics->ReleaseBody(*this);
+    if (_slot >= 0 && g_physics != nullptr)
+        g_physics->ReleaseBody(*this);
 }
 
 void Rigidbody::SetMass(float mass) {
@@ -115,7 +124,8 @@ void Rigidbody::SetUseGravity(bool on) {
     SettingsChanged();
 }
 void Rigidbody::SetIsKinematic(bool on) {
-    if (on == _isKinematic) return;
+    if (on == _isKinematic)
+        return;
     _isKinematic = on;
     SettingsChanged();
 }
@@ -128,7 +138,8 @@ void Rigidbody::SetFreezeRotation(bool on) {
 }
 
 void Rigidbody::SettingsChanged() {
-    if (_slot >= 0 && g_physics != nullptr) g_physics->BodyChanged(*this);
+    if (_slot >= 0 && g_physics != nullptr)
+        g_physics->BodyChanged(*this);
 }
 
 Vec3 Rigidbody::velocity() const {
@@ -136,19 +147,21 @@ Vec3 Rigidbody::velocity() const {
 }
 void Rigidbody::SetVelocity(Vec3 v) {
     _velocity = v;
-    if (_slot >= 0 && g_physics != nullptr) g_physics->SetVelocity(*this, v, false);
+    if (_slot >= 0 && g_physics != nullptr)
+        g_physics->SetVelocity(*this, v, false);
 }
 Vec3 Rigidbody::angularVelocity() const {
-    return _slot >= 0 && g_physics != nullptr ? g_physics->Velocity(*this, true)
-                                              : _angularVelocity;
+    return _slot >= 0 && g_physics != nullptr ? g_physics->Velocity(*this, true) : _angularVelocity;
 }
 void Rigidbody::SetAngularVelocity(Vec3 w) {
     _angularVelocity = w;
-    if (_slot >= 0 && g_physics != nullptr) g_physics->SetVelocity(*this, w, true);
+    if (_slot >= 0 && g_physics != nullptr)
+        g_physics->SetVelocity(*this, w, true);
 }
 
 void Rigidbody::AddForce(Vec3 force, ForceMode mode) {
-    if (_isKinematic) return;
+    if (_isKinematic)
+        return;
     if (_slot >= 0 && g_physics != nullptr) {
         g_physics->AddForce(*this, force, mode, false);
     } else if (mode == ForceMode::Impulse) {
@@ -161,7 +174,8 @@ void Rigidbody::AddRelativeForce(Vec3 force, ForceMode mode) {
     AddForce(sceneObject().TransformDirection(force), mode);
 }
 void Rigidbody::AddTorque(Vec3 torque, ForceMode mode) {
-    if (_isKinematic) return;
+    if (_isKinematic)
+        return;
     if (_slot >= 0 && g_physics != nullptr) {
         g_physics->AddForce(*this, torque, mode, true);
     } else if (mode == ForceMode::VelocityChange) {
@@ -176,14 +190,17 @@ bool Rigidbody::IsSleeping() const {
     return _slot >= 0 && g_physics != nullptr && g_physics->IsSleeping(*this);
 }
 void Rigidbody::Sleep() {
-    if (_slot >= 0 && g_physics != nullptr) g_physics->SetSleeping(*this, true);
+    if (_slot >= 0 && g_physics != nullptr)
+        g_physics->SetSleeping(*this, true);
 }
 void Rigidbody::WakeUp() {
-    if (_slot >= 0 && g_physics != nullptr) g_physics->SetSleeping(*this, false);
+    if (_slot >= 0 && g_physics != nullptr)
+        g_physics->SetSleeping(*this, false);
 }
 
 void Rigidbody::OnEnabled() {
-    if (g_physics != nullptr) g_physics->AddBody(*this);
+    if (g_physics != nullptr)
+        g_physics->AddBody(*this);
 }
 void Rigidbody::OnDisabled() {
     if (_slot >= 0 && g_physics != nullptr) {
@@ -194,18 +211,22 @@ void Rigidbody::OnDisabled() {
     }
 }
 void Rigidbody::OnDestroyed() {
-    if (_slot >= 0 && g_physics != nullptr) g_physics->ReleaseBody(*this);
+    if (_slot >= 0 && g_physics != nullptr)
+        g_physics->ReleaseBody(*this);
 }
 
 // --- ConstantForce
 
 void ConstantForce::OnPhysicsStep() {
     Rigidbody* rb = GetComponent<Rigidbody>();
-    if (rb == nullptr || rb->isKinematic()) return;
+    if (rb == nullptr || rb->isKinematic())
+        return;
     const Vec3 f = force + sceneObject().TransformDirection(relativeForce);
     const Vec3 t = torque + sceneObject().TransformDirection(relativeTorque);
-    if (f.sqrMagnitude() > 0.0f) rb->AddForce(f, ForceMode::Force);
-    if (t.sqrMagnitude() > 0.0f) rb->AddTorque(t, ForceMode::Force);
+    if (f.sqrMagnitude() > 0.0f)
+        rb->AddForce(f, ForceMode::Force);
+    if (t.sqrMagnitude() > 0.0f)
+        rb->AddTorque(t, ForceMode::Force);
 }
 
 // --- Collider
@@ -214,11 +235,13 @@ Collider::Collider(const Collider& other)
     : Component(other), _isTrigger(other._isTrigger), _center(other._center) {}
 
 Collider::~Collider() {
-    if (_slot >= 0 && g_physics != nullptr) g_physics->ReleaseCollider(*this);
+    if (_slot >= 0 && g_physics != nullptr)
+        g_physics->ReleaseCollider(*this);
 }
 
 void Collider::SetIsTrigger(bool on) {
-    if (on == _isTrigger) return;
+    if (on == _isTrigger)
+        return;
     _isTrigger = on;
     ShapeChanged();
 }
@@ -227,19 +250,25 @@ void Collider::SetCenter(Vec3 c) {
     ShapeChanged();
 }
 void Collider::ShapeChanged() {
-    if (_slot >= 0 && g_physics != nullptr) g_physics->ColliderChanged(*this);
+    if (_slot >= 0 && g_physics != nullptr)
+        g_physics->ColliderChanged(*this);
 }
 
-Rigidbody* Collider::attachedRigidbody() const { return GetComponentInParent<Rigidbody>(true); }
+Rigidbody* Collider::attachedRigidbody() const {
+    return GetComponentInParent<Rigidbody>(true);
+}
 
 void Collider::OnEnabled() {
-    if (g_physics != nullptr) g_physics->AddCollider(*this);
+    if (g_physics != nullptr)
+        g_physics->AddCollider(*this);
 }
 void Collider::OnDisabled() {
-    if (_slot >= 0 && g_physics != nullptr) g_physics->RemoveCollider(*this);
+    if (_slot >= 0 && g_physics != nullptr)
+        g_physics->RemoveCollider(*this);
 }
 void Collider::OnDestroyed() {
-    if (_slot >= 0 && g_physics != nullptr) g_physics->ReleaseCollider(*this);
+    if (_slot >= 0 && g_physics != nullptr)
+        g_physics->ReleaseCollider(*this);
 }
 
 void BoxCollider::SetSize(Vec3 size) {
@@ -271,20 +300,29 @@ void CapsuleCollider::SetDirection(int axis) {
 // --- queries
 
 namespace Physics {
-Vec3 gravity() { return g_physics != nullptr ? g_physics->gravity() : Vec3(0, -9.81f, 0); }
-void SetGravity(Vec3 g) {
-    if (g_physics != nullptr) g_physics->SetGravity(g);
+Vec3 gravity() {
+    return g_physics != nullptr ? g_physics->gravity() : Vec3(0, -9.81f, 0);
 }
-bool queriesHitTriggers() { return g_queriesHitTriggers; }
-void SetQueriesHitTriggers(bool on) { g_queriesHitTriggers = on; }
+void SetGravity(Vec3 g) {
+    if (g_physics != nullptr)
+        g_physics->SetGravity(g);
+}
+bool queriesHitTriggers() {
+    return g_queriesHitTriggers;
+}
+void SetQueriesHitTriggers(bool on) {
+    g_queriesHitTriggers = on;
+}
 void IgnoreLayerCollision(int layer1, int layer2, bool ignore) {
-    if (g_physics != nullptr) g_physics->IgnoreLayerCollision(layer1, layer2, ignore);
+    if (g_physics != nullptr)
+        g_physics->IgnoreLayerCollision(layer1, layer2, ignore);
 }
 bool GetIgnoreLayerCollision(int layer1, int layer2) {
     return g_physics != nullptr && g_physics->GetIgnoreLayerCollision(layer1, layer2);
 }
 void SyncTransforms() {
-    if (g_physics != nullptr) g_physics->SyncTransforms();
+    if (g_physics != nullptr)
+        g_physics->SyncTransforms();
 }
 
 bool Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance, int layerMask,
@@ -307,9 +345,8 @@ bool SphereCast(Vec3 origin, float radius, Vec3 direction, RaycastHit& hit, floa
     return SphereCastNonAlloc(origin, radius, direction, &hit, 1, maxDistance, layerMask,
                               triggers) > 0;
 }
-int SphereCastNonAlloc(Vec3 origin, float radius, Vec3 direction, RaycastHit* results,
-                       int capacity, float maxDistance, int layerMask,
-                       QueryTriggerInteraction triggers) {
+int SphereCastNonAlloc(Vec3 origin, float radius, Vec3 direction, RaycastHit* results, int capacity,
+                       float maxDistance, int layerMask, QueryTriggerInteraction triggers) {
     if (g_physics == nullptr || results == nullptr || capacity <= 0 ||
         direction.sqrMagnitude() == 0.0f || !(maxDistance > 0.0f) || !(radius >= 0.0f)) {
         return 0;
@@ -319,7 +356,8 @@ int SphereCastNonAlloc(Vec3 origin, float radius, Vec3 direction, RaycastHit* re
 }
 int OverlapSphereNonAlloc(Vec3 center, float radius, Collider** results, int capacity,
                           int layerMask, QueryTriggerInteraction triggers) {
-    if (g_physics == nullptr || results == nullptr || capacity <= 0 || !(radius >= 0.0f)) return 0;
+    if (g_physics == nullptr || results == nullptr || capacity <= 0 || !(radius >= 0.0f))
+        return 0;
     return g_physics->OverlapSphere(center, radius, results, capacity, layerMask,
                                     HitTriggers(triggers));
 }

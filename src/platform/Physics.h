@@ -375,9 +375,8 @@ bool SphereCast(Vec3 origin, float radius, Vec3 direction, RaycastHit& hit,
                 float maxDistance = kInfinity, int layerMask = LayerMask::kEverything,
                 QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
 // Every hit of a swept sphere, up to `capacity`, nearest first; returns the number written.
-int SphereCastNonAlloc(Vec3 origin, float radius, Vec3 direction, RaycastHit* results,
-                       int capacity, float maxDistance = kInfinity,
-                       int layerMask = LayerMask::kEverything,
+int SphereCastNonAlloc(Vec3 origin, float radius, Vec3 direction, RaycastHit* results, int capacity,
+                       float maxDistance = kInfinity, int layerMask = LayerMask::kEverything,
                        QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
 // Colliders touching or inside a sphere, up to `capacity`; returns the number written. The order
 // is the world's, the same for the same scene.

@@ -3,10 +3,10 @@
 #include "platform/Input.h"
 #include "platform/UI.h"
 #include "platform/bullet/PhysicsWorld.h"
-#include "platform/tween/TweenService.h"
 #include "platform/headless/HeadlessAudio.h"
 #include "platform/headless/HeadlessHaptics.h"
 #include "platform/headless/HeadlessInput.h"
+#include "platform/tween/TweenService.h"
 
 void ConnectInputAndUI(InputService& input, UIEventSystem& ui) {
     input.SetPointerOverUIQuery([](Vec2 position) { return UI::IsPointerOverUIElement(position); });
@@ -14,7 +14,8 @@ void ConnectInputAndUI(InputService& input, UIEventSystem& ui) {
         int n = 0;
         for (int i = 0; i < input.touchCount() && n < capacity; ++i) {
             const Touch& t = input.touch(i);
-            out[n++] = {t.fingerId, t.position, t.phase != TouchPhase::Ended && t.phase != TouchPhase::Canceled};
+            out[n++] = {t.fingerId, t.position,
+                        t.phase != TouchPhase::Ended && t.phase != TouchPhase::Canceled};
         }
         if (n < capacity && (input.mouseHeld(0) || input.mouseUp(0))) {
             out[n++] = {-1, input.mousePosition(), input.mouseHeld(0)};

@@ -39,13 +39,18 @@ Generator& Gen() {
 }
 
 // [0, 1) with 24 bits of precision.
-float Unit() { return static_cast<float>(Gen().Next() >> 8) * (1.0f / 16777216.0f); }
+float Unit() {
+    return static_cast<float>(Gen().Next() >> 8) * (1.0f / 16777216.0f);
+}
 }  // namespace
 
-void Random::InitState(uint64_t seed) { Gen().Seed(seed); }
+void Random::InitState(uint64_t seed) {
+    Gen().Seed(seed);
+}
 
 int Random::Range(int minInclusive, int maxExclusive) {
-    if (maxExclusive <= minInclusive) return minInclusive;
+    if (maxExclusive <= minInclusive)
+        return minInclusive;
     const uint64_t span = static_cast<uint64_t>(static_cast<int64_t>(maxExclusive) - minInclusive);
     // Lemire's multiply-shift, with rejection to remove the bias.
     uint64_t m = static_cast<uint64_t>(Gen().Next()) * span;
@@ -60,7 +65,9 @@ int Random::Range(int minInclusive, int maxExclusive) {
     return static_cast<int>(minInclusive + static_cast<int64_t>(m >> 32));
 }
 
-float Random::value() { return static_cast<float>(Gen().Next()) * (1.0f / 4294967295.0f); }
+float Random::value() {
+    return static_cast<float>(Gen().Next()) * (1.0f / 4294967295.0f);
+}
 
 float Random::Range(float minInclusive, float maxInclusive) {
     return minInclusive + (maxInclusive - minInclusive) * value();
@@ -69,20 +76,23 @@ float Random::Range(float minInclusive, float maxInclusive) {
 Vec3 Random::insideUnitSphere() {
     for (;;) {
         const Vec3 p(Unit() * 2.0f - 1.0f, Unit() * 2.0f - 1.0f, Unit() * 2.0f - 1.0f);
-        if (p.sqrMagnitude() <= 1.0f) return p;
+        if (p.sqrMagnitude() <= 1.0f)
+            return p;
     }
 }
 
 Vec2 Random::insideUnitCircle() {
     for (;;) {
         const Vec2 p(Unit() * 2.0f - 1.0f, Unit() * 2.0f - 1.0f);
-        if (p.sqrMagnitude() <= 1.0f) return p;
+        if (p.sqrMagnitude() <= 1.0f)
+            return p;
     }
 }
 
 Vec3 Random::onUnitSphere() {
     for (;;) {
         const Vec3 p = insideUnitSphere();
-        if (p.sqrMagnitude() > 1e-4f) return p.normalized();
+        if (p.sqrMagnitude() > 1e-4f)
+            return p.normalized();
     }
 }

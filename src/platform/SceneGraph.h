@@ -55,11 +55,13 @@ public:
     }
     template <class T>
     void Apply(Ref<T>& ref) const {
-        if (Object* copy = Find(ref.raw())) ref = static_cast<T*>(copy);
+        if (Object* copy = Find(ref.raw()))
+            ref = static_cast<T*>(copy);
     }
     template <class T>
     void Apply(T*& ptr) const {
-        if (Object* copy = Find(ptr)) ptr = static_cast<T*>(copy);
+        if (Object* copy = Find(ptr))
+            ptr = static_cast<T*>(copy);
     }
 
 private:
@@ -127,9 +129,9 @@ private:
 
     SceneObject* _owner = nullptr;
     bool _enabled = true;
-    bool _created = false;     // OnCreated ran
-    bool _live = false;        // OnEnabled ran and OnDisabled has not since
-    bool _started = false;     // OnFirstRun ran
+    bool _created = false;  // OnCreated ran
+    bool _live = false;     // OnEnabled ran and OnDisabled has not since
+    bool _started = false;  // OnFirstRun ran
     bool _queuedFirstRun = false;
     bool _destroyQueued = false;
 };
@@ -147,12 +149,16 @@ std::unique_ptr<Component> CloneComponent(const T& original) {
 
 // Put at the top of a component class body: gives its type name and its copy. Leaves the access
 // at public.
-#define TL_COMPONENT(Type)                                                          \
-public:                                                                            \
-    static constexpr std::string_view StaticTypeName() { return #Type; }           \
-    std::string_view TypeName() const override { return StaticTypeName(); }       \
-    std::unique_ptr<Component> Clone() const override {                            \
-        return CloneComponent<Type>(*this);                                        \
+#define TL_COMPONENT(Type)                               \
+public:                                                  \
+    static constexpr std::string_view StaticTypeName() { \
+        return #Type;                                    \
+    }                                                    \
+    std::string_view TypeName() const override {         \
+        return StaticTypeName();                         \
+    }                                                    \
+    std::unique_ptr<Component> Clone() const override {  \
+        return CloneComponent<Type>(*this);              \
     }
 
 // For physics and other services: delivers contact hooks to every created component of an object
@@ -364,8 +370,10 @@ T& SceneObject::AddComponent(Args&&... args) {
 template <class T>
 T* SceneObject::GetComponent() const {
     for (const auto& c : _components) {
-        if (!c->alive()) continue;
-        if (T* t = dynamic_cast<T*>(c.get())) return t;
+        if (!c->alive())
+            continue;
+        if (T* t = dynamic_cast<T*>(c.get()))
+            return t;
     }
     return nullptr;
 }
@@ -374,23 +382,29 @@ template <class T>
 std::vector<T*> SceneObject::GetComponents() const {
     std::vector<T*> out;
     for (const auto& c : _components) {
-        if (!c->alive()) continue;
-        if (T* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        if (!c->alive())
+            continue;
+        if (T* t = dynamic_cast<T*>(c.get()))
+            out.push_back(t);
     }
     return out;
 }
 
 template <class T, class Visit>
 bool SceneObject::VisitChildren(bool includeInactive, Visit&& visit) const {
-    if (!alive() || (!includeInactive && !_activeInHierarchy)) return false;
+    if (!alive() || (!includeInactive && !_activeInHierarchy))
+        return false;
     for (const auto& c : _components) {
-        if (!c->alive()) continue;
+        if (!c->alive())
+            continue;
         if (T* t = dynamic_cast<T*>(c.get())) {
-            if (visit(t)) return true;
+            if (visit(t))
+                return true;
         }
     }
     for (const SceneObject* child : _children) {
-        if (child->template VisitChildren<T>(includeInactive, visit)) return true;
+        if (child->template VisitChildren<T>(includeInactive, visit))
+            return true;
     }
     return false;
 }
@@ -418,8 +432,10 @@ std::vector<T*> SceneObject::GetComponentsInChildren(bool includeInactive) const
 template <class T>
 T* SceneObject::GetComponentInParent(bool includeInactive) const {
     for (const SceneObject* o = this; o != nullptr; o = o->_parent) {
-        if (!includeInactive && !o->_activeInHierarchy) continue;
-        if (T* t = o->GetComponent<T>()) return t;
+        if (!includeInactive && !o->_activeInHierarchy)
+            continue;
+        if (T* t = o->GetComponent<T>())
+            return t;
     }
     return nullptr;
 }
@@ -428,10 +444,13 @@ template <class T>
 std::vector<T*> FindObjectsOfType(bool includeInactive) {
     std::vector<T*> out;
     for (SceneObject* o : AllSceneObjects()) {
-        if (!o->alive() || (!includeInactive && !o->activeInHierarchy())) continue;
+        if (!o->alive() || (!includeInactive && !o->activeInHierarchy()))
+            continue;
         for (const auto& c : o->components()) {
-            if (!c->alive()) continue;
-            if (T* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (!c->alive())
+                continue;
+            if (T* t = dynamic_cast<T*>(c.get()))
+                out.push_back(t);
         }
     }
     return out;
@@ -440,8 +459,10 @@ std::vector<T*> FindObjectsOfType(bool includeInactive) {
 template <class T>
 T* FindObjectOfType(bool includeInactive) {
     for (SceneObject* o : AllSceneObjects()) {
-        if (!o->alive() || (!includeInactive && !o->activeInHierarchy())) continue;
-        if (T* t = o->GetComponent<T>()) return t;
+        if (!o->alive() || (!includeInactive && !o->activeInHierarchy()))
+            continue;
+        if (T* t = o->GetComponent<T>())
+            return t;
     }
     return nullptr;
 }

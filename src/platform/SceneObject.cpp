@@ -23,12 +23,14 @@ void SceneObject::SetLayer(int layer) {
         Log::Errorf("Layer {} of {} is outside 0..31; left at {}", layer, _name, _layer);
         return;
     }
-    if (layer != _layer) ++g_changeCount;
+    if (layer != _layer)
+        ++g_changeCount;
     _layer = layer;
 }
 
 void SceneObject::SetActive(bool active) {
-    if (_activeSelf == active) return;
+    if (_activeSelf == active)
+        return;
     _activeSelf = active;
     const bool before = _activeInHierarchy;
     RefreshActiveInHierarchy();
@@ -39,26 +41,31 @@ void SceneObject::SetActive(bool active) {
 
 void SceneObject::RefreshActiveInHierarchy() {
     const bool now = _activeSelf && (_parent == nullptr || _parent->_activeInHierarchy);
-    if (now == _activeInHierarchy) return;
+    if (now == _activeInHierarchy)
+        return;
     _activeInHierarchy = now;
-    for (SceneObject* child : _children) child->RefreshActiveInHierarchy();
+    for (SceneObject* child : _children)
+        child->RefreshActiveInHierarchy();
 }
 
 SceneObject& SceneObject::root() {
     SceneObject* o = this;
-    while (o->_parent != nullptr) o = o->_parent;
+    while (o->_parent != nullptr)
+        o = o->_parent;
     return *o;
 }
 
 bool SceneObject::IsChildOf(const SceneObject& ancestor) const {
     for (const SceneObject* o = this; o != nullptr; o = o->_parent) {
-        if (o == &ancestor) return true;
+        if (o == &ancestor)
+            return true;
     }
     return false;
 }
 
 void SceneObject::SetParent(SceneObject* parent, bool worldPositionStays) {
-    if (parent == _parent) return;
+    if (parent == _parent)
+        return;
     if (parent != nullptr && parent->IsChildOf(*this)) {
         Log::Errorf("Cannot make {} a child of its own descendant {}", _name, parent->_name);
         return;
@@ -78,7 +85,8 @@ void SceneObject::SetParent(SceneObject* parent, bool worldPositionStays) {
     _parent = parent;
     if (parent != nullptr) {
         parent->_children.push_back(this);
-        if (!_isTemplate) _sceneIndex = parent->_sceneIndex;
+        if (!_isTemplate)
+            _sceneIndex = parent->_sceneIndex;
     }
     MarkTransformDirty();
     if (worldPositionStays) {
@@ -98,13 +106,15 @@ void SceneObject::SetParent(SceneObject* parent, bool worldPositionStays) {
 }
 
 int SceneObject::GetSiblingIndex() const {
-    if (_parent == nullptr) return 0;
+    if (_parent == nullptr)
+        return 0;
     const auto& s = _parent->_children;
     return static_cast<int>(std::find(s.begin(), s.end(), this) - s.begin());
 }
 
 void SceneObject::SetSiblingIndex(int index) {
-    if (_parent == nullptr) return;
+    if (_parent == nullptr)
+        return;
     auto& s = _parent->_children;
     s.erase(std::find(s.begin(), s.end(), this));
     index = std::clamp(index, 0, static_cast<int>(s.size()));
@@ -123,7 +133,8 @@ SceneObject* SceneObject::Find(std::string_view path) const {
                 break;
             }
         }
-        if (next == nullptr) return nullptr;
+        if (next == nullptr)
+            return nullptr;
         current = next;
         path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
     }
@@ -132,22 +143,27 @@ SceneObject* SceneObject::Find(std::string_view path) const {
 
 std::string SceneObject::path() const {
     std::string p = _name;
-    for (const SceneObject* o = _parent; o != nullptr; o = o->_parent) p = o->_name + "/" + p;
+    for (const SceneObject* o = _parent; o != nullptr; o = o->_parent)
+        p = o->_name + "/" + p;
     return p;
 }
 
 // --- transform
 
-std::uint64_t SceneObject::changeCount() { return g_changeCount; }
+std::uint64_t SceneObject::changeCount() {
+    return g_changeCount;
+}
 
 void SceneObject::MarkTransformDirty() {
     // A dirty object has not been read since its last change, so its version moved on already;
     // descendants of a dirty object are dirty too.
-    if (_worldDirty) return;
+    if (_worldDirty)
+        return;
     _worldDirty = true;
     ++_transformVersion;
     ++g_changeCount;
-    for (SceneObject* child : _children) child->MarkTransformDirty();
+    for (SceneObject* child : _children)
+        child->MarkTransformDirty();
 }
 
 void SceneObject::SetLocalPosition(Vec3 p) {
@@ -174,7 +190,8 @@ const Mat4& SceneObject::localToWorldMatrix() const {
 
 Quat SceneObject::rotation() const {
     Quat q = _localRotation;
-    for (const SceneObject* o = _parent; o != nullptr; o = o->_parent) q = o->_localRotation * q;
+    for (const SceneObject* o = _parent; o != nullptr; o = o->_parent)
+        q = o->_localRotation * q;
     return q;
 }
 
@@ -193,7 +210,8 @@ void SceneObject::SetPositionAndRotation(Vec3 p, Quat q) {
 
 Vec3 SceneObject::lossyScale() const {
     Vec3 s = _localScale;
-    for (const SceneObject* o = _parent; o != nullptr; o = o->_parent) s = Vec3::Scale(s, o->_localScale);
+    for (const SceneObject* o = _parent; o != nullptr; o = o->_parent)
+        s = Vec3::Scale(s, o->_localScale);
     return s;
 }
 
@@ -212,7 +230,8 @@ void SceneObject::Rotate(Vec3 eulerDeg, Space space) {
 
 void SceneObject::LookAt(Vec3 worldTarget, Vec3 worldUp) {
     const Vec3 dir = worldTarget - position();
-    if (dir.sqrMagnitude() > 0.0f) SetRotation(Quat::LookRotation(dir, worldUp));
+    if (dir.sqrMagnitude() > 0.0f)
+        SetRotation(Quat::LookRotation(dir, worldUp));
 }
 
 // --- components
@@ -221,14 +240,16 @@ Component& SceneObject::AddComponent(std::unique_ptr<Component> component) {
     Component& c = *component;
     c._owner = this;
     _components.push_back(std::move(component));
-    if (!_isTemplate && Engine::HasCurrent()) Engine::Current().OnComponentAdded(c);
+    if (!_isTemplate && Engine::HasCurrent())
+        Engine::Current().OnComponentAdded(c);
     return c;
 }
 
 Component::~Component() = default;
 
 void Component::SetEnabled(bool enabled) {
-    if (_enabled == enabled) return;
+    if (_enabled == enabled)
+        return;
     _enabled = enabled;
     if (_owner != nullptr && !_owner->_isTemplate && Engine::HasCurrent()) {
         Engine::Current().OnComponentEnabledChanged(*this);
@@ -245,52 +266,63 @@ RoutineHandle Component::StartRoutine(Routine routine) {
 }
 
 void Component::StopRoutine(RoutineHandle& handle) {
-    if (handle) Engine::Current().StopRoutine(handle);
+    if (handle)
+        Engine::Current().StopRoutine(handle);
     handle = {};
 }
 
-void Component::StopAllRoutines() { Engine::Current().StopRoutinesOf(*this); }
+void Component::StopAllRoutines() {
+    Engine::Current().StopRoutinesOf(*this);
+}
 
 namespace {
 template <class Fn>
 void ForContactReceivers(SceneObject& object, Fn fn) {
-    if (!object.alive() || !object.activeInHierarchy()) return;
+    if (!object.alive() || !object.activeInHierarchy())
+        return;
     const auto& comps = object.components();
     for (size_t i = 0; i < comps.size(); ++i) {
         Component* c = comps[i].get();
-        if (c->alive()) fn(c);
+        if (c->alive())
+            fn(c);
     }
 }
 }  // namespace
 
 void ComponentHooks::TriggerEntered(SceneObject& object, Collider& other) {
     ForContactReceivers(object, [&](Component* c) {
-        if (c->_created) c->OnTriggerEntered(other);
+        if (c->_created)
+            c->OnTriggerEntered(other);
     });
 }
 void ComponentHooks::TriggerStaying(SceneObject& object, Collider& other) {
     ForContactReceivers(object, [&](Component* c) {
-        if (c->_created) c->OnTriggerStaying(other);
+        if (c->_created)
+            c->OnTriggerStaying(other);
     });
 }
 void ComponentHooks::TriggerExited(SceneObject& object, Collider& other) {
     ForContactReceivers(object, [&](Component* c) {
-        if (c->_created) c->OnTriggerExited(other);
+        if (c->_created)
+            c->OnTriggerExited(other);
     });
 }
 void ComponentHooks::ControllerHitOn(SceneObject& object, const ControllerHit& hit) {
     ForContactReceivers(object, [&](Component* c) {
-        if (c->_created) c->OnControllerHit(hit);
+        if (c->_created)
+            c->OnControllerHit(hit);
     });
 }
 
 // --- free functions
 
 void Destroy(Object* object) {
-    if (Engine::HasCurrent()) Engine::Current().Destroy(object);
+    if (Engine::HasCurrent())
+        Engine::Current().Destroy(object);
 }
 
-SceneObject& Instantiate(const SceneObject& original, SceneObject* parent, bool worldPositionStays) {
+SceneObject& Instantiate(const SceneObject& original, SceneObject* parent,
+                         bool worldPositionStays) {
     return Engine::Current().Instantiate(original, parent, worldPositionStays);
 }
 
@@ -305,14 +337,18 @@ SceneObject& CreateTemplate(std::string name, SceneObject* parent) {
     return Engine::Current().CreateObject(std::move(name), parent, true);
 }
 
-void KeepAcrossLoads(SceneObject& object) { Engine::Current().KeepAcrossLoads(object); }
+void KeepAcrossLoads(SceneObject& object) {
+    Engine::Current().KeepAcrossLoads(object);
+}
 
 const std::vector<SceneObject*>& AllSceneObjects() {
     static const std::vector<SceneObject*> none;
     return Engine::HasCurrent() ? Engine::Current().objects() : none;
 }
 
-void SceneManager::LoadScene(int buildIndex) { Engine::Current().LoadScene(buildIndex); }
+void SceneManager::LoadScene(int buildIndex) {
+    Engine::Current().LoadScene(buildIndex);
+}
 int SceneManager::sceneCountInBuildSettings() {
     return Engine::HasCurrent() ? static_cast<int>(Engine::Current().buildList().size()) : 0;
 }
@@ -320,9 +356,11 @@ int SceneManager::activeSceneBuildIndex() {
     return Engine::HasCurrent() ? Engine::Current().activeSceneIndex() : -1;
 }
 std::string SceneManager::activeSceneName() {
-    if (!Engine::HasCurrent()) return {};
+    if (!Engine::HasCurrent())
+        return {};
     const Engine& e = Engine::Current();
     const int i = e.activeSceneIndex();
-    return i >= 0 && i < static_cast<int>(e.buildList().size()) ? e.buildList()[static_cast<size_t>(i)].name
-                                                                  : std::string();
+    return i >= 0 && i < static_cast<int>(e.buildList().size())
+               ? e.buildList()[static_cast<size_t>(i)].name
+               : std::string();
 }

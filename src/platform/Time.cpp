@@ -4,10 +4,14 @@
 #include "platform/Engine.h"
 
 namespace {
-Engine* CurrentOrNull() { return Engine::HasCurrent() ? &Engine::Current() : nullptr; }
+Engine* CurrentOrNull() {
+    return Engine::HasCurrent() ? &Engine::Current() : nullptr;
+}
 }  // namespace
 
-float Time::time() { return static_cast<float>(timeAsDouble()); }
+float Time::time() {
+    return static_cast<float>(timeAsDouble());
+}
 double Time::timeAsDouble() {
     Engine* e = CurrentOrNull();
     return e ? e->time() : 0.0;
@@ -20,7 +24,9 @@ float Time::unscaledDeltaTime() {
     Engine* e = CurrentOrNull();
     return e ? e->unscaledDeltaTime() : 0.0f;
 }
-float Time::realtimeSinceStartup() { return static_cast<float>(realtimeAsDouble()); }
+float Time::realtimeSinceStartup() {
+    return static_cast<float>(realtimeAsDouble());
+}
 double Time::realtimeAsDouble() {
     Engine* e = CurrentOrNull();
     return e ? e->realTime() : 0.0;
@@ -30,7 +36,8 @@ float Time::timeScale() {
     return e ? e->timeScale() : 1.0f;
 }
 void Time::SetTimeScale(float scale) {
-    if (Engine* e = CurrentOrNull()) e->SetTimeScale(scale);
+    if (Engine* e = CurrentOrNull())
+        e->SetTimeScale(scale);
 }
 float Time::fixedDeltaTime() {
     Engine* e = CurrentOrNull();
@@ -41,7 +48,8 @@ float Time::maximumDeltaTime() {
     return e ? e->maximumDeltaTime() : 1.0f / 3.0f;
 }
 void Time::SetMaximumDeltaTime(float seconds) {
-    if (Engine* e = CurrentOrNull()) e->SetMaximumDeltaTime(seconds);
+    if (Engine* e = CurrentOrNull())
+        e->SetMaximumDeltaTime(seconds);
 }
 int Time::frameCount() {
     Engine* e = CurrentOrNull();
@@ -53,12 +61,14 @@ int Application::targetFrameRate() {
     return e ? e->targetFrameRate() : -1;
 }
 void Application::SetTargetFrameRate(int fps) {
-    if (Engine* e = CurrentOrNull()) e->SetTargetFrameRate(fps);
+    if (Engine* e = CurrentOrNull())
+        e->SetTargetFrameRate(fps);
 }
 
 // --- routines
 
-void Routine::promise_type::WaitAwaiter::await_suspend(std::coroutine_handle<promise_type> h) const noexcept {
+void Routine::promise_type::WaitAwaiter::await_suspend(
+    std::coroutine_handle<promise_type> h) const noexcept {
     RoutineState& s = *promise->state;
     s.leaf = h;
     s.wait = wait;
@@ -88,7 +98,8 @@ Routine::promise_type::WaitAwaiter Routine::promise_type::await_transform(NextFr
 }
 
 Routine::~Routine() {
-    if (_handle) _handle.destroy();
+    if (_handle)
+        _handle.destroy();
 }
 
 std::coroutine_handle<> Routine::await_suspend(Handle parent) noexcept {
@@ -100,5 +111,6 @@ std::coroutine_handle<> Routine::await_suspend(Handle parent) noexcept {
 }
 
 void Routine::await_resume() {
-    if (_handle && _handle.promise().error) std::rethrow_exception(_handle.promise().error);
+    if (_handle && _handle.promise().error)
+        std::rethrow_exception(_handle.promise().error);
 }

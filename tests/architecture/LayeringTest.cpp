@@ -21,13 +21,17 @@ struct Include {
 // `<x>` or `"x"` of an #include line, brackets or quotes kept.
 std::optional<std::string> IncludeTarget(const std::string& line) {
     size_t i = line.find_first_not_of(" \t");
-    if (i == std::string::npos || line[i] != '#') return std::nullopt;
+    if (i == std::string::npos || line[i] != '#')
+        return std::nullopt;
     i = line.find_first_not_of(" \t", i + 1);
-    if (i == std::string::npos || line.compare(i, 7, "include") != 0) return std::nullopt;
+    if (i == std::string::npos || line.compare(i, 7, "include") != 0)
+        return std::nullopt;
     i = line.find_first_of("<\"", i + 7);
-    if (i == std::string::npos) return std::nullopt;
+    if (i == std::string::npos)
+        return std::nullopt;
     const size_t end = line.find(line[i] == '<' ? '>' : '"', i + 1);
-    if (end == std::string::npos) return std::nullopt;
+    if (end == std::string::npos)
+        return std::nullopt;
     return line.substr(i, end - i + 1);
 }
 
@@ -35,40 +39,49 @@ std::vector<Include> IncludesUnder(const fs::path& dir, bool headersOnly, bool r
     std::vector<Include> out;
     auto scan = [&](const fs::path& p) {
         const auto ext = p.extension();
-        if (ext != ".h" && (headersOnly || ext != ".cpp")) return;
+        if (ext != ".h" && (headersOnly || ext != ".cpp"))
+            return;
         std::ifstream in(p);
         std::string text;
         for (int n = 1; std::getline(in, text); ++n) {
-            if (auto target = IncludeTarget(text)) out.push_back({p.string(), n, *target});
+            if (auto target = IncludeTarget(text))
+                out.push_back({p.string(), n, *target});
         }
     };
-    if (!fs::exists(dir)) return out;
+    if (!fs::exists(dir))
+        return out;
     if (recursive) {
-        for (const auto& e : fs::recursive_directory_iterator(dir)) scan(e.path());
+        for (const auto& e : fs::recursive_directory_iterator(dir))
+            scan(e.path());
     } else {
-        for (const auto& e : fs::directory_iterator(dir)) scan(e.path());
+        for (const auto& e : fs::directory_iterator(dir))
+            scan(e.path());
     }
     return out;
 }
 
 bool StartsWithAny(const std::string& s, const std::vector<std::string>& prefixes) {
     for (const auto& p : prefixes) {
-        if (s.rfind(p, 0) == 0) return true;
+        if (s.rfind(p, 0) == 0)
+            return true;
     }
     return false;
 }
 
-const std::vector<std::string> kBackendLibraries = {"<SDL", "<epoxy", "<GL", "<bt", "<Bullet", "<bullet",
-                                                    "<openssl", "<pugixml", "<stb"};
+const std::vector<std::string> kBackendLibraries = {
+    "<SDL", "<epoxy", "<GL", "<bt", "<Bullet", "<bullet", "<openssl", "<pugixml", "<stb"};
 
 TEST(Layering, GameCodeIncludesOnlyPlatformGameAndStandardHeaders) {
     const fs::path src = fs::path(TRACKLAYER_SOURCE_DIR) / "src";
-    const std::vector<std::string> gameFolders = {"events/", "game/", "levels/", "rails/", "crew/", "cart/",
-                                                  "input/", "camera/", "ui/", "feedback/"};
+    const std::vector<std::string> gameFolders = {"events/", "game/",    "levels/", "rails/",
+                                                  "crew/",   "cart/",    "input/",  "camera/",
+                                                  "ui/",     "feedback/"};
     std::vector<std::string> quoted = {"\"platform/"};
-    for (const auto& g : gameFolders) quoted.push_back("\"" + g);
+    for (const auto& g : gameFolders)
+        quoted.push_back("\"" + g);
     std::vector<std::string> libraries = kBackendLibraries;
-    for (const char* extra : {"<glm", "<fmt", "<nlohmann"}) libraries.push_back(extra);
+    for (const char* extra : {"<glm", "<fmt", "<nlohmann"})
+        libraries.push_back(extra);
 
     for (const auto& folder : gameFolders) {
         for (const Include& inc : IncludesUnder(src / folder, false, true)) {
@@ -87,8 +100,8 @@ TEST(Layering, PlatformInterfaceHeadersHideTheBackendLibraries) {
         includes.insert(includes.end(), more.begin(), more.end());
     }
     for (const Include& inc : includes) {
-        EXPECT_FALSE(StartsWithAny(inc.target, kBackendLibraries)) << inc.file << ":" << inc.line << " includes "
-                                                                   << inc.target;
+        EXPECT_FALSE(StartsWithAny(inc.target, kBackendLibraries))
+            << inc.file << ":" << inc.line << " includes " << inc.target;
     }
 }
 

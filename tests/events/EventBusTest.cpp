@@ -35,7 +35,8 @@ struct Listener {
     virtual void Virtual() { log->push_back(name + ".base"); }
     void Team(TeamColor c) { log->push_back(name + ":" + std::to_string(static_cast<int>(c))); }
     void Pair(int phase, TeamColor c) {
-        log->push_back(name + ":" + std::to_string(phase) + "/" + std::to_string(static_cast<int>(c)));
+        log->push_back(name + ":" + std::to_string(phase) + "/" +
+                       std::to_string(static_cast<int>(c)));
     }
 };
 struct Derived : Listener {
@@ -73,8 +74,8 @@ TEST(EventBus, HandlersRunInOrderDuplicatesTwiceAndRemovalTakesTheLastEqualOne) 
     log.clear();
     ping.RemoveListener(Handler<>(&a, &Listener::Other));  // never added: ignored
     ping.RemoveListener(Handler<>(&b, &Listener::Ping));
-    ping.RemoveListener(Handler<>(&b, &Listener::Ping));   // already removed: ignored
-    ping.AddListener(Handler<>());                          // none: ignored
+    ping.RemoveListener(Handler<>(&b, &Listener::Ping));  // already removed: ignored
+    ping.AddListener(Handler<>());                        // none: ignored
     ping.Execute();
     EXPECT_EQ(log, (std::vector<std::string>{"a"}));
 }

@@ -301,11 +301,13 @@ TEST(ContentCheckCommand, PassesOnTheShippedContentAndFailsOnABrokenCopy) {
     { std::ofstream(copy / "settings.json") << R"({"saveKeyText": "short"})"; }
     output = RunTool("check " + copy.string(), code);
     EXPECT_NE(code, 0);
-    EXPECT_NE(output.find("field \"saveKeyText\": must be 17 characters long, not 5"), std::string::npos)
+    EXPECT_NE(output.find("field \"saveKeyText\": must be 17 characters long, not 5"),
+              std::string::npos)
         << output;
     output = RunTool("sim --frames 1 --content " + copy.string(), code);
     EXPECT_NE(code, 0);
-    EXPECT_NE(output.find("field \"saveKeyText\": must be 17 characters long, not 5"), std::string::npos)
+    EXPECT_NE(output.find("field \"saveKeyText\": must be 17 characters long, not 5"),
+              std::string::npos)
         << output;
 }
 

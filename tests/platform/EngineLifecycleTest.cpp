@@ -24,9 +24,9 @@ TEST(EngineLifecycle, SceneLoadCreatesEverythingBeforeAnyFirstRunThenStepsInFram
                           }}});
     engine.LoadScene(0);
     engine.Step(kFrame);
-    EXPECT_THAT(j.lines, ElementsAre("a.created", "a.enabled", "b.created", "b.enabled", "a.firstRun",
-                                     "b.firstRun", "a.physics", "b.physics", "a.frame", "b.frame",
-                                     "a.late", "b.late"));
+    EXPECT_THAT(j.lines, ElementsAre("a.created", "a.enabled", "b.created", "b.enabled",
+                                     "a.firstRun", "b.firstRun", "a.physics", "b.physics",
+                                     "a.frame", "b.frame", "a.late", "b.late"));
 }
 
 TEST(EngineLifecycle, ObjectsAddedDuringAFrameStartOnTheNextFrame) {
@@ -38,13 +38,15 @@ TEST(EngineLifecycle, ObjectsAddedDuringAFrameStartOnTheNextFrame) {
 
     protected:
         void OnFrameStep() override {
-            if (spawned) return;
+            if (spawned)
+                return;
             spawned = true;
             AddRecorder(SceneObject::Create("Late"), *journal, "late");
         }
     };
     Engine engine;
-    engine.SetBuildList({{"Level", [&] { SceneObject::Create("S").AddComponent<Spawner>().journal = &j; }}});
+    engine.SetBuildList(
+        {{"Level", [&] { SceneObject::Create("S").AddComponent<Spawner>().journal = &j; }}});
     engine.LoadScene(0);
     engine.Step(kFrame);
     // Created and enabled at once, but no step before its first run.
@@ -64,7 +66,8 @@ TEST(EngineLifecycle, DestroyIsAbsentAtOnceAndRunsItsHooksAtTheEndOfTheFrame) {
 
     protected:
         void OnFrameStep() override {
-            if (!target) return;
+            if (!target)
+                return;
             Destroy(target.get());
             journal->Add(target ? "still there" : "gone at once");
         }
@@ -87,11 +90,15 @@ TEST(EngineLifecycle, DestroyIsAbsentAtOnceAndRunsItsHooksAtTheEndOfTheFrame) {
     engine.LoadScene(0);
     engine.Step(kFrame);
     EXPECT_FALSE(victim);
-    EXPECT_THAT(j.With("v."), ElementsAre("v.created", "v.enabled", "v.firstRun", "v.disabled", "v.destroyed"));
-    EXPECT_THAT(j.With("c."), ElementsAre("c.created", "c.enabled", "c.firstRun", "c.disabled", "c.destroyed"));
+    EXPECT_THAT(j.With("v."),
+                ElementsAre("v.created", "v.enabled", "v.firstRun", "v.disabled", "v.destroyed"));
+    EXPECT_THAT(j.With("c."),
+                ElementsAre("c.created", "c.enabled", "c.firstRun", "c.disabled", "c.destroyed"));
     // Disabling precedes destroying across the whole batch, after the late steps of the frame.
     const auto& l = j.lines;
-    const auto pos = [&](const std::string& s) { return std::find(l.begin(), l.end(), s) - l.begin(); };
+    const auto pos = [&](const std::string& s) {
+        return std::find(l.begin(), l.end(), s) - l.begin();
+    };
     EXPECT_LT(pos("gone at once"), pos("o.frame"));
     EXPECT_LT(pos("o.late"), pos("v.disabled"));
     EXPECT_LT(pos("c.disabled"), pos("v.destroyed"));
@@ -114,7 +121,8 @@ TEST(EngineLifecycle, DestroyingOneComponentLeavesItsObject) {
     EXPECT_FALSE(ref);
     EXPECT_EQ(holder->GetComponent<Recorder>(), nullptr);  // lookups skip it at once
     engine.Step(kFrame);
-    EXPECT_THAT(j.lines, ElementsAre("x.created", "x.enabled", "x.firstRun", "x.disabled", "x.destroyed"));
+    EXPECT_THAT(j.lines,
+                ElementsAre("x.created", "x.enabled", "x.firstRun", "x.disabled", "x.destroyed"));
     EXPECT_TRUE(holder->components().empty());
     EXPECT_TRUE(holder->alive());
 }
@@ -144,7 +152,8 @@ TEST(EngineLifecycle, ActivatingAndDeactivatingAHierarchy) {
     parent->SetActive(false);
     parent->SetActive(true);
     engine.Step(kFrame);
-    EXPECT_THAT(j.lines, ElementsAre("c.created", "c.enabled", "c.firstRun", "c.disabled", "c.enabled"));
+    EXPECT_THAT(j.lines,
+                ElementsAre("c.created", "c.enabled", "c.firstRun", "c.disabled", "c.enabled"));
 
     // A disabled component is still created with its object, but neither enabled nor run.
     j.lines.clear();
@@ -164,7 +173,8 @@ TEST(EngineLifecycle, SceneLoadDisablesAndDestroysTheOldSceneButKeepsMarkedObjec
     Journal j;
     Engine engine;
     engine.SetBuildList({
-        {"First", [&] {
+        {"First",
+         [&] {
              SceneObject& keeper = SceneObject::Create("Keeper");
              AddRecorder(keeper, j, "keep", false);
              KeepAcrossLoads(keeper);
@@ -181,8 +191,9 @@ TEST(EngineLifecycle, SceneLoadDisablesAndDestroysTheOldSceneButKeepsMarkedObjec
     SceneManager::LoadScene(1);
     EXPECT_EQ(SceneManager::activeSceneBuildIndex(), 0) << "loads at the next frame boundary";
     engine.Step(kFrame);
-    EXPECT_THAT(j.lines, ElementsAre("old.disabled", "old2.disabled", "old.destroyed", "old2.destroyed",
-                                     "new.created", "new.enabled", "new.firstRun"));
+    EXPECT_THAT(j.lines,
+                ElementsAre("old.disabled", "old2.disabled", "old.destroyed", "old2.destroyed",
+                            "new.created", "new.enabled", "new.firstRun"));
     EXPECT_EQ(SceneManager::activeSceneBuildIndex(), 1);
     EXPECT_EQ(SceneManager::activeSceneName(), "Second");
     EXPECT_EQ(SceneManager::sceneCountInBuildSettings(), 2);
@@ -207,11 +218,13 @@ TEST(EngineLifecycle, EngineShutdownDisablesEveryLiveComponent) {
     Journal j;
     {
         Engine engine;
-        engine.SetBuildList({{"Level", [&] { AddRecorder(SceneObject::Create("A"), j, "a", false); }}});
+        engine.SetBuildList(
+            {{"Level", [&] { AddRecorder(SceneObject::Create("A"), j, "a", false); }}});
         engine.LoadScene(0);
         engine.Step(kFrame);
     }
-    EXPECT_THAT(j.With("a."), ElementsAre("a.created", "a.enabled", "a.firstRun", "a.disabled", "a.destroyed"));
+    EXPECT_THAT(j.With("a."),
+                ElementsAre("a.created", "a.enabled", "a.firstRun", "a.disabled", "a.destroyed"));
 }
 
 struct Single : public Component {
@@ -253,7 +266,8 @@ TEST(EngineLifecycle, AnObjectActivatedWhileASceneIsBuiltIsCreatedWithThatScene)
     Engine engine;
     SceneObject* kept = nullptr;
     engine.SetBuildList({
-        {"First", [&] {
+        {"First",
+         [&] {
              kept = &SceneObject::Create("Kept");
              AddRecorder(*kept, j, "kept", false);
              kept->SetActive(false);
@@ -273,7 +287,8 @@ TEST(EngineLifecycle, UnloadingALargeSceneFreesEveryObject) {
     Journal j;
     Engine engine;
     engine.SetBuildList({
-        {"Big", [&] {
+        {"Big",
+         [&] {
              for (int i = 0; i < 300; ++i) {
                  SceneObject& o = SceneObject::Create("O");
                  SceneObject::Create("Child", &o);

@@ -13,13 +13,15 @@ struct Journal {
     std::vector<std::string> With(const std::string& prefix) const {
         std::vector<std::string> out;
         for (const auto& l : lines) {
-            if (l.rfind(prefix, 0) == 0) out.push_back(l);
+            if (l.rfind(prefix, 0) == 0)
+                out.push_back(l);
         }
         return out;
     }
     int Count(const std::string& line) const {
         int n = 0;
-        for (const auto& l : lines) n += l == line ? 1 : 0;
+        for (const auto& l : lines)
+            n += l == line ? 1 : 0;
         return n;
     }
 };
@@ -30,23 +32,28 @@ class Recorder : public Component {
     std::string label = "r";
     bool recordSteps = true;
 
-    Recorder(Journal* j, std::string l, bool steps) : journal(j), label(std::move(l)), recordSteps(steps) {}
+    Recorder(Journal* j, std::string l, bool steps)
+        : journal(j), label(std::move(l)), recordSteps(steps) {}
 
 protected:
     void Write(const char* hook) {
-        if (journal) journal->Add(label + "." + hook);
+        if (journal)
+            journal->Add(label + "." + hook);
     }
     void OnCreated() override { Write("created"); }
     void OnEnabled() override { Write("enabled"); }
     void OnFirstRun() override { Write("firstRun"); }
     void OnPhysicsStep() override {
-        if (recordSteps) Write("physics");
+        if (recordSteps)
+            Write("physics");
     }
     void OnFrameStep() override {
-        if (recordSteps) Write("frame");
+        if (recordSteps)
+            Write("frame");
     }
     void OnLateFrameStep() override {
-        if (recordSteps) Write("late");
+        if (recordSteps)
+            Write("late");
     }
     void OnDisabled() override { Write("disabled"); }
     void OnDestroyed() override { Write("destroyed"); }

@@ -17,12 +17,13 @@ TEST(Math, EulerRotatesWithYUpAndZForward) {
         Vec3 out;
     };
     const Case cases[] = {
-        {{0, 90, 0}, Vec3::forward(), Vec3::right()},   // yaw turns forward to the right
-        {{90, 0, 0}, Vec3::forward(), Vec3::down()},    // pitch down
-        {{0, 0, 90}, Vec3::right(), Vec3::up()},        // roll
+        {{0, 90, 0}, Vec3::forward(), Vec3::right()},  // yaw turns forward to the right
+        {{90, 0, 0}, Vec3::forward(), Vec3::down()},   // pitch down
+        {{0, 0, 90}, Vec3::right(), Vec3::up()},       // roll
         {{0, -90, 0}, Vec3::forward(), Vec3::left()},
     };
-    for (const Case& c : cases) ExpectNear(Quat::Euler(c.euler) * c.in, c.out);
+    for (const Case& c : cases)
+        ExpectNear(Quat::Euler(c.euler) * c.in, c.out);
 }
 
 TEST(Math, EulerAnglesRoundTrip) {

@@ -134,6 +134,7 @@ TEST(PhysicsBody, SameInputsGiveTheSamePositions) {
     const std::vector<Vec3> first = RunPile();
     const std::vector<Vec3> second = RunPile();
     ASSERT_EQ(first.size(), second.size());
-    for (size_t i = 0; i < first.size(); ++i) EXPECT_EQ(first[i], second[i]) << i;
+    for (size_t i = 0; i < first.size(); ++i)
+        EXPECT_EQ(first[i], second[i]) << i;
 }
 }  // namespace

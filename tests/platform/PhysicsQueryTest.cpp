@@ -32,17 +32,19 @@ TEST_F(QueryFixture, OverlapSphereByLayerAndTriggers) {
     const Case cases[] = {
         {1 << kRails, QueryTriggerInteraction::Collide, {"RailSolid", "RailTrigger"}},
         {1 << kRails, QueryTriggerInteraction::Ignore, {"RailSolid"}},
-        {(1 << kRails) | (1 << kOther), QueryTriggerInteraction::Ignore,
+        {(1 << kRails) | (1 << kOther),
+         QueryTriggerInteraction::Ignore,
          {"OtherSolid", "RailSolid"}},
         {1 << kOther, QueryTriggerInteraction::Collide, {"OtherSolid"}},
         {1 << 3, QueryTriggerInteraction::Collide, {}},
     };
     for (const Case& c : cases) {
         Collider* found[8] = {};
-        const int n = Physics::OverlapSphereNonAlloc(Vec3::zero(), 1.0f, found, 8, c.mask,
-                                                     c.triggers);
+        const int n =
+            Physics::OverlapSphereNonAlloc(Vec3::zero(), 1.0f, found, 8, c.mask, c.triggers);
         std::vector<std::string> names;
-        for (int i = 0; i < n; ++i) names.push_back(found[i]->sceneObject().name());
+        for (int i = 0; i < n; ++i)
+            names.push_back(found[i]->sceneObject().name());
         std::sort(names.begin(), names.end());
         EXPECT_EQ(names, c.expected) << "mask " << c.mask;
     }
@@ -56,7 +58,8 @@ TEST_F(QueryFixture, OverlapSphereStopsAtCapacityAndSeesMovedObjects) {
     // Moved by code without a step in between: the query still sees the new place.
     SceneObject* far = nullptr;
     for (SceneObject* o : AllSceneObjects()) {
-        if (o->name() == "FarRail") far = o;
+        if (o->name() == "FarRail")
+            far = o;
     }
     ASSERT_NE(far, nullptr);
     far->SetPosition(Vec3(0, 0, -1));

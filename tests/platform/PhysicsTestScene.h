@@ -53,7 +53,8 @@ inline SceneObject& MakeBox(const char* name, Vec3 position, Vec3 size, bool tri
     return o;
 }
 
-inline SceneObject& MakeSphere(const char* name, Vec3 position, float radius, bool trigger = false) {
+inline SceneObject& MakeSphere(const char* name, Vec3 position, float radius,
+                               bool trigger = false) {
     SceneObject& o = SceneObject::Create(name);
     o.SetPosition(position);
     auto& s = o.AddComponent<SphereCollider>();

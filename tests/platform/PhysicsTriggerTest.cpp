@@ -18,7 +18,8 @@ struct TriggerFixture : ::testing::Test {
             zone = &MakeSphere("Zone", Vec3::zero(), 1.0f, true);
             zone->AddComponent<ContactLog>().log = &log;
             mover = &MakeBox("Mover", Vec3(5, 0, 0), Vec3::one());
-            if (moverHasBody) mover->AddComponent<Rigidbody>().SetIsKinematic(true);
+            if (moverHasBody)
+                mover->AddComponent<Rigidbody>().SetIsKinematic(true);
             mover->AddComponent<ContactLog>().log = &log;
         };
     }
@@ -34,7 +35,8 @@ TEST_F(TriggerFixture, EnterStayExitAcrossStepsOnBothObjects) {
     EXPECT_EQ(log, (Log{"enter Zone Mover", "enter Mover Zone"}));
     log.clear();
     scene.Steps(2);
-    EXPECT_EQ(log, (Log{"stay Zone Mover", "stay Mover Zone", "stay Zone Mover", "stay Mover Zone"}));
+    EXPECT_EQ(log,
+              (Log{"stay Zone Mover", "stay Mover Zone", "stay Zone Mover", "stay Mover Zone"}));
     log.clear();
 
     mover->SetPosition(Vec3(5, 0, 0));
@@ -111,7 +113,8 @@ protected:
 TEST(PhysicsTrigger, HooksMaySwitchTheOtherColliderOff) {
     PickUp* picker = nullptr;
     PhysicsScene scene([&] {
-        for (int i = 0; i < 3; ++i) MakeSphere("Rail", Vec3(0.3f * i, 0, 0), 0.5f, true);
+        for (int i = 0; i < 3; ++i)
+            MakeSphere("Rail", Vec3(0.3f * i, 0, 0), 0.5f, true);
         SceneObject& p = MakeBox("Picker", Vec3(10, 0, 0), Vec3::one());
         p.AddComponent<Rigidbody>().SetIsKinematic(true);
         picker = &p.AddComponent<PickUp>();

@@ -27,7 +27,8 @@ TEST(Random, ASeedRepeatsItsSequence) {
     auto draw = [](uint64_t seed) {
         Random::InitState(seed);
         std::vector<float> v;
-        for (int i = 0; i < 8; ++i) v.push_back(Random::value());
+        for (int i = 0; i < 8; ++i)
+            v.push_back(Random::value());
         return v;
     };
     EXPECT_EQ(draw(99), draw(99));

@@ -59,7 +59,8 @@ class Waiter : public Component {
 
 protected:
     void OnLateFrameStep() override {
-        if (log) log->push_back("late");
+        if (log)
+            log->push_back("late");
     }
 };
 
@@ -81,7 +82,8 @@ struct RoutineFixture : public ::testing::Test {
     std::vector<std::string> RoutineLines() const {
         std::vector<std::string> out;
         for (const auto& l : log) {
-            if (l != "late") out.push_back(l);
+            if (l != "late")
+                out.push_back(l);
         }
         return out;
     }
@@ -131,7 +133,8 @@ TEST_F(RoutineFixture, NextFrameAndEndOfFrameResumeInTheirPhases) {
 TEST_F(RoutineFixture, AwaitingARoutineRunsItToItsEndFirst) {
     waiter->StartRoutine(waiter->Parent());
     engine.RunFrames(2);
-    EXPECT_EQ(RoutineLines(), (std::vector<std::string>{"child begins", "child ends", "parent resumes"}));
+    EXPECT_EQ(RoutineLines(),
+              (std::vector<std::string>{"child begins", "child ends", "parent resumes"}));
 }
 
 TEST_F(RoutineFixture, RoutinesStopByHandleAndWhenTheComponentIsDisabledOrDestroyed) {
@@ -202,12 +205,14 @@ TEST(Clocks, SameInputsGiveTheSameRun) {
     auto run = [] {
         Engine engine(EngineConfig{.randomSeed = 42});
         engine.SetBuildList({{"Level", [] {
-                                  for (int i = 0; i < 5; ++i) SceneObject::Create("D").AddComponent<Drifter>();
+                                  for (int i = 0; i < 5; ++i)
+                                      SceneObject::Create("D").AddComponent<Drifter>();
                               }}});
         engine.LoadScene(0);
         engine.RunFrames(600);
         std::vector<Vec3> out;
-        for (SceneObject* o : engine.objects()) out.push_back(o->position());
+        for (SceneObject* o : engine.objects())
+            out.push_back(o->position());
         return out;
     };
     const auto a = run();

@@ -15,7 +15,9 @@ struct PhaseService : EngineService {
     void InputPoll() override { journal->Add("service.input"); }
     void AdvanceTweens() override { journal->Add("service.tweens"); }
     void Render() override { journal->Add("service.render"); }
-    void SceneLoaded(int index) override { journal->Add("service.loaded " + std::to_string(index)); }
+    void SceneLoaded(int index) override {
+        journal->Add("service.loaded " + std::to_string(index));
+    }
 };
 
 class Pulse : public Component {
@@ -48,9 +50,9 @@ TEST(FrameOrder, ServicesRunInTheirPhasesBetweenTheHooks) {
     engine.Step(0.02);
     j.lines.clear();
     engine.Step(0.02);
-    EXPECT_EQ(j.lines, (std::vector<std::string>{"a.physics", "service.physics", "service.input", "a.frame",
-                                                 "routine.frame", "service.tweens", "a.late", "service.render",
-                                                 "routine.end"}));
+    EXPECT_EQ(j.lines, (std::vector<std::string>{"a.physics", "service.physics", "service.input",
+                                                 "a.frame", "routine.frame", "service.tweens",
+                                                 "a.late", "service.render", "routine.end"}));
 }
 
 class Busy : public Component {
@@ -60,10 +62,12 @@ class Busy : public Component {
 
 protected:
     void OnEnabled() override {
-        vexoEventSystem::EventManager::Get<StopGame>()->AddListener(vexoEventSystem::Handler<>(this, &Busy::OnStop));
+        vexoEventSystem::EventManager::Get<StopGame>()->AddListener(
+            vexoEventSystem::Handler<>(this, &Busy::OnStop));
     }
     void OnDisabled() override {
-        vexoEventSystem::EventManager::Get<StopGame>()->RemoveListener(vexoEventSystem::Handler<>(this, &Busy::OnStop));
+        vexoEventSystem::EventManager::Get<StopGame>()->RemoveListener(
+            vexoEventSystem::Handler<>(this, &Busy::OnStop));
     }
     void OnFrameStep() override {
         sceneObject().Translate({0, 0, Time::deltaTime()});

@@ -8,7 +8,9 @@
 namespace {
 using TweenAllocationTest = TweenFixture;
 
-long Allocations() { return static_cast<long>(AllocationCounter::Snapshot().allocations); }
+long Allocations() {
+    return static_cast<long>(AllocationCounter::Snapshot().allocations);
+}
 
 struct Counter : Component {
     TL_COMPONENT(Counter)

@@ -322,7 +322,8 @@ class GrowOnUp final : public Component, public IPointerDownHandler, public IPoi
     TL_COMPONENT(GrowOnUp)
     void OnPointerDown(const PointerEventData&) override {}
     void OnPointerUp(const PointerEventData&) override {
-        for (int i = 0; i < 8; ++i) sceneObject().AddComponent<Marker>();
+        for (int i = 0; i < 8; ++i)
+            sceneObject().AddComponent<Marker>();
     }
 };
 

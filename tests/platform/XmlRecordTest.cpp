@@ -45,13 +45,17 @@ TEST(XmlRecord, BrokenDocumentsThrowWithTheReason) {
 TEST(XmlRecord, ADocumentNestedFarDeeperThanARecordIsRefusedNotRecursedInto) {
     std::string xml = "<SaveState>";
     constexpr int kDepth = 200000;  // deep enough to exhaust the stack if read recursively
-    for (int i = 0; i < kDepth; ++i) xml += "<a>";
-    for (int i = 0; i < kDepth; ++i) xml += "</a>";
+    for (int i = 0; i < kDepth; ++i)
+        xml += "<a>";
+    for (int i = 0; i < kDepth; ++i)
+        xml += "</a>";
     xml += "</SaveState>";
     EXPECT_THROW(Xml::ReadRecord(xml), XmlError);
     std::string shallow = "<SaveState>";
-    for (int i = 0; i < 10; ++i) shallow += "<a>";
-    for (int i = 0; i < 10; ++i) shallow += "</a>";
+    for (int i = 0; i < 10; ++i)
+        shallow += "<a>";
+    for (int i = 0; i < 10; ++i)
+        shallow += "</a>";
     shallow += "</SaveState>";
     EXPECT_NO_THROW(Xml::ReadRecord(shallow));
 }

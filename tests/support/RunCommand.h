@@ -14,10 +14,12 @@ struct CommandResult {
 
 inline CommandResult RunShell(const std::string& command) {
     FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (pipe == nullptr) return {-1, "popen failed"};
+    if (pipe == nullptr)
+        return {-1, "popen failed"};
     std::string out;
     std::array<char, 512> buffer{};
-    while (fgets(buffer.data(), static_cast<int>(buffer.size()), pipe) != nullptr) out += buffer.data();
+    while (fgets(buffer.data(), static_cast<int>(buffer.size()), pipe) != nullptr)
+        out += buffer.data();
     const int status = pclose(pipe);
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
 }

@@ -23,7 +23,9 @@ void* CountingAlloc(size_t size) {
     g_bulletAllocations.fetch_add(1, std::memory_order_relaxed);
     return std::malloc(size);
 }
-void CountingFree(void* p) { std::free(p); }
+void CountingFree(void* p) {
+    std::free(p);
+}
 // Memory from the default allocator is plain malloc memory, so switching over is safe at any time.
 const bool g_allocatorInstalled = [] {
     btAlignedAllocSetCustom(CountingAlloc, CountingFree);
@@ -32,11 +34,21 @@ const bool g_allocatorInstalled = [] {
 
 // --- conversions
 
-btVector3 ToBt(Vec3 v) { return {v.x, v.y, v.z}; }
-Vec3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
-btQuaternion ToBt(Quat q) { return {q.x, q.y, q.z, q.w}; }
-Quat FromBt(const btQuaternion& q) { return Quat(q.x(), q.y(), q.z(), q.w()).normalized(); }
-Vec3 Abs(Vec3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
+btVector3 ToBt(Vec3 v) {
+    return {v.x, v.y, v.z};
+}
+Vec3 FromBt(const btVector3& v) {
+    return {v.x(), v.y(), v.z()};
+}
+btQuaternion ToBt(Quat q) {
+    return {q.x, q.y, q.z, q.w};
+}
+Quat FromBt(const btQuaternion& q) {
+    return Quat(q.x(), q.y(), q.z(), q.w()).normalized();
+}
+Vec3 Abs(Vec3 v) {
+    return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)};
+}
 
 // Tags in btCollisionObject::userIndex: what the object stands for.
 constexpr int kColliderObject = 1;
@@ -45,7 +57,9 @@ constexpr int kBodyObject = 2;
 constexpr float kMinExtent = 1e-3f;
 constexpr float kMaxQueryDistance = 1e5f;
 
-bool SameMatrix(const Mat4& a, const Mat4& b) { return std::memcmp(a.m, b.m, sizeof a.m) == 0; }
+bool SameMatrix(const Mat4& a, const Mat4& b) {
+    return std::memcmp(a.m, b.m, sizeof a.m) == 0;
+}
 
 }  // namespace
 
@@ -161,10 +175,12 @@ struct PhysicsWorld::Impl {
 
     ~Impl() {
         for (auto& b : bodies) {
-            if (b && b->inBullet) world.removeRigidBody(b->body.get());
+            if (b && b->inBullet)
+                world.removeRigidBody(b->body.get());
         }
         for (auto& c : colliders) {
-            if (c && c->inWorld && c->body < 0) world.removeCollisionObject(&c->object);
+            if (c && c->inWorld && c->body < 0)
+                world.removeCollisionObject(&c->object);
         }
     }
 
@@ -173,7 +189,7 @@ struct PhysicsWorld::Impl {
     ColliderEntry* EntryOf(const Collider& c) {
         const int slot = c.physicsSlot();
         return slot >= 0 && slot < static_cast<int>(colliders.size()) ? colliders[slot].get()
-                                                                     : nullptr;
+                                                                      : nullptr;
     }
     BodyEntry* EntryOf(const Rigidbody& rb) const {
         const int slot = rb.physicsSlot();
@@ -187,7 +203,8 @@ struct PhysicsWorld::Impl {
         }
         if (o->getUserIndex() == kBodyObject) {
             const BodyEntry& b = *bodies[static_cast<size_t>(o->getUserIndex2())];
-            if (b.children.empty()) return nullptr;
+            if (b.children.empty())
+                return nullptr;
             const size_t i = childIndex >= 0 && childIndex < static_cast<int>(b.children.size())
                                  ? static_cast<size_t>(childIndex)
                                  : 0;
@@ -215,7 +232,8 @@ struct PhysicsWorld::Impl {
         Side s;
         if (o->getUserIndex() == kColliderObject) {
             const ColliderEntry& e = *colliders[static_cast<size_t>(o->getUserIndex2())];
-            if (e.collider == nullptr) return s;
+            if (e.collider == nullptr)
+                return s;
             s.collider = e.collider;
             s.rb = e.collider->attachedRigidbody();
             s.trigger = e.trigger;
@@ -226,7 +244,8 @@ struct PhysicsWorld::Impl {
             s.valid = true;
         } else if (o->getUserIndex() == kBodyObject) {
             const BodyEntry& b = *bodies[static_cast<size_t>(o->getUserIndex2())];
-            if (b.rb == nullptr || b.children.empty()) return s;
+            if (b.rb == nullptr || b.children.empty())
+                return s;
             s.rb = b.rb;
             s.dynamic = !b.rb->isKinematic();
             s.moving = true;
@@ -239,14 +258,18 @@ struct PhysicsWorld::Impl {
     bool PairWanted(const btCollisionObject* o0, const btCollisionObject* o1) const {
         const Side a = SideOf(o0);
         const Side b = SideOf(o1);
-        if (!a.valid || !b.valid) return false;
-        if (a.rb != nullptr && a.rb == b.rb) return false;  // parts of one body
+        if (!a.valid || !b.valid)
+            return false;
+        if (a.rb != nullptr && a.rb == b.rb)
+            return false;  // parts of one body
         if (a.collider != nullptr && b.collider != nullptr &&
             &a.collider->sceneObject() == &b.collider->sceneObject()) {
             return false;
         }
-        if (!LayersCollide(a.layer, b.layer)) return false;
-        if (a.trigger || b.trigger) return a.moving || b.moving;
+        if (!LayersCollide(a.layer, b.layer))
+            return false;
+        if (a.trigger || b.trigger)
+            return a.moving || b.moving;
         // Solid pairs matter to the solver only if one side is simulated.
         return a.dynamic || b.dynamic;
     }
@@ -281,8 +304,10 @@ struct PhysicsWorld::Impl {
                                                  : std::max(scale.x, scale.y);
                 const float r = std::max(c.shapeRadius() * across, kMinExtent);
                 const float h = std::max(c.shapeHeight() * along - 2.0f * r, 0.0f);
-                if (axis == 0) return std::make_unique<btCapsuleShapeX>(r, h);
-                if (axis == 2) return std::make_unique<btCapsuleShapeZ>(r, h);
+                if (axis == 0)
+                    return std::make_unique<btCapsuleShapeX>(r, h);
+                if (axis == 2)
+                    return std::make_unique<btCapsuleShapeZ>(r, h);
                 return std::make_unique<btCapsuleShape>(r, h);
             }
         }
@@ -314,7 +339,8 @@ struct PhysicsWorld::Impl {
     // Rebuilds a collider's shape if its settings or its object's scale changed since it was built.
     bool RefreshShape(ColliderEntry& e, bool force) {
         const Vec3 scale = ScaleOf(e.collider->sceneObject());
-        if (!force && e.shape && scale == e.shapeScale) return false;
+        if (!force && e.shape && scale == e.shapeScale)
+            return false;
         e.shape = BuildShape(*e.collider, scale);
         e.shapeScale = scale;
         return true;
@@ -337,7 +363,8 @@ struct PhysicsWorld::Impl {
             c.SetPhysicsSlot(slot);
         }
         ColliderEntry& e = *EntryOf(c);
-        if (e.inWorld) return;
+        if (e.inWorld)
+            return;
         e.trigger = c.isTrigger();
         e.controller = c.isCharacterController();
         RefreshShape(e, false);
@@ -364,7 +391,8 @@ struct PhysicsWorld::Impl {
         int flags = e.object.getCollisionFlags() &
                     ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT |
                       btCollisionObject::CF_NO_CONTACT_RESPONSE);
-        if (e.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+        if (e.trigger)
+            flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
         if (e.trigger || e.controller) {
             flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
         } else {
@@ -391,7 +419,8 @@ struct PhysicsWorld::Impl {
     // --- sleeping what did not move
 
     void Wake(ColliderEntry& e) {
-        if (e.controller) return;
+        if (e.controller)
+            return;
         e.object.forceActivationState(ACTIVE_TAG);
         if (!e.awake) {
             e.awake = true;
@@ -404,7 +433,8 @@ struct PhysicsWorld::Impl {
             b.body->activate(true);
             return;
         }
-        if (!b.inBullet) return;
+        if (!b.inBullet)
+            return;
         b.body->forceActivationState(ACTIVE_TAG);
         b.body->setDeactivationTime(0);
         if (!b.awake) {
@@ -417,7 +447,8 @@ struct PhysicsWorld::Impl {
     void SleepWoken() {
         for (int slot : awakeColliders) {
             ColliderEntry* e = colliders[static_cast<size_t>(slot)].get();
-            if (e == nullptr || !e->awake) continue;
+            if (e == nullptr || !e->awake)
+                continue;
             e->awake = false;
             if (e->inWorld && e->body < 0 && !e->controller) {
                 e->object.forceActivationState(ISLAND_SLEEPING);
@@ -426,7 +457,8 @@ struct PhysicsWorld::Impl {
         awakeColliders.clear();
         for (int slot : awakeBodies) {
             BodyEntry* b = bodies[static_cast<size_t>(slot)].get();
-            if (b == nullptr || !b->awake) continue;
+            if (b == nullptr || !b->awake)
+                continue;
             b->awake = false;
             if (b->inBullet && b->rb->isKinematic()) {
                 b->body->forceActivationState(ISLAND_SLEEPING);
@@ -437,9 +469,7 @@ struct PhysicsWorld::Impl {
         awakeBodies.clear();
     }
 
-    void RemoveStandalone(ColliderEntry& e) {
-        world.removeCollisionObject(&e.object);
-    }
+    void RemoveStandalone(ColliderEntry& e) { world.removeCollisionObject(&e.object); }
 
     void AttachToBody(ColliderEntry& e, BodyEntry& b) {
         const bool wasEmpty = b.children.empty();
@@ -450,7 +480,8 @@ struct PhysicsWorld::Impl {
         local.setOrigin(ToBt(Vec3::Scale(e.collider->center(), e.shapeScale)));
         b.compound->addChildShape(local, e.shape.get());
         b.children.push_back(slot);
-        if (wasEmpty) b.body->setCollisionShape(b.compound.get());
+        if (wasEmpty)
+            b.body->setCollisionShape(b.compound.get());
         BodyShapeChanged(b);
     }
 
@@ -466,7 +497,8 @@ struct PhysicsWorld::Impl {
             b.children.pop_back();
         }
         e.body = -1;
-        if (b.children.empty()) b.body->setCollisionShape(b.placeholder.get());
+        if (b.children.empty())
+            b.body->setCollisionShape(b.placeholder.get());
         BodyShapeChanged(b);
     }
 
@@ -503,13 +535,15 @@ struct PhysicsWorld::Impl {
     // The collider `gone` is being destroyed: only the other side hears of it.
     void DeliverExitToOther(const Pair& p, Collider& gone) {
         Collider* other = p.a == &gone ? p.b : p.a;
-        if (!other->alive()) return;
+        if (!other->alive())
+            return;
         Deliver(Hook::Exited, *other, gone);
     }
 
     void RemoveCollider(Collider& c) {
         ColliderEntry* e = EntryOf(c);
-        if (e == nullptr || !e->inWorld) return;
+        if (e == nullptr || !e->inWorld)
+            return;
         if (e->body >= 0) {
             DetachFromBody(*e);
         } else {
@@ -521,7 +555,8 @@ struct PhysicsWorld::Impl {
 
     void ReleaseCollider(Collider& c) {
         ColliderEntry* e = EntryOf(c);
-        if (e == nullptr) return;
+        if (e == nullptr)
+            return;
         if (e->inWorld) {
             if (e->body >= 0) {
                 DetachFromBody(*e);
@@ -540,7 +575,8 @@ struct PhysicsWorld::Impl {
     void ColliderChanged(Collider& c) {
         ColliderEntry* e = EntryOf(c);
         if (e == nullptr || !e->inWorld) {
-            if (e != nullptr) e->shape.reset();  // rebuilt when it comes back
+            if (e != nullptr)
+                e->shape.reset();  // rebuilt when it comes back
             return;
         }
         // Leave and come back with the new shape; the touching pairs carry on.
@@ -570,8 +606,7 @@ struct PhysicsWorld::Impl {
             b->rb = &rb;
             b->compound = std::make_unique<btCompoundShape>(false);
             b->placeholder = std::make_unique<btSphereShape>(0.05f);
-            btRigidBody::btRigidBodyConstructionInfo info(rb.mass(), nullptr,
-                                                          b->placeholder.get());
+            btRigidBody::btRigidBodyConstructionInfo info(rb.mass(), nullptr, b->placeholder.get());
             b->body = std::make_unique<btRigidBody>(info);
             b->body->setUserIndex(kBodyObject);
             b->body->setUserIndex2(slot);
@@ -580,7 +615,8 @@ struct PhysicsWorld::Impl {
             rb.SetPhysicsSlot(slot);
         }
         BodyEntry& b = *EntryOf(rb);
-        if (b.inWorld) return;
+        if (b.inWorld)
+            return;
         // Velocities kept while the body was out of the world.
         const Vec3 v = rb.velocity();
         const Vec3 w = rb.angularVelocity();
@@ -612,7 +648,8 @@ struct PhysicsWorld::Impl {
 
     void RemoveBody(Rigidbody& rb) {
         BodyEntry* b = EntryOf(rb);
-        if (b == nullptr || !b->inWorld) return;
+        if (b == nullptr || !b->inWorld)
+            return;
         b->inWorld = false;
         UpdateMembership(*b);
         // Its colliders carry on as static ones.
@@ -625,7 +662,8 @@ struct PhysicsWorld::Impl {
 
     void ReleaseBody(Rigidbody& rb) {
         BodyEntry* b = EntryOf(rb);
-        if (b == nullptr) return;
+        if (b == nullptr)
+            return;
         RemoveBody(rb);
         const int slot = rb.physicsSlot();
         bodies[static_cast<size_t>(slot)].reset();
@@ -648,7 +686,8 @@ struct PhysicsWorld::Impl {
     // Bullet's per-body loops. Rails carry such bodies.
     void UpdateMembership(BodyEntry& b) {
         const bool want = b.inWorld && (!b.children.empty() || !b.rb->isKinematic());
-        if (want == b.inBullet) return;
+        if (want == b.inBullet)
+            return;
         if (want) {
             world.addRigidBody(b.body.get());
             b.inBullet = true;
@@ -677,8 +716,10 @@ struct PhysicsWorld::Impl {
             }
             body.activate(true);
         }
-        if (b.children.empty()) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
-        else flags &= ~btCollisionObject::CF_NO_CONTACT_RESPONSE;
+        if (b.children.empty())
+            flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+        else
+            flags &= ~btCollisionObject::CF_NO_CONTACT_RESPONSE;
         body.setCollisionFlags(flags);
         if (rb.useGravity()) {
             body.setFlags(body.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
@@ -705,7 +746,8 @@ struct PhysicsWorld::Impl {
 
     void BodyChanged(Rigidbody& rb) {
         BodyEntry* b = EntryOf(rb);
-        if (b == nullptr) return;
+        if (b == nullptr)
+            return;
         BodyShapeChanged(*b);
     }
 
@@ -713,12 +755,15 @@ struct PhysicsWorld::Impl {
 
     void Sync() {
         const std::uint64_t changes = SceneObject::changeCount();
-        if (changes == syncedChanges) return;
+        if (changes == syncedChanges)
+            return;
         for (auto& e : colliders) {
-            if (e != nullptr && e->inWorld) SyncCollider(*e);
+            if (e != nullptr && e->inWorld)
+                SyncCollider(*e);
         }
         for (auto& b : bodies) {
-            if (b != nullptr && b->inWorld) SyncBody(*b);
+            if (b != nullptr && b->inWorld)
+                SyncBody(*b);
         }
         syncedChanges = changes;
     }
@@ -726,14 +771,18 @@ struct PhysicsWorld::Impl {
     // Mirrors the colliders and bodies of one object and its descendants.
     void SyncSubtree(const SceneObject& o) {
         for (const auto& comp : o.components()) {
-            if (!comp->alive()) continue;
+            if (!comp->alive())
+                continue;
             if (auto* c = dynamic_cast<Collider*>(comp.get())) {
-                if (ColliderEntry* e = EntryOf(*c); e != nullptr && e->inWorld) SyncCollider(*e);
+                if (ColliderEntry* e = EntryOf(*c); e != nullptr && e->inWorld)
+                    SyncCollider(*e);
             } else if (auto* rb = dynamic_cast<Rigidbody*>(comp.get())) {
-                if (BodyEntry* b = EntryOf(*rb); b != nullptr && b->inWorld) SyncBody(*b);
+                if (BodyEntry* b = EntryOf(*rb); b != nullptr && b->inWorld)
+                    SyncBody(*b);
             }
         }
-        for (const SceneObject* child : o.children()) SyncSubtree(*child);
+        for (const SceneObject* child : o.children())
+            SyncSubtree(*child);
     }
 
     void SyncCollider(ColliderEntry& e) {
@@ -747,15 +796,19 @@ struct PhysicsWorld::Impl {
                 Wake(e);
             }
         }
-        if (e.body >= 0) return;
-        if (e.synced && o.transformVersion() == e.version) return;
+        if (e.body >= 0)
+            return;
+        if (e.synced && o.transformVersion() == e.version)
+            return;
         const Mat4& m = o.localToWorldMatrix();
         e.version = o.transformVersion();
         // Code that sets the same pose again moves nothing.
-        if (e.synced && SameMatrix(m, e.lastMatrix)) return;
+        if (e.synced && SameMatrix(m, e.lastMatrix))
+            return;
         e.lastMatrix = m;
         e.synced = true;
-        if (RefreshShape(e, false)) e.object.setCollisionShape(e.shape.get());
+        if (RefreshShape(e, false))
+            e.object.setCollisionShape(e.shape.get());
         e.object.setWorldTransform(PoseOf(*e.collider, e.shapeScale));
         world.updateSingleAabb(&e.object);
         Wake(e);
@@ -771,10 +824,12 @@ struct PhysicsWorld::Impl {
                 Wake(b);
             }
         }
-        if (b.synced && o.transformVersion() == b.version) return;
+        if (b.synced && o.transformVersion() == b.version)
+            return;
         const Mat4& m = o.localToWorldMatrix();
         b.version = o.transformVersion();
-        if (b.synced && SameMatrix(m, b.lastMatrix)) return;
+        if (b.synced && SameMatrix(m, b.lastMatrix))
+            return;
         b.lastMatrix = m;
         b.synced = true;
         const Vec3 scale = ScaleOf(o);
@@ -792,7 +847,8 @@ struct PhysicsWorld::Impl {
 
     void RebuildChildren(BodyEntry& b) {
         const std::vector<int> slots = b.children;
-        for (int slot : slots) DetachFromBody(*colliders[static_cast<size_t>(slot)]);
+        for (int slot : slots)
+            DetachFromBody(*colliders[static_cast<size_t>(slot)]);
         for (int slot : slots) {
             ColliderEntry& e = *colliders[static_cast<size_t>(slot)];
             RefreshShape(e, false);
@@ -803,8 +859,10 @@ struct PhysicsWorld::Impl {
     void WriteBack() {
         for (auto& bp : bodies) {
             BodyEntry* b = bp.get();
-            if (b == nullptr || !b->inBullet || b->rb->isKinematic()) continue;
-            if (!b->body->isActive()) continue;
+            if (b == nullptr || !b->inBullet || b->rb->isKinematic())
+                continue;
+            if (!b->body->isActive())
+                continue;
             const btTransform& t = b->body->getWorldTransform();
             SceneObject& o = b->rb->sceneObject();
             o.SetPositionAndRotation(FromBt(t.getOrigin()), FromBt(t.getRotation()));
@@ -821,20 +879,24 @@ struct PhysicsWorld::Impl {
         for (int i = 0; i < n; ++i) {
             const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
             const int points = m->getNumContacts();
-            if (points == 0) continue;
+            if (points == 0)
+                continue;
             const btCollisionObject* o0 = m->getBody0();
             const btCollisionObject* o1 = m->getBody1();
-            const bool maybeTrigger =
-                (o0->getCollisionFlags() | o1->getCollisionFlags()) &
-                btCollisionObject::CF_NO_CONTACT_RESPONSE;
-            if (!maybeTrigger) continue;
+            const bool maybeTrigger = (o0->getCollisionFlags() | o1->getCollisionFlags()) &
+                                      btCollisionObject::CF_NO_CONTACT_RESPONSE;
+            if (!maybeTrigger)
+                continue;
             for (int k = 0; k < points; ++k) {
                 const btManifoldPoint& p = m->getContactPoint(k);
-                if (p.getDistance() > 0.0f) continue;
+                if (p.getDistance() > 0.0f)
+                    continue;
                 Collider* a = ColliderOf(o0, p.m_index0);
                 Collider* b = ColliderOf(o1, p.m_index1);
-                if (a == nullptr || b == nullptr || a == b) continue;
-                if (!a->isTrigger() && !b->isTrigger()) continue;
+                if (a == nullptr || b == nullptr || a == b)
+                    continue;
+                if (!a->isTrigger() && !b->isTrigger())
+                    continue;
                 Pair pair{a->instanceId(), b->instanceId(), a, b};
                 if (pair.idB < pair.idA) {
                     std::swap(pair.idA, pair.idB);
@@ -849,7 +911,8 @@ struct PhysicsWorld::Impl {
 
     void DiffTouches() {
         events.clear();
-        for (const Pair& p : pendingExits) events.push_back({Hook::Exited, p.a, p.b});
+        for (const Pair& p : pendingExits)
+            events.push_back({Hook::Exited, p.a, p.b});
         pendingExits.clear();
         // Exits first, then entries, then the touches that go on, each in pair order. Both lists
         // are sorted, so one merge finds the exits and marks the new touches.
@@ -859,23 +922,33 @@ struct PhysicsWorld::Impl {
                 events.push_back({Hook::Exited, pairs[i].a, pairs[i].b});
             }
             p.fresh = i == pairs.size() || !(pairs[i] == p);
-            if (!p.fresh) ++i;
+            if (!p.fresh)
+                ++i;
         }
-        for (; i < pairs.size(); ++i) events.push_back({Hook::Exited, pairs[i].a, pairs[i].b});
+        for (; i < pairs.size(); ++i)
+            events.push_back({Hook::Exited, pairs[i].a, pairs[i].b});
         for (const Pair& p : current) {
-            if (p.fresh) events.push_back({Hook::Entered, p.a, p.b});
+            if (p.fresh)
+                events.push_back({Hook::Entered, p.a, p.b});
         }
         for (const Pair& p : current) {
-            if (!p.fresh) events.push_back({Hook::Staying, p.a, p.b});
+            if (!p.fresh)
+                events.push_back({Hook::Staying, p.a, p.b});
         }
         pairs.swap(current);
     }
 
     static void DeliverTo(Hook hook, SceneObject& object, Collider& other) {
         switch (hook) {
-            case Hook::Entered: ComponentHooks::TriggerEntered(object, other); break;
-            case Hook::Staying: ComponentHooks::TriggerStaying(object, other); break;
-            case Hook::Exited: ComponentHooks::TriggerExited(object, other); break;
+            case Hook::Entered:
+                ComponentHooks::TriggerEntered(object, other);
+                break;
+            case Hook::Staying:
+                ComponentHooks::TriggerStaying(object, other);
+                break;
+            case Hook::Exited:
+                ComponentHooks::TriggerExited(object, other);
+                break;
         }
     }
 
@@ -884,7 +957,8 @@ struct PhysicsWorld::Impl {
         SceneObject& object = self.sceneObject();
         DeliverTo(hook, object, other);
         // Only a collider below another object can have its body elsewhere.
-        if (object.parent() == nullptr) return;
+        if (object.parent() == nullptr)
+            return;
         Rigidbody* rb = self.attachedRigidbody();
         if (rb != nullptr && &rb->sceneObject() != &object) {
             DeliverTo(hook, rb->sceneObject(), other);
@@ -896,9 +970,11 @@ struct PhysicsWorld::Impl {
         // and each side is told only while both colliders still exist.
         for (size_t i = 0; i < events.size(); ++i) {
             const TriggerEvent ev = events[i];
-            if (!ev.a->alive() || !ev.b->alive()) continue;
+            if (!ev.a->alive() || !ev.b->alive())
+                continue;
             Deliver(ev.hook, *ev.a, *ev.b);
-            if (!ev.a->alive() || !ev.b->alive()) continue;
+            if (!ev.a->alive() || !ev.b->alive())
+                continue;
             Deliver(ev.hook, *ev.b, *ev.a);
         }
         events.clear();
@@ -929,20 +1005,27 @@ struct QueryFilter {
     int selfLayer = -1;
 
     bool Accept(const btCollisionObject* o) const {
-        if (o == ignore) return false;
+        if (o == ignore)
+            return false;
         if (o->getUserIndex() == kBodyObject) {
             const auto& b = *impl->bodies[static_cast<size_t>(o->getUserIndex2())];
-            if (b.rb == nullptr || b.children.empty()) return false;
+            if (b.rb == nullptr || b.children.empty())
+                return false;
             const int layer = b.rb->sceneObject().layer();
-            if (selfLayer >= 0 && !impl->LayersCollide(selfLayer, layer)) return false;
+            if (selfLayer >= 0 && !impl->LayersCollide(selfLayer, layer))
+                return false;
             return LayerMask(layerMask).Contains(layer);
         }
-        if (o->getUserIndex() != kColliderObject) return false;
+        if (o->getUserIndex() != kColliderObject)
+            return false;
         const auto& e = *impl->colliders[static_cast<size_t>(o->getUserIndex2())];
-        if (e.collider == nullptr) return false;
-        if (e.trigger && (!hitTriggers || solidOnly)) return false;
+        if (e.collider == nullptr)
+            return false;
+        if (e.trigger && (!hitTriggers || solidOnly))
+            return false;
         const int layer = e.collider->sceneObject().layer();
-        if (selfLayer >= 0 && !impl->LayersCollide(selfLayer, layer)) return false;
+        if (selfLayer >= 0 && !impl->LayersCollide(selfLayer, layer))
+            return false;
         return LayerMask(layerMask).Contains(layer);
     }
 };
@@ -975,10 +1058,12 @@ struct SweepAllCallback : btCollisionWorld::ConvexResultCallback {
         return filter.Accept(static_cast<const btCollisionObject*>(proxy->m_clientObject));
     }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorld) override {
-        if (r.m_hitFraction <= 0.0f) return m_closestHitFraction;  // overlapping at the start
+        if (r.m_hitFraction <= 0.0f)
+            return m_closestHitFraction;  // overlapping at the start
         const int child = r.m_localShapeInfo != nullptr ? r.m_localShapeInfo->m_triangleIndex : -1;
         Collider* c = impl->ColliderOf(r.m_hitCollisionObject, child);
-        if (c == nullptr) return m_closestHitFraction;
+        if (c == nullptr)
+            return m_closestHitFraction;
         RaycastHit hit;
         hit.collider = c;
         hit.point = FromBt(r.m_hitPointLocal);
@@ -990,17 +1075,22 @@ struct SweepAllCallback : btCollisionWorld::ConvexResultCallback {
         // The same collider may be reported by several parts; keep its nearest hit.
         for (int i = 0; i < count; ++i) {
             if (results[i].collider == c) {
-                if (hit.distance >= results[i].distance) return m_closestHitFraction;
-                for (int k = i; k + 1 < count; ++k) results[k] = results[k + 1];
+                if (hit.distance >= results[i].distance)
+                    return m_closestHitFraction;
+                for (int k = i; k + 1 < count; ++k)
+                    results[k] = results[k + 1];
                 --count;
                 break;
             }
         }
         int at = count;
-        while (at > 0 && results[at - 1].distance > hit.distance) --at;
-        if (at >= capacity) return m_closestHitFraction;
+        while (at > 0 && results[at - 1].distance > hit.distance)
+            --at;
+        if (at >= capacity)
+            return m_closestHitFraction;
         const int last = std::min(count, capacity - 1);
-        for (int k = last; k > at; --k) results[k] = results[k - 1];
+        for (int k = last; k > at; --k)
+            results[k] = results[k - 1];
         results[at] = hit;
         count = std::min(count + 1, capacity);
         return m_closestHitFraction;
@@ -1022,14 +1112,17 @@ struct OverlapCallback : btCollisionWorld::ContactResultCallback {
     }
     btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int i0,
                              const btCollisionObjectWrapper* w1, int, int i1) override {
-        if (count >= capacity || cp.getDistance() > 0.0f) return 0;
+        if (count >= capacity || cp.getDistance() > 0.0f)
+            return 0;
         const bool firstIsProbe = w0->getCollisionObject() == probe;
         const btCollisionObject* other =
             firstIsProbe ? w1->getCollisionObject() : w0->getCollisionObject();
         Collider* c = impl->ColliderOf(other, firstIsProbe ? i1 : i0);
-        if (c == nullptr) return 0;
+        if (c == nullptr)
+            return 0;
         for (int k = 0; k < count; ++k) {
-            if (results[k] == c) return 0;
+            if (results[k] == c)
+                return 0;
         }
         results[count++] = c;
         return 0;
@@ -1051,7 +1144,8 @@ struct ControllerSweep : btCollisionWorld::ClosestConvexResultCallback {
         const btVector3 n = normalInWorld ? r.m_hitNormalLocal
                                           : r.m_hitCollisionObject->getWorldTransform().getBasis() *
                                                 r.m_hitNormalLocal;
-        if (n.dot(direction) > -1e-4f) return 1.0f;
+        if (n.dot(direction) > -1e-4f)
+            return 1.0f;
         childIndex = r.m_localShapeInfo != nullptr ? r.m_localShapeInfo->m_triangleIndex : -1;
         return ClosestConvexResultCallback::addSingleResult(r, normalInWorld);
     }
@@ -1069,14 +1163,16 @@ struct PenetrationCallback : btCollisionWorld::ContactResultCallback {
     btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
                              const btCollisionObjectWrapper*, int, int) override {
         const float depth = cp.getDistance();
-        if (depth >= -1e-4f) return 0;
+        if (depth >= -1e-4f)
+            return 0;
         // The normal points from the second object towards the first.
-        const btVector3 n = w0->getCollisionObject() == self ? cp.m_normalWorldOnB
-                                                             : -cp.m_normalWorldOnB;
+        const btVector3 n =
+            w0->getCollisionObject() == self ? cp.m_normalWorldOnB : -cp.m_normalWorldOnB;
         const btVector3 p = n * -depth;
         // Keep the largest push along each axis rather than adding up overlapping parts.
         for (int a = 0; a < 3; ++a) {
-            if (std::fabs(p[a]) > std::fabs(push[a])) push[a] = p[a];
+            if (std::fabs(p[a]) > std::fabs(push[a]))
+                push[a] = p[a];
         }
         return 0;
     }
@@ -1086,37 +1182,61 @@ struct PenetrationCallback : btCollisionWorld::ContactResultCallback {
 
 // --- PhysicsWorld
 
-PhysicsWorld::PhysicsWorld() : _impl(std::make_unique<Impl>()) { (void)g_allocatorInstalled; }
+PhysicsWorld::PhysicsWorld() : _impl(std::make_unique<Impl>()) {
+    (void)g_allocatorInstalled;
+}
 PhysicsWorld::~PhysicsWorld() {
     // Components that outlive the world (templates, or a world removed early) forget their slots.
     for (auto& e : _impl->colliders) {
-        if (e) e->collider->SetPhysicsSlot(-1);
+        if (e)
+            e->collider->SetPhysicsSlot(-1);
     }
     for (auto& b : _impl->bodies) {
-        if (b) b->rb->SetPhysicsSlot(-1);
+        if (b)
+            b->rb->SetPhysicsSlot(-1);
     }
 }
 
-void PhysicsWorld::PhysicsSimulate(float fixedDeltaTime) { _impl->Step(fixedDeltaTime); }
+void PhysicsWorld::PhysicsSimulate(float fixedDeltaTime) {
+    _impl->Step(fixedDeltaTime);
+}
 
-void PhysicsWorld::AddCollider(Collider& c) { _impl->AddCollider(c); }
-void PhysicsWorld::RemoveCollider(Collider& c) { _impl->RemoveCollider(c); }
-void PhysicsWorld::ReleaseCollider(Collider& c) { _impl->ReleaseCollider(c); }
-void PhysicsWorld::ColliderChanged(Collider& c) { _impl->ColliderChanged(c); }
-void PhysicsWorld::AddBody(Rigidbody& rb) { _impl->AddBody(rb); }
-void PhysicsWorld::RemoveBody(Rigidbody& rb) { _impl->RemoveBody(rb); }
-void PhysicsWorld::ReleaseBody(Rigidbody& rb) { _impl->ReleaseBody(rb); }
-void PhysicsWorld::BodyChanged(Rigidbody& rb) { _impl->BodyChanged(rb); }
+void PhysicsWorld::AddCollider(Collider& c) {
+    _impl->AddCollider(c);
+}
+void PhysicsWorld::RemoveCollider(Collider& c) {
+    _impl->RemoveCollider(c);
+}
+void PhysicsWorld::ReleaseCollider(Collider& c) {
+    _impl->ReleaseCollider(c);
+}
+void PhysicsWorld::ColliderChanged(Collider& c) {
+    _impl->ColliderChanged(c);
+}
+void PhysicsWorld::AddBody(Rigidbody& rb) {
+    _impl->AddBody(rb);
+}
+void PhysicsWorld::RemoveBody(Rigidbody& rb) {
+    _impl->RemoveBody(rb);
+}
+void PhysicsWorld::ReleaseBody(Rigidbody& rb) {
+    _impl->ReleaseBody(rb);
+}
+void PhysicsWorld::BodyChanged(Rigidbody& rb) {
+    _impl->BodyChanged(rb);
+}
 
 Vec3 PhysicsWorld::Velocity(const Rigidbody& rb, bool angular) const {
     const Impl::BodyEntry* b = _impl->EntryOf(rb);
-    if (b == nullptr) return Vec3::zero();
+    if (b == nullptr)
+        return Vec3::zero();
     return FromBt(angular ? b->body->getAngularVelocity() : b->body->getLinearVelocity());
 }
 
 void PhysicsWorld::SetVelocity(Rigidbody& rb, Vec3 v, bool angular) {
     Impl::BodyEntry* b = _impl->EntryOf(rb);
-    if (b == nullptr || rb.isKinematic()) return;
+    if (b == nullptr || rb.isKinematic())
+        return;
     if (angular) {
         b->body->setAngularVelocity(ToBt(v));
     } else {
@@ -1127,14 +1247,21 @@ void PhysicsWorld::SetVelocity(Rigidbody& rb, Vec3 v, bool angular) {
 
 void PhysicsWorld::AddForce(Rigidbody& rb, Vec3 amount, ForceMode mode, bool torque) {
     Impl::BodyEntry* b = _impl->EntryOf(rb);
-    if (b == nullptr || rb.isKinematic()) return;
+    if (b == nullptr || rb.isKinematic())
+        return;
     btRigidBody& body = *b->body;
     const btVector3 a = ToBt(amount);
     if (!torque) {
         switch (mode) {
-            case ForceMode::Force: body.applyCentralForce(a); break;
-            case ForceMode::Acceleration: body.applyCentralForce(a * rb.mass()); break;
-            case ForceMode::Impulse: body.applyCentralImpulse(a); break;
+            case ForceMode::Force:
+                body.applyCentralForce(a);
+                break;
+            case ForceMode::Acceleration:
+                body.applyCentralForce(a * rb.mass());
+                break;
+            case ForceMode::Impulse:
+                body.applyCentralImpulse(a);
+                break;
             case ForceMode::VelocityChange:
                 body.setLinearVelocity(body.getLinearVelocity() + a * body.getLinearFactor());
                 break;
@@ -1151,9 +1278,15 @@ void PhysicsWorld::AddForce(Rigidbody& rb, Vec3 amount, ForceMode mode, bool tor
             return out;
         };
         switch (mode) {
-            case ForceMode::Force: body.applyTorque(a); break;
-            case ForceMode::Acceleration: body.applyTorque(inertiaTimes(a)); break;
-            case ForceMode::Impulse: body.applyTorqueImpulse(a); break;
+            case ForceMode::Force:
+                body.applyTorque(a);
+                break;
+            case ForceMode::Acceleration:
+                body.applyTorque(inertiaTimes(a));
+                break;
+            case ForceMode::Impulse:
+                body.applyTorqueImpulse(a);
+                break;
             case ForceMode::VelocityChange:
                 body.setAngularVelocity(body.getAngularVelocity() + a * body.getAngularFactor());
                 break;
@@ -1171,7 +1304,8 @@ bool PhysicsWorld::IsSleeping(const Rigidbody& rb) const {
 
 void PhysicsWorld::SetSleeping(Rigidbody& rb, bool sleeping) {
     Impl::BodyEntry* b = _impl->EntryOf(rb);
-    if (b == nullptr || rb.isKinematic()) return;
+    if (b == nullptr || rb.isKinematic())
+        return;
     if (sleeping) {
         b->body->setLinearVelocity(btVector3(0, 0, 0));
         b->body->setAngularVelocity(btVector3(0, 0, 0));
@@ -1223,7 +1357,8 @@ int PhysicsWorld::MoveCharacter(CharacterController& cc, Vec3 displacement) {
         placeAt(pos);
         PenetrationCallback pen(filter, &e->object);
         impl.world.contactTest(&e->object, pen);
-        if (pen.push.length2() < 1e-8f) break;
+        if (pen.push.length2() < 1e-8f)
+            break;
         pos += FromBt(pen.push);
     }
 
@@ -1232,7 +1367,8 @@ int PhysicsWorld::MoveCharacter(CharacterController& cc, Vec3 displacement) {
     auto sweep = [&](Vec3 delta, Vec3& normalOut) -> bool {
         const float len = delta.magnitude();
         normalOut = Vec3::zero();
-        if (len < 1e-6f) return false;
+        if (len < 1e-6f)
+            return false;
         const Vec3 dir = delta / len;
         btTransform from;
         from.setIdentity();
@@ -1251,7 +1387,8 @@ int PhysicsWorld::MoveCharacter(CharacterController& cc, Vec3 displacement) {
         normalOut = FromBt(cb.m_hitNormalWorld).normalized();
         if (hitCount < 8) {
             Collider* c = impl.ColliderOf(cb.m_hitCollisionObject, cb.childIndex);
-            if (c != nullptr) hits[hitCount++] = {c, FromBt(cb.m_hitPointWorld), normalOut};
+            if (c != nullptr)
+                hits[hitCount++] = {c, FromBt(cb.m_hitPointWorld), normalOut};
         }
         return true;
     };
@@ -1260,30 +1397,34 @@ int PhysicsWorld::MoveCharacter(CharacterController& cc, Vec3 displacement) {
     const float up = std::max(displacement.y, 0.0f);
     const float down = std::min(displacement.y, 0.0f);
     // Lift onto low steps only while walking on the ground.
-    const float lift =
-        (cc.isGrounded() && horizontal.sqrMagnitude() > 1e-10f) ? std::max(cc.stepOffset, 0.0f)
-                                                                 : 0.0f;
+    const float lift = (cc.isGrounded() && horizontal.sqrMagnitude() > 1e-10f)
+                           ? std::max(cc.stepOffset, 0.0f)
+                           : 0.0f;
     Vec3 n;
     float lifted = 0.0f;
     if (up + lift > 0.0f) {
         const float before = pos.y;
-        if (sweep(Vec3(0, up + lift, 0), n)) flags |= CollidedAbove;
+        if (sweep(Vec3(0, up + lift, 0), n))
+            flags |= CollidedAbove;
         lifted = std::max(0.0f, pos.y - before - up);
     }
     // Sideways, sliding along what is in the way.
     Vec3 remaining = horizontal;
     for (int i = 0; i < 4 && remaining.sqrMagnitude() > 1e-12f; ++i) {
         const Vec3 before = pos;
-        if (!sweep(remaining, n)) break;
+        if (!sweep(remaining, n))
+            break;
         flags |= n.y >= minY ? CollidedBelow : CollidedSides;
         remaining -= pos - before;
         remaining -= n * Vec3::Dot(remaining, n);
-        if (n.y < minY) remaining.y = std::min(remaining.y, 0.0f);  // walls are not ramps
+        if (n.y < minY)
+            remaining.y = std::min(remaining.y, 0.0f);  // walls are not ramps
     }
     // Down: gravity plus whatever the step lift added.
     const float fall = -down + lifted;
     if (fall > 0.0f) {
-        if (sweep(Vec3(0, -fall, 0), n)) flags |= n.y >= minY ? CollidedBelow : CollidedSides;
+        if (sweep(Vec3(0, -fall, 0), n))
+            flags |= n.y >= minY ? CollidedBelow : CollidedSides;
     }
 
     placeAt(pos);
@@ -1311,7 +1452,8 @@ int PhysicsWorld::MoveCharacter(CharacterController& cc, Vec3 displacement) {
         hit.normal = hits[i].normal;
         hit.moveDirection = moveDirection;
         hit.moveLength = moveLength;
-        if (!IsAlive(&cc) || !IsAlive(hit.collider)) break;
+        if (!IsAlive(&cc) || !IsAlive(hit.collider))
+            break;
         ComponentHooks::ControllerHitOn(object, hit);
     }
     return flags;
@@ -1325,9 +1467,11 @@ bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float m
     const btVector3 to = ToBt(origin + direction * len);
     RayCallback cb(from, to, QueryFilter{_impl.get(), layerMask, hitTriggers});
     _impl->world.rayTest(from, to, cb);
-    if (!cb.hasHit()) return false;
+    if (!cb.hasHit())
+        return false;
     Collider* c = _impl->ColliderOf(cb.m_collisionObject, cb.childIndex);
-    if (c == nullptr) return false;
+    if (c == nullptr)
+        return false;
     hit.collider = c;
     hit.point = FromBt(cb.m_hitPointWorld);
     hit.normal = FromBt(cb.m_hitNormalWorld).normalized();
@@ -1368,7 +1512,9 @@ int PhysicsWorld::OverlapSphere(Vec3 center, float radius, Collider** results, i
     return cb.count;
 }
 
-Vec3 PhysicsWorld::gravity() const { return _impl->gravity; }
+Vec3 PhysicsWorld::gravity() const {
+    return _impl->gravity;
+}
 
 void PhysicsWorld::SetGravity(Vec3 g) {
     _impl->gravity = g;
@@ -1406,12 +1552,18 @@ bool PhysicsWorld::GetIgnoreLayerCollision(int layer1, int layer2) const {
     return !_impl->LayersCollide(layer1, layer2);
 }
 
-void PhysicsWorld::SyncTransforms() { _impl->Sync(); }
+void PhysicsWorld::SyncTransforms() {
+    _impl->Sync();
+}
 
-int PhysicsWorld::touchingPairCount() const { return static_cast<int>(_impl->pairs.size()); }
+int PhysicsWorld::touchingPairCount() const {
+    return static_cast<int>(_impl->pairs.size());
+}
 
 std::size_t PhysicsWorld::backendAllocationCount() {
     return g_bulletAllocations.load(std::memory_order_relaxed);
 }
 
-PhysicsWorld& InstallPhysics(Engine& engine) { return engine.AddService<PhysicsWorld>(); }
+PhysicsWorld& InstallPhysics(Engine& engine) {
+    return engine.AddService<PhysicsWorld>();
+}

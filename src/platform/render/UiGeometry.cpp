@@ -40,8 +40,7 @@ bool ContainsIgnoringCase(std::string_view text, std::string_view word) {
         return false;
     for (size_t i = 0; i + word.size() <= text.size(); ++i) {
         size_t k = 0;
-        while (k < word.size() &&
-               std::tolower(static_cast<unsigned char>(text[i + k])) == word[k])
+        while (k < word.size() && std::tolower(static_cast<unsigned char>(text[i + k])) == word[k])
             ++k;
         if (k == word.size())
             return true;
