@@ -132,11 +132,12 @@ void Engine::Step(double realSeconds) {
     RunPhysics(scaledSeconds);
     for (auto& entry : _services)
         entry.second->InputPoll();
-    ForEachStartedComponent([](Component* c) { c->OnFrameStep(); });
+    ForEachStartedComponent(Component::kFrameStepHook, [](Component* c) { c->OnFrameStep(); });
     ResumeRoutines(false);
     for (auto& entry : _services)
         entry.second->AdvanceTweens();
-    ForEachStartedComponent([](Component* c) { c->OnLateFrameStep(); });
+    ForEachStartedComponent(Component::kLateFrameStepHook,
+                            [](Component* c) { c->OnLateFrameStep(); });
     for (auto& entry : _services)
         entry.second->Render();
     ResumeRoutines(true);
@@ -168,7 +169,8 @@ void Engine::RunPhysics(double scaledSeconds) {
     while (_fixedAccumulator + kTimeEpsilon >= _fixedDeltaTime) {
         _fixedAccumulator -= _fixedDeltaTime;
         _inPhysicsStep = true;
-        ForEachStartedComponent([](Component* c) { c->OnPhysicsStep(); });
+        ForEachStartedComponent(Component::kPhysicsStepHook,
+                                [](Component* c) { c->OnPhysicsStep(); });
         for (auto& entry : _services)
             entry.second->PhysicsSimulate(static_cast<float>(_fixedDeltaTime));
         _inPhysicsStep = false;
@@ -176,7 +178,7 @@ void Engine::RunPhysics(double scaledSeconds) {
 }
 
 template <class Hook>
-void Engine::ForEachStartedComponent(Hook hook) {
+void Engine::ForEachStartedComponent(unsigned hookBit, Hook hook) {
     // Objects and components added during the pass have not had their first run: they start
     // next frame, so the pass stops at the sizes it began with.
     const size_t objectCount = _objects.size();
@@ -187,7 +189,7 @@ void Engine::ForEachStartedComponent(Hook hook) {
         const size_t componentCount = o->_components.size();
         for (size_t k = 0; k < componentCount && k < o->_components.size(); ++k) {
             Component* c = o->_components[k].get();
-            if (c->_started && c->_live && c->alive())
+            if ((c->_stepHooks & hookBit) != 0 && c->_started && c->_live && c->alive())
                 hook(c);
             if (!o->activeInHierarchy() || !o->alive())
                 break;

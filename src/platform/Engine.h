@@ -143,7 +143,7 @@ private:
     void RunFirstRuns();
     void RunPhysics(double scaledSeconds);
     template <class Hook>
-    void ForEachStartedComponent(Hook hook);
+    void ForEachStartedComponent(unsigned hookBit, Hook hook);
     void ResumeRoutines(bool endOfFrame);
     void ResumeSlot(size_t index);
     void CompactRoutines();

@@ -26,6 +26,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -101,6 +102,14 @@ public:
     virtual std::unique_ptr<Component> Clone() const = 0;
     // Points references into a copied hierarchy at the copies.
     virtual void RemapReferences(const ObjectRemap&) {}
+
+    // Which of the step hooks the type overrides (given by TL_COMPONENT; all of them otherwise).
+    static constexpr unsigned kPhysicsStepHook = 1u;
+    static constexpr unsigned kFrameStepHook = 2u;
+    static constexpr unsigned kLateFrameStepHook = 4u;
+    virtual unsigned StepHooks() const {
+        return kPhysicsStepHook | kFrameStepHook | kLateFrameStepHook;
+    }
     // The same for the references of its field table (given by TL_FIELDS, platform/Fields.h).
     virtual void RemapFieldReferences(const ObjectRemap&) {}
 
@@ -134,6 +143,7 @@ private:
     bool _started = false;  // OnFirstRun ran
     bool _queuedFirstRun = false;
     bool _destroyQueued = false;
+    unsigned _stepHooks = kPhysicsStepHook | kFrameStepHook | kLateFrameStepHook;
 };
 
 // A component's copy: field-wise when its type has a field table (platform/Fields.h), so that
@@ -159,7 +169,22 @@ public:                                                  \
     }                                                    \
     std::unique_ptr<Component> Clone() const override {  \
         return CloneComponent<Type>(*this);              \
+    }                                                    \
+    unsigned StepHooks() const override {                \
+        return TL_STEP_HOOKS_OF(Type);                   \
     }
+
+// The step hooks a component type overrides; the loop skips the others' empty calls.
+#define TL_STEP_HOOKS_OF(Type)                                                \
+    ((std::is_same_v<decltype(&Type::OnPhysicsStep), void (Component::*)()>   \
+          ? 0u                                                                \
+          : Component::kPhysicsStepHook) |                                    \
+     (std::is_same_v<decltype(&Type::OnFrameStep), void (Component::*)()>     \
+          ? 0u                                                                \
+          : Component::kFrameStepHook) |                                      \
+     (std::is_same_v<decltype(&Type::OnLateFrameStep), void (Component::*)()> \
+          ? 0u                                                                \
+          : Component::kLateFrameStepHook))
 
 // For physics and other services: delivers contact hooks to every created component of an object
 // that is active in the hierarchy.

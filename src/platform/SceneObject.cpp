@@ -239,6 +239,7 @@ void SceneObject::LookAt(Vec3 worldTarget, Vec3 worldUp) {
 Component& SceneObject::AddComponent(std::unique_ptr<Component> component) {
     Component& c = *component;
     c._owner = this;
+    c._stepHooks = c.StepHooks();
     _components.push_back(std::move(component));
     if (!_isTemplate && Engine::HasCurrent())
         Engine::Current().OnComponentAdded(c);

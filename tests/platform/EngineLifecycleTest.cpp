@@ -306,3 +306,32 @@ TEST(EngineLifecycle, UnloadingALargeSceneFreesEveryObject) {
     EXPECT_EQ(j.Count("last.destroyed"), 1);
 }
 }  // namespace
+
+namespace {
+// The loop only calls the step hooks a type overrides, also when a base class overrides them.
+class CountingBase : public Component {
+public:
+    int frames = 0;
+
+protected:
+    void OnFrameStep() override { ++frames; }
+};
+class CountingLeaf : public CountingBase {
+    TL_COMPONENT(CountingLeaf)
+};
+class Idle : public Component {
+    TL_COMPONENT(Idle)
+};
+
+TEST(EngineLifecycle, StepHooksInheritedFromABaseClassRun) {
+    EXPECT_EQ(CountingLeaf().StepHooks(), Component::kFrameStepHook);
+    EXPECT_EQ(Idle().StepHooks(), 0u);
+    Engine engine;
+    CountingLeaf* leaf = nullptr;
+    engine.SetBuildList(
+        {{"Level", [&] { leaf = &SceneObject::Create("L").AddComponent<CountingLeaf>(); }}});
+    engine.LoadScene(0);
+    engine.RunFrames(3);
+    EXPECT_EQ(leaf->frames, 3);
+}
+}  // namespace
