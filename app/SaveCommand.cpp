@@ -103,6 +103,8 @@ int RunSave(const Args& args) {
 
     if (show && !LoadSaveSettings("save"))
         return 1;
-    FilePrefsStore store(dir);
+    // Showing only looks: an unreadable file stays where it is for the game to deal with.
+    FilePrefsStore store(
+        dir, show ? FilePrefsStore::Access::ReadOnly : FilePrefsStore::Access::ReadWrite);
     return show ? Show(store) : Reset(store, all);
 }

@@ -135,6 +135,21 @@ TEST(FilePrefsStore, AnUnreadableFileIsMovedAsideAndTheStoreStartsEmpty) {
     }
 }
 
+TEST(FilePrefsStore, AReadOnlyStoreLeavesAnUnreadableFileWhereItIsAndWritesNothing) {
+    TempDir dir;
+    const fs::path file = dir.path() / FilePrefsStore::kFileName;
+    WriteFile(file, "[not a store");
+    LogCapture log;
+    FilePrefsStore store(dir.path(), FilePrefsStore::Access::ReadOnly);
+    EXPECT_TRUE(store.Keys().empty());
+    EXPECT_EQ(log.CountContaining("left as it is"), 1);
+    store.SetString("save", "fresh");
+    EXPECT_FALSE(store.Flush());
+    const auto files = FilesIn(dir.path());
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(ReadFile(file), "[not a store");
+}
+
 TEST(FilePrefsStore, AFailedFlushIsReportedAndKeepsTheStoredFile) {
     TempDir dir;
     FilePrefsStore store(dir.path() / "store");

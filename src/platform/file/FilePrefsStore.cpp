@@ -50,8 +50,8 @@ bool SyncDirectory(const fs::path& directory) {
 }
 }  // namespace
 
-FilePrefsStore::FilePrefsStore(fs::path directory)
-    : _directory(std::move(directory)), _file(_directory / kFileName) {
+FilePrefsStore::FilePrefsStore(fs::path directory, Access access)
+    : _directory(std::move(directory)), _file(_directory / kFileName), _access(access) {
     Read();
 }
 
@@ -97,6 +97,10 @@ void FilePrefsStore::Read() {
 }
 
 void FilePrefsStore::MoveAside(const std::string& reason) {
+    if (_access == Access::ReadOnly) {
+        Log::Errorf("Prefs file {} could not be read ({}); left as it is", _file.string(), reason);
+        return;
+    }
     fs::path aside = _file;
     aside += ".corrupt-" + UtcStamp();
     std::error_code ec;
@@ -150,6 +154,10 @@ bool FilePrefsStore::Fail(const char* step, const fs::path& path, int error) {
 }
 
 bool FilePrefsStore::Flush() {
+    if (_access == Access::ReadOnly) {
+        Log::Errorf("Prefs file {} was opened only to read; nothing written", _file.string());
+        return false;
+    }
     std::error_code ec;
     fs::create_directories(_directory, ec);
     if (ec)

@@ -21,8 +21,12 @@ public:
     // Moments of a flush at which a test can stop it, as if the process died there.
     enum class FlushStage { HalfWritten, Written, Synced, Renamed };
 
+    // How the store treats its file: the game writes; a tool that only looks (`save show`) reads,
+    // leaves an unreadable file where it is, and refuses to flush.
+    enum class Access { ReadWrite, ReadOnly };
+
     // Reads the store of `directory` if it exists; the directory is created at the first flush.
-    explicit FilePrefsStore(std::filesystem::path directory);
+    explicit FilePrefsStore(std::filesystem::path directory, Access access = Access::ReadWrite);
     // $XDG_DATA_HOME/tracklayer when that is an absolute path, otherwise
     // $HOME/.local/share/tracklayer.
     static std::filesystem::path DefaultDirectory();
@@ -56,6 +60,7 @@ private:
     std::filesystem::path _file;
     std::map<std::string, std::string, std::less<>> _values;
     std::function<bool(FlushStage)> _crashAt;
+    Access _access;
 };
 
 // Installs a file-backed store over `directory` into `engine` and returns it.
