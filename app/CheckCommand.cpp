@@ -12,21 +12,29 @@ int RunCheck(const Args& args) {
     ArgParser p("check", args);
     if (p.Flag("--help") || p.Flag("-h")) {
         std::printf(
-            "Usage: tracklayer check [DIR]\n"
+            "Usage: tracklayer check [DIR | --content DIR] [--data-dir DIR]\n"
             "\n"
             "Validates the content folder DIR (default ./content, else the source tree's): the\n"
-            "build list, every scene, every prefab and the tuning file. Prints every error, each\n"
-            "naming the file, the object path and the field, and exits with 1 if there are any.\n");
+            "build list, the settings, every scene, every prefab and the tuning file. Prints "
+            "every\n"
+            "error, each naming the file, the object path and the field, and exits with 1 if "
+            "there\n"
+            "are any. --data-dir is accepted as by every command; check never touches the saved\n"
+            "progress.\n");
         return 0;
     }
+    const auto contentOption = p.Value("--content");
+    p.Value("--data-dir");
     const auto rest = p.Rest();
-    if (rest.size() > 1)
+    if (rest.size() + (contentOption ? 1 : 0) > 1)
         p.Fail("give at most one content folder");
     for (auto arg : rest)
         p.Flag(arg);
     if (!p.Ok())
         return 2;
-    const std::string directory = rest.empty() ? DefaultContentDirectory() : std::string(rest[0]);
+    const std::string directory = contentOption  ? std::string(*contentOption)
+                                  : rest.empty() ? DefaultContentDirectory()
+                                                 : std::string(rest[0]);
 
     Engine engine;
     ContentLibrary& content = InstallContent(engine, directory, GameComponentRegistry());
@@ -63,13 +71,15 @@ int RunDump(const Args& args) {
     ArgParser p("dump", args);
     if (p.Flag("--help") || p.Flag("-h")) {
         std::printf(
-            "Usage: tracklayer dump SCENE [--content DIR]\n"
+            "Usage: tracklayer dump SCENE [--content DIR] [--data-dir DIR]\n"
             "\n"
             "Loads a scene (its file relative to the content folder, its name or its build\n"
-            "index) without running it and prints its objects, components and field values.\n");
+            "index) without running it and prints its objects, components and field values.\n"
+            "--data-dir is accepted as by every command; dump never touches the saved progress.\n");
         return 0;
     }
     const auto contentOption = p.Value("--content");
+    p.Value("--data-dir");
     const auto rest = p.Rest();
     if (rest.size() != 1)
         p.Fail("name one scene");

@@ -52,7 +52,8 @@ TEST(SaveCommand, ACorruptedSaveFileIsLoggedKeptAndReplacedByAFirstRunRecord) {
 }
 
 TEST(SaveCommand, CommandsExplainThemselvesAndRefuseNonsense) {
-    for (const char* help : {"save --help", "levels --help", "sim --help"}) {
+    for (const char* help : {"save --help", "levels --help", "sim --help", "play --help",
+                             "check --help", "dump --help"}) {
         const CommandResult run = RunTracklayer(help);
         EXPECT_EQ(run.exitCode, 0) << help;
         EXPECT_TRUE(Has(run.output, "--data-dir DIR")) << help;
@@ -60,6 +61,10 @@ TEST(SaveCommand, CommandsExplainThemselvesAndRefuseNonsense) {
     EXPECT_EQ(RunTracklayer("save").exitCode, 2);
     EXPECT_EQ(RunTracklayer("save show reset").exitCode, 2);
     EXPECT_EQ(RunTracklayer("levels export").exitCode, 2);
+    // Every command takes --data-dir, also those that never touch the store.
+    TempDir dir;
+    EXPECT_EQ(RunTracklayer("check --data-dir " + dir.path().string()).exitCode, 0);
+    EXPECT_EQ(RunTracklayer("dump 0 --data-dir " + dir.path().string()).exitCode, 0);
 }
 
 TEST(SaveCommand, LevelsExportWritesTheOrderIntoTheGivenFolder) {
