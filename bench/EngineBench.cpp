@@ -1,7 +1,7 @@
 // Cost of one frame of the engine with many components that each take a frame step.
 #include <benchmark/benchmark.h>
 
-#include "AllocationCounter.h"
+#include "BenchAllocations.h"
 #include "platform/Engine.h"
 
 namespace {
@@ -25,9 +25,7 @@ void BM_FrameOf10000FrameSteps(benchmark::State& state) {
     const AllocationCount before = AllocationCounter::Snapshot();
     for (auto _ : state)
         engine.Step(1.0 / 60.0);
-    state.counters["allocs/frame"] = benchmark::Counter(
-        static_cast<double>(AllocationCounter::Snapshot().allocations - before.allocations) /
-        static_cast<double>(state.iterations()));
+    state.counters["allocs/frame"] = AllocationsPer(state, before);
 }
 BENCHMARK(BM_FrameOf10000FrameSteps)->Unit(benchmark::kMicrosecond);
 }  // namespace

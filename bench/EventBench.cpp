@@ -1,7 +1,7 @@
 // Cost of raising an event with ten handlers; a raise allocates nothing.
 #include <benchmark/benchmark.h>
 
-#include "AllocationCounter.h"
+#include "BenchAllocations.h"
 #include "events/EventManager.h"
 #include "events/GameEvents.h"
 
@@ -20,9 +20,7 @@ void BM_RaiseTypedEventWith10Handlers(benchmark::State& state) {
     const AllocationCount before = AllocationCounter::Snapshot();
     for (auto _ : state)
         vexoEventSystem::EventManager::Get<CartEntered>()->Execute(TeamColor::Blue);
-    state.counters["allocs/raise"] = benchmark::Counter(
-        static_cast<double>(AllocationCounter::Snapshot().allocations - before.allocations) /
-        static_cast<double>(state.iterations()));
+    state.counters["allocs/raise"] = AllocationsPer(state, before);
     for (Counter& c : counters)
         event->RemoveListener(vexoEventSystem::Handler<TeamColor>(&c, &Counter::OnTeam));
     benchmark::DoNotOptimize(counters[0].hits);
@@ -37,9 +35,7 @@ void BM_RaiseEventWith10Handlers(benchmark::State& state) {
     const AllocationCount before = AllocationCounter::Snapshot();
     for (auto _ : state)
         vexoEventSystem::EventManager::Get<StopGame>()->Execute();
-    state.counters["allocs/raise"] = benchmark::Counter(
-        static_cast<double>(AllocationCounter::Snapshot().allocations - before.allocations) /
-        static_cast<double>(state.iterations()));
+    state.counters["allocs/raise"] = AllocationsPer(state, before);
     for (Counter& c : counters)
         event->RemoveListener(vexoEventSystem::Handler<>(&c, &Counter::OnPing));
     benchmark::DoNotOptimize(counters[0].hits);

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "AllocationCounter.h"
+#include "BenchAllocations.h"
 #include "platform/Engine.h"
 #include "platform/PathFollower.h"
 #include "platform/PathMesh.h"
@@ -74,9 +74,7 @@ void BM_FrameOfFollowers(benchmark::State& state) {
     const AllocationCount before = AllocationCounter::Snapshot();
     for (auto _ : state)
         engine.Step(1.0 / 60.0);
-    state.counters["allocs/frame"] = benchmark::Counter(
-        static_cast<double>(AllocationCounter::Snapshot().allocations - before.allocations) /
-        static_cast<double>(state.iterations()));
+    state.counters["allocs/frame"] = AllocationsPer(state, before);
     state.counters["crossings/frame"] = benchmark::Counter(static_cast<double>(crossings) /
                                                            static_cast<double>(state.iterations()));
 }

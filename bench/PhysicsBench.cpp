@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "AllocationCounter.h"
+#include "BenchAllocations.h"
 #include "platform/CharacterController.h"
 #include "platform/Engine.h"
 #include "platform/Physics.h"
@@ -61,9 +61,7 @@ void BM_PhysicsStep300Triggers6Controllers(benchmark::State& state) {
     for (auto _ : state)
         engine.Step(0.02);  // one physics step per frame
     const auto steps = static_cast<double>(state.iterations());
-    state.counters["allocs/step"] = benchmark::Counter(
-        static_cast<double>(AllocationCounter::Snapshot().allocations - before.allocations) /
-        steps);
+    state.counters["allocs/step"] = AllocationsPer(state, before);
     state.counters["bulletAllocs/step"] = benchmark::Counter(
         static_cast<double>(PhysicsWorld::backendAllocationCount() - bulletBefore) / steps);
     state.counters["touchingPairs"] =
@@ -85,9 +83,7 @@ void BM_OverlapSphere50Of300(benchmark::State& state) {
                                            QueryTriggerInteraction::Collide);
         benchmark::DoNotOptimize(n);
     }
-    state.counters["allocs/query"] = benchmark::Counter(
-        static_cast<double>(AllocationCounter::Snapshot().allocations - before.allocations) /
-        static_cast<double>(state.iterations()));
+    state.counters["allocs/query"] = AllocationsPer(state, before);
     state.counters["found"] = benchmark::Counter(n);
 }
 BENCHMARK(BM_OverlapSphere50Of300)->Unit(benchmark::kMicrosecond);

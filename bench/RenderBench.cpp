@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "AllocationCounter.h"
+#include "BenchAllocations.h"
 #include "platform/Engine.h"
 #include "platform/Mesh.h"
 #include "platform/Rendering.h"
@@ -48,9 +48,7 @@ void BM_DrawListForRails(benchmark::State& state) {
     }
     state.counters["draw calls"] = list.batchCount();
     state.counters["instances"] = list.instanceCount();
-    state.counters["allocs/frame"] = benchmark::Counter(
-        static_cast<double>(AllocationCounter::Snapshot().allocations - before.allocations) /
-        static_cast<double>(state.iterations()));
+    state.counters["allocs/frame"] = AllocationsPer(state, before);
 }
 BENCHMARK(BM_DrawListForRails)->Arg(30)->Arg(300)->Arg(3000)->Unit(benchmark::kMicrosecond);
 
@@ -75,9 +73,7 @@ void BM_TrailGeometry(benchmark::State& state) {
         benchmark::DoNotOptimize(batch.triangleCount());
     }
     state.counters["triangles"] = batch.triangleCount();
-    state.counters["allocs/frame"] = benchmark::Counter(
-        static_cast<double>(AllocationCounter::Snapshot().allocations - before.allocations) /
-        static_cast<double>(state.iterations()));
+    state.counters["allocs/frame"] = AllocationsPer(state, before);
 }
 BENCHMARK(BM_TrailGeometry)->Arg(300)->Unit(benchmark::kMicrosecond);
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "AllocationCounter.h"
+#include "BenchAllocations.h"
 #include "platform/Engine.h"
 #include "platform/Tween.h"
 
@@ -14,12 +14,6 @@ constexpr int kObjects = 100;
 void BuildObjects() {
     for (int i = 0; i < kObjects; ++i)
         SceneObject::Create("Rail");
-}
-
-void ReportAllocations(benchmark::State& state, AllocationCount before, int framesPerIteration) {
-    state.counters["allocs/frame"] = benchmark::Counter(
-        static_cast<double>(AllocationCounter::Snapshot().allocations - before.allocations) /
-        static_cast<double>(state.iterations() * framesPerIteration));
 }
 
 // 1,000 endless tweens of every common kind (100 of them in sequences), more than a busy level
@@ -60,7 +54,7 @@ void BM_FrameWith1000LiveTweens(benchmark::State& state) {
     const AllocationCount before = AllocationCounter::Snapshot();
     for (auto _ : state)
         engine.Step(1.0 / 60.0);
-    ReportAllocations(state, before, 1);
+    state.counters["allocs/frame"] = AllocationsPer(state, before);
     state.counters["tweens"] = static_cast<double>(i * 10);
 }
 BENCHMARK(BM_FrameWith1000LiveTweens)->Unit(benchmark::kMicrosecond);
@@ -91,7 +85,7 @@ void BM_Start1000TweensAndFinishThem(benchmark::State& state) {
     const AllocationCount before = AllocationCounter::Snapshot();
     for (auto _ : state)
         wave();
-    ReportAllocations(state, before, 2);
+    state.counters["allocs/frame"] = AllocationsPer(state, before, 2);
     benchmark::DoNotOptimize(landed);
 }
 BENCHMARK(BM_Start1000TweensAndFinishThem)->Unit(benchmark::kMicrosecond);

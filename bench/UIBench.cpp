@@ -2,7 +2,7 @@
 // input side's "is this touch over the UI" for one pointer.
 #include <benchmark/benchmark.h>
 
-#include "AllocationCounter.h"
+#include "BenchAllocations.h"
 #include "platform/Engine.h"
 #include "platform/UI.h"
 
@@ -34,9 +34,7 @@ void BM_FrameOfHudLayoutAndRaycast(benchmark::State& state) {
         over ^= UI::IsPointerOverUIElement(Vec2{270, 480});
     }
     benchmark::DoNotOptimize(over);
-    state.counters["allocs/frame"] = benchmark::Counter(
-        static_cast<double>(AllocationCounter::Snapshot().allocations - before.allocations) /
-        static_cast<double>(state.iterations()));
+    state.counters["allocs/frame"] = AllocationsPer(state, before);
 }
 BENCHMARK(BM_FrameOfHudLayoutAndRaycast)->Arg(20)->Arg(100)->Unit(benchmark::kMicrosecond);
 }  // namespace

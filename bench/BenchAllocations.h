@@ -1,0 +1,12 @@
+#pragma once
+// Heap allocations per unit of a benchmark's work since `before`, as a benchmark counter.
+#include <benchmark/benchmark.h>
+
+#include "AllocationCounter.h"
+
+inline benchmark::Counter AllocationsPer(const benchmark::State& state, AllocationCount before,
+                                         double unitsPerIteration = 1.0) {
+    return benchmark::Counter(
+        static_cast<double>(AllocationCounter::Snapshot().allocations - before.allocations) /
+        (static_cast<double>(state.iterations()) * unitsPerIteration));
+}
