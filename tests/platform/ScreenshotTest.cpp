@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "RunCommand.h"
+#include "TempDir.h"
 
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
@@ -63,30 +64,30 @@ bool Grey(int r, int g, int b) {
 }
 
 struct Screenshot : public ::testing::Test {
-    std::filesystem::path dir;
+    TempDir scratch;  // unique per process and test
+    std::filesystem::path dir = scratch.path();
     void SetUp() override {
         if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) {
             GTEST_SKIP() << "xvfb-run is not installed; the README's test command installs it";
         }
-        dir = std::filesystem::temp_directory_path() /
-              ("tracklayer-shot-" +
-               std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dir);
-    }
-    void TearDown() override {
-        if (!dir.empty())
-            std::filesystem::remove_all(dir);
     }
     CommandResult Play(const std::string& arguments) {
         // The GL driver and the desktop bus it loads keep allocations until exit; in a sanitizer
         // build the leak report would be theirs, so the windowed child skips it (the game's own
         // code is leak-checked by the in-process tests).
-        return RunShell(
-            "timeout 120 xvfb-run -a -s '-screen 0 1080x1920x24' env LIBGL_ALWAYS_SOFTWARE=1 "
+        CommandResult r = RunShell(
+            "timeout 120 xvfb-run -a -s '-screen 0 1080x1920x24' sh -c 'env "
+            "LIBGL_ALWAYS_SOFTWARE=1 "
             "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 " +
-            std::string(TRACKLAYER_BINARY) + " play " + arguments);
+            std::string(TRACKLAYER_BINARY) + " play " + arguments + "; echo " + kExitMark + "$?'");
+        // xvfb-run's own exit code also reports trouble cleaning up its server (seen when several
+        // run at once); the game's exit code is the one it printed.
+        const size_t mark = r.output.rfind(kExitMark);
+        if (mark != std::string::npos)
+            r.exitCode = std::atoi(r.output.c_str() + mark + std::string(kExitMark).size());
+        return r;
     }
+    static constexpr const char* kExitMark = "tracklayer-exit=";
 };
 
 TEST_F(Screenshot, RenderCheckSceneShowsEveryTeamColourLitAndShaded) {
