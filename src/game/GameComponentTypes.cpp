@@ -1,5 +1,7 @@
 #include "game/GameComponentTypes.h"
 
+#include "game/GameDataManager.h"
+
 #include "levels/FirstScene.h"
 #include "levels/Level.h"
 #include "levels/LevelManager.h"
@@ -11,4 +13,5 @@ void AddGameComponentTypes(ComponentRegistry& registry) {
     registry.Add<LevelManager>();
     registry.Add<FirstScene>();
     registry.Add<Level>();
+    registry.Add<GameDataManager>();
 }

@@ -3,6 +3,8 @@
 // are stored, so they never change.
 #include <cstdint>
 
+#include "platform/Fields.h"
+
 enum class TeamColor : int32_t {
     None = 0,
     Blue = 5,
@@ -10,3 +12,6 @@ enum class TeamColor : int32_t {
     Green = 15,
     Grey = 20,
 };
+
+TL_ENUM_NAMES(TeamColor, {TeamColor::None, "None"}, {TeamColor::Blue, "Blue"},
+              {TeamColor::Red, "Red"}, {TeamColor::Green, "Green"}, {TeamColor::Grey, "Grey"});

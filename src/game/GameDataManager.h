@@ -1,0 +1,97 @@
+#pragma once
+// The game's tuning numbers, set once in the first scene: cart speeds and joystick thresholds,
+// jump durations, the computer crews' factors, the scatter of dropped rails and the length of a
+// fall. A singleton that survives scene loads; readers look a value up through Instance at the
+// moment they use it (carts copy their speeds once, when they start).
+//
+// The first instance created stays the instance for the whole run; one placed in a later scene
+// destroys its whole object, so the values always come from the first scene.
+
+#include <cstdint>
+
+#include "platform/Fields.h"
+#include "platform/Physics.h"
+#include "platform/SceneGraph.h"
+
+TL_ENUM_NAMES(ForceMode, {ForceMode::Force, "Force"}, {ForceMode::Acceleration, "Acceleration"},
+              {ForceMode::Impulse, "Impulse"}, {ForceMode::VelocityChange, "VelocityChange"});
+
+class GameDataManager : public Component {
+    TL_COMPONENT(GameDataManager)
+    TL_FIELDS(GameDataManager, t) {
+        t.Field("maxCartSpeed", &GameDataManager::_maxCartSpeed).Min(0);
+        t.Field("cartDecelerationSpeed", &GameDataManager::_cartDecelerationSpeed).Min(0);
+        t.Field("cartAccelerationSpeed", &GameDataManager::_cartAccelerationSpeed).Min(0);
+        t.Field("cartExitJoystickPercentage", &GameDataManager::_cartExitJoystickPercentage)
+            .Range(0, 1);
+        t.Field("cartPushJoystickPercentage", &GameDataManager::_cartPushJoystickPercentage)
+            .Range(0, 1);
+        t.Field("enterCartDuration", &GameDataManager::_enterCartDuration).Min(0);
+        t.Field("minerRailsNeededToStartMovingCart",
+                &GameDataManager::_minerRailsNeededToStartMovingCart)
+            .Min(1);
+        t.Field("cartAutoMoveBackSpeedMultiplier",
+                &GameDataManager::_cartAutoMoveBackSpeedMultiplier)
+            .Min(0);
+        t.Field("cartMovementSpeedMultiplier", &GameDataManager::_cartMovementSpeedMultiplier)
+            .Min(0);
+        t.Field("aIFollowToCartSpeedMultiplier", &GameDataManager::_aIFollowToCartSpeedMultiplier)
+            .Min(0);
+        t.Field("aICatchUpSpeedMultiplier", &GameDataManager::_aICatchUpSpeedMultiplier).Min(0);
+        t.Field("railSpawnInterval", &GameDataManager::_railSpawnInterval).Min(0);
+        t.Field("scatterRadius", &GameDataManager::_scatterRadius);
+        t.Field("scatterTorque", &GameDataManager::_scatterTorque);
+        t.Field("scatterForceMode", &GameDataManager::_scatterForceMode);
+        t.Field("characterFallDuration", &GameDataManager::_characterFallDuration).Min(0);
+    }
+
+    static inline Ref<GameDataManager> Instance;
+
+    // Tween capacity the game runs with once tuning is loaded.
+    static constexpr int kTweenCapacity = 1250;
+    static constexpr int kSequenceCapacity = 312;
+
+    // --- carts
+    float MaxCartSpeed() const { return _maxCartSpeed; }
+    float CartDecelerationSpeed() const { return _cartDecelerationSpeed; }
+    float CartAccelerationSpeed() const { return _cartAccelerationSpeed; }
+    float CartExitJoystickPercentage() const { return _cartExitJoystickPercentage; }
+    float CartPushJoystickPercentage() const { return _cartPushJoystickPercentage; }
+    float CartAutoMoveBackSpeedMultiplier() const { return _cartAutoMoveBackSpeedMultiplier; }
+    float CartMovementSpeedMultiplier() const { return _cartMovementSpeedMultiplier; }
+
+    // --- crews
+    float EnterCartDuration() const { return _enterCartDuration; }
+    int32_t MinerRailsNeededToStartMovingCart() const { return _minerRailsNeededToStartMovingCart; }
+    float AIFollowToCartSpeedMultiplier() const { return _aIFollowToCartSpeedMultiplier; }
+    float AICatchUpSpeedMultiplier() const { return _aICatchUpSpeedMultiplier; }
+    float CharacterFallDuration() const { return _characterFallDuration; }
+
+    // --- rails
+    float RailSpawnInterval() const { return _railSpawnInterval; }
+    float ScatterRadius() const { return _scatterRadius; }
+    float ScatterTorque() const { return _scatterTorque; }
+    ForceMode ScatterForceMode() const { return _scatterForceMode; }
+
+protected:
+    void OnCreated() override;
+
+private:
+    // Scene-set values; the defaults are only what a component has before content sets it.
+    float _maxCartSpeed = 0;
+    float _cartDecelerationSpeed = 0;
+    float _cartAccelerationSpeed = 0;
+    float _cartExitJoystickPercentage = 0;
+    float _cartPushJoystickPercentage = 0;
+    float _enterCartDuration = 0;
+    int32_t _minerRailsNeededToStartMovingCart = 1;
+    float _cartAutoMoveBackSpeedMultiplier = 0;
+    float _cartMovementSpeedMultiplier = 0;
+    float _aIFollowToCartSpeedMultiplier = 0;
+    float _aICatchUpSpeedMultiplier = 0;
+    float _railSpawnInterval = 0;
+    float _scatterRadius = 0;
+    float _scatterTorque = 0;
+    ForceMode _scatterForceMode = ForceMode::Force;
+    float _characterFallDuration = 2;
+};
