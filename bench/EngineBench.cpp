@@ -1,4 +1,5 @@
-// Cost of one frame of the engine with many components that each take a frame step.
+// Cost of one frame of the engine: objects with nothing to step, and components that each take
+// a frame step, at growing counts (the cost per component should stay flat).
 #include <benchmark/benchmark.h>
 
 #include "BenchAllocations.h"
@@ -13,12 +14,22 @@ protected:
     void OnFrameStep() override { ++ticks; }
 };
 
-void BM_FrameOf10000FrameSteps(benchmark::State& state) {
+// Has hooks the loop never calls every frame (like a pooled rail or a spawn spot).
+class Idle : public Component {
+    TL_COMPONENT(Idle)
+    int enables = 0;
+
+protected:
+    void OnEnabled() override { ++enables; }
+};
+
+template <class T>
+void RunFrames(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
     Engine engine;
-    engine.SetBuildList({{"Bench", [] {
-                              for (int i = 0; i < 10000; ++i) {
-                                  SceneObject::Create("Ticker").AddComponent<Ticker>();
-                              }
+    engine.SetBuildList({{"Bench", [count] {
+                              for (int i = 0; i < count; ++i)
+                                  SceneObject::Create("Object").AddComponent<T>();
                           }}});
     engine.LoadScene(0);
     engine.RunFrames(3);
@@ -26,8 +37,24 @@ void BM_FrameOf10000FrameSteps(benchmark::State& state) {
     for (auto _ : state)
         engine.Step(1.0 / 60.0);
     state.counters["allocs/frame"] = AllocationsPer(state, before);
+    state.counters["ns/object"] = benchmark::Counter(
+        static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate |
+                                        benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_FrameOf10000FrameSteps)->Unit(benchmark::kMicrosecond);
+
+void BM_FrameOfIdleObjects(benchmark::State& state) {
+    RunFrames<Idle>(state);
+}
+BENCHMARK(BM_FrameOfIdleObjects)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+void BM_FrameOfFrameSteps(benchmark::State& state) {
+    RunFrames<Ticker>(state);
+}
+BENCHMARK(BM_FrameOfFrameSteps)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 BENCHMARK_MAIN();

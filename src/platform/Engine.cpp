@@ -21,12 +21,13 @@ void ForSubtree(SceneObject& root, Fn&& fn) {
 }  // namespace
 
 Engine::Engine(EngineConfig config)
-    : _config(config),
-      _fixedDeltaTime(config.fixedDeltaTime),
-      _maximumDeltaTime(config.maximumDeltaTime) {
+    : _config(config) {
     if (g_current != nullptr)
         throw std::logic_error("only one Engine may exist at a time");
     g_current = this;
+    _clocks.fixedDeltaTime = config.fixedDeltaTime;
+    _clocks.maximumDeltaTime = config.maximumDeltaTime;
+    Time::detail::clocks = &_clocks;
     Random::InitState(config.randomSeed);
     _objects.reserve(1024);
     _firstRunQueue.reserve(256);
@@ -56,6 +57,7 @@ Engine::~Engine() {
     }
     _routines.clear();
     _services.clear();
+    Time::detail::clocks = &Time::detail::kNoEngine;
     g_current = nullptr;
 }
 
@@ -118,15 +120,16 @@ void Engine::UnloadScene() {
 void Engine::Step(double realSeconds) {
     if (realSeconds < 0.0)
         realSeconds = 0.0;
-    ++_frameCount;
-    _unscaledDeltaTime = static_cast<float>(realSeconds);
-    _realTime += realSeconds;
+    ++_clocks.frameCount;
+    _clocks.unscaledDeltaTime = static_cast<float>(realSeconds);
+    _clocks.realTime += realSeconds;
     // The fixed steps count from the double frame time: a float one falls short of 0.02 and
     // would drop a step every few frames at 50 frames per second.
     const double scaledSeconds =
-        std::min(realSeconds, static_cast<double>(_maximumDeltaTime)) * _timeScale;
-    _deltaTime = static_cast<float>(scaledSeconds);
-    _time += scaledSeconds;
+        std::min(realSeconds, static_cast<double>(_clocks.maximumDeltaTime)) * _clocks.timeScale;
+    _frameDeltaTime = static_cast<float>(scaledSeconds);
+    _clocks.deltaTime = _frameDeltaTime;
+    _clocks.time += scaledSeconds;
 
     if (_pendingScene >= 0)
         DoSceneLoad();
@@ -134,12 +137,11 @@ void Engine::Step(double realSeconds) {
     RunPhysics(scaledSeconds);
     for (auto& entry : _services)
         entry.second->InputPoll();
-    ForEachStartedComponent(Component::kFrameStepHook, [](Component* c) { c->OnFrameStep(); });
+    RunStepPass(_frameSteps, [](Component* c) { c->OnFrameStep(); });
     ResumeRoutines(false);
     for (auto& entry : _services)
         entry.second->AdvanceTweens();
-    ForEachStartedComponent(Component::kLateFrameStepHook,
-                            [](Component* c) { c->OnLateFrameStep(); });
+    RunStepPass(_lateSteps, [](Component* c) { c->OnLateFrameStep(); });
     for (auto& entry : _services)
         entry.second->Render();
     ResumeRoutines(true);
@@ -162,40 +164,66 @@ void Engine::RunFirstRuns() {
             continue;  // a disabled one is queued again when enabled
         c->_started = true;
         c->OnFirstRun();
+        if (c->_live && c->alive())
+            JoinStepLists(*c);
     }
     _firstRunQueue.clear();
 }
 
 void Engine::RunPhysics(double scaledSeconds) {
     _fixedAccumulator += scaledSeconds;
-    while (_fixedAccumulator + kTimeEpsilon >= _fixedDeltaTime) {
-        _fixedAccumulator -= _fixedDeltaTime;
-        _inPhysicsStep = true;
-        ForEachStartedComponent(Component::kPhysicsStepHook,
-                                [](Component* c) { c->OnPhysicsStep(); });
+    const double fixed = _clocks.fixedDeltaTime;
+    while (_fixedAccumulator + kTimeEpsilon >= fixed) {
+        _fixedAccumulator -= fixed;
+        _clocks.deltaTime = static_cast<float>(fixed);
+        struct RestoreFrameDelta {
+            FrameClocks& clocks;
+            float frameDelta;
+            ~RestoreFrameDelta() { clocks.deltaTime = frameDelta; }
+        } restore{_clocks, _frameDeltaTime};
+        RunStepPass(_physicsSteps, [](Component* c) { c->OnPhysicsStep(); });
         for (auto& entry : _services)
-            entry.second->PhysicsSimulate(static_cast<float>(_fixedDeltaTime));
-        _inPhysicsStep = false;
+            entry.second->PhysicsSimulate(static_cast<float>(fixed));
     }
 }
 
 template <class Hook>
-void Engine::ForEachStartedComponent(unsigned hookBit, Hook hook) {
-    // Objects and components added during the pass have not had their first run: they start
-    // next frame, so the pass stops at the sizes it began with.
-    const size_t objectCount = _objects.size();
-    for (size_t i = 0; i < objectCount; ++i) {
-        SceneObject* o = _objects[i];
-        if (!o->alive() || !o->activeInHierarchy())
-            continue;
-        const size_t componentCount = o->_components.size();
-        for (size_t k = 0; k < componentCount && k < o->_components.size(); ++k) {
-            Component* c = o->_components[k].get();
-            if ((c->_stepHooks & hookBit) != 0 && c->_started && c->_live && c->alive())
-                hook(c);
-            if (!o->activeInHierarchy() || !o->alive())
-                break;
-        }
+void Engine::RunStepPass(StepList& list, Hook hook) {
+    // Components that join during the pass step from the next pass on; those that leave are
+    // skipped from the moment they leave (platform/StepList.h).
+    list.Settle();
+    const size_t count = list.size();
+    for (size_t i = 0; i < count; ++i) {
+        if (Component* c = list.at(i))
+            hook(c);
+    }
+}
+
+void Engine::JoinStepLists(Component& c) {
+    if ((c._stepHooks & Component::kPhysicsStepHook) != 0)
+        _physicsSteps.Join(c);
+    if ((c._stepHooks & Component::kFrameStepHook) != 0)
+        _frameSteps.Join(c);
+    if ((c._stepHooks & Component::kLateFrameStepHook) != 0)
+        _lateSteps.Join(c);
+}
+
+void Engine::LeaveStepLists(Component& c) {
+    _physicsSteps.Leave(c);
+    _frameSteps.Leave(c);
+    _lateSteps.Leave(c);
+}
+
+size_t Engine::stepperCount(unsigned hook) const {
+    switch (hook) {
+        case Component::kPhysicsStepHook:
+            return _physicsSteps.memberCount();
+        case Component::kFrameStepHook:
+            return _frameSteps.memberCount();
+        case Component::kLateFrameStepHook:
+            return _lateSteps.memberCount();
+        default:
+            return 0;
     }
 }
 
@@ -206,6 +234,7 @@ SceneObject& Engine::CreateObject(std::string name, SceneObject* parent, bool is
         isTemplate = parent->isTemplate();
     const int scene = isTemplate ? -1 : (_buildingScene >= 0 ? _buildingScene : _activeScene);
     auto* object = new SceneObject(std::move(name), scene, isTemplate);
+    object->_creationOrder = _nextObjectOrder++;
     (isTemplate ? _templates : _objects).push_back(object);
     if (parent != nullptr)
         object->SetParent(parent, false);
@@ -269,12 +298,14 @@ void Engine::Destroy(Object* object) {
             o._destroyQueued = true;
             for (const auto& c : o._components) {
                 c->MarkDestroyed();
+                LeaveStepLists(*c);
                 StopRoutinesOf(*c);
             }
         });
     } else if (auto* c = dynamic_cast<Component*>(object)) {
         c->MarkDestroyed();
         c->_destroyQueued = true;
+        LeaveStepLists(*c);
         StopRoutinesOf(*c);
     } else {
         return;
@@ -408,6 +439,8 @@ void Engine::Sleep(SceneObject& object) {
 void Engine::EnableComponent(Component& c) {
     c._live = true;
     c.OnEnabled();
+    if (c._started && c._live && c.alive())
+        JoinStepLists(c);
     if (!c._started && !c._queuedFirstRun && c._live) {
         c._queuedFirstRun = true;
         _firstRunQueue.emplace_back(&c);
@@ -418,6 +451,7 @@ void Engine::DisableComponent(Component& c) {
     if (!c._live)
         return;
     c._live = false;
+    LeaveStepLists(c);
     StopRoutinesOf(c);
     c.OnDisabled();
 }
@@ -554,16 +588,16 @@ void Engine::ResumeRoutines(bool endOfFrame) {
         bool ready = false;
         if (s.wait == RoutineWait::EndOfFrame) {
             ready = endOfFrame && s.suspendEpoch < _endOfFrameEpoch;
-        } else if (!endOfFrame && s.suspendFrame < _frameCount) {
+        } else if (!endOfFrame && s.suspendFrame < _clocks.frameCount) {
             switch (s.wait) {
                 case RoutineWait::NextFrame:
                     ready = true;
                     break;
                 case RoutineWait::GameSeconds:
-                    ready = _time + kTimeEpsilon >= s.until;
+                    ready = _clocks.time + kTimeEpsilon >= s.until;
                     break;
                 case RoutineWait::RealSeconds:
-                    ready = _realTime + kTimeEpsilon >= s.until;
+                    ready = _clocks.realTime + kTimeEpsilon >= s.until;
                     break;
                 case RoutineWait::Until:
                     ready = s.condition == nullptr || !*s.condition || (*s.condition)();

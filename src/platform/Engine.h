@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "platform/SceneGraph.h"
+#include "platform/StepList.h"
 #include "platform/Time.h"
 
 // A service plugged into the game loop. Each hook runs in its phase, in the order services were
@@ -91,19 +92,17 @@ public:
     template <class T>
     T* GetService() const;
 
-    // --- clocks (Time reads these)
-    double time() const { return _time; }
-    double realTime() const { return _realTime; }
-    float deltaTime() const {
-        return _inPhysicsStep ? static_cast<float>(_fixedDeltaTime) : _deltaTime;
-    }
-    float unscaledDeltaTime() const { return _unscaledDeltaTime; }
-    float timeScale() const { return _timeScale; }
-    void SetTimeScale(float s) { _timeScale = s < 0.0f ? 0.0f : s; }
-    double fixedDeltaTime() const { return _fixedDeltaTime; }
-    float maximumDeltaTime() const { return _maximumDeltaTime; }
-    void SetMaximumDeltaTime(float s) { _maximumDeltaTime = s; }
-    int frameCount() const { return _frameCount; }
+    // --- clocks (Time reads the same values)
+    double time() const { return _clocks.time; }
+    double realTime() const { return _clocks.realTime; }
+    float deltaTime() const { return _clocks.deltaTime; }
+    float unscaledDeltaTime() const { return _clocks.unscaledDeltaTime; }
+    float timeScale() const { return _clocks.timeScale; }
+    void SetTimeScale(float s) { _clocks.timeScale = s < 0.0f ? 0.0f : s; }
+    double fixedDeltaTime() const { return _clocks.fixedDeltaTime; }
+    float maximumDeltaTime() const { return _clocks.maximumDeltaTime; }
+    void SetMaximumDeltaTime(float s) { _clocks.maximumDeltaTime = s; }
+    int frameCount() const { return _clocks.frameCount; }
     int targetFrameRate() const { return _targetFrameRate; }
     void SetTargetFrameRate(int fps) { _targetFrameRate = fps; }
 
@@ -116,6 +115,8 @@ public:
     const std::vector<SceneObject*>& objects() const { return _objects; }
     // Objects waiting for their end-of-frame destruction still count here; for tests.
     size_t objectCountIncludingPending() const { return _objects.size(); }
+    // Components that take each kind of step (Component::k...StepHook); for tests.
+    size_t stepperCount(unsigned hook) const;
 
     // --- component lifecycle (called by SceneObject and Component)
     void OnComponentAdded(Component& c);
@@ -143,7 +144,9 @@ private:
     void RunFirstRuns();
     void RunPhysics(double scaledSeconds);
     template <class Hook>
-    void ForEachStartedComponent(unsigned hookBit, Hook hook);
+    void RunStepPass(StepList& list, Hook hook);
+    void JoinStepLists(Component& c);
+    void LeaveStepLists(Component& c);
     void ResumeRoutines(bool endOfFrame);
     void ResumeSlot(size_t index);
     void CompactRoutines();
@@ -178,23 +181,22 @@ private:
     int _suspendLifecycle = 0;
     bool _objectsErased = false;
 
+    // Per-hook update lists: only components that override a step hook are visited for it.
+    StepList _physicsSteps{0};
+    StepList _frameSteps{1};
+    StepList _lateSteps{2};
+    std::uint64_t _nextObjectOrder = 1;
+
     std::vector<RoutineSlot> _routines;
     unsigned long long _nextRoutineId = 1;
     unsigned long long _endOfFrameEpoch = 1;
 
     std::vector<std::pair<std::type_index, std::unique_ptr<EngineService>>> _services;
 
-    double _time = 0.0;
-    double _realTime = 0.0;
+    FrameClocks _clocks;
     double _fixedAccumulator = 0.0;
-    float _deltaTime = 0.0f;
-    float _unscaledDeltaTime = 0.0f;
-    float _timeScale = 1.0f;
-    double _fixedDeltaTime;
-    float _maximumDeltaTime;
-    int _frameCount = 0;
+    float _frameDeltaTime = 0.0f;  // deltaTime outside physics steps
     int _targetFrameRate = -1;
-    bool _inPhysicsStep = false;
 };
 
 template <class T, class... Args>

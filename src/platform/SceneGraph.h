@@ -11,6 +11,8 @@
 //                    and OnEnabled of that scene. Only while enabled.
 //   OnPhysicsStep    every fixed physics step (0.02 s of game time).
 //   OnFrameStep      every frame; OnLateFrameStep after every frame step of that frame.
+//                    The loop visits only components whose type overrides a step hook; what a
+//                    change made during a pass does to it is in platform/StepList.h.
 //   OnTriggerEntered / OnTriggerStaying / OnTriggerExited, OnControllerHit: contacts, delivered to
 //                    the components of an active object even when they are disabled, so that a
 //                    contact can enable them.
@@ -24,6 +26,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -72,6 +75,12 @@ private:
 class Component : public Object {
 public:
     ~Component() override;
+
+    // Components live in the engine's component heap (platform/ComponentHeap.h).
+    static void* operator new(std::size_t size);
+    static void* operator new(std::size_t size, std::align_val_t align);
+    static void operator delete(void* block, std::size_t size) noexcept;
+    static void operator delete(void* block, std::size_t size, std::align_val_t align) noexcept;
 
     // --- owner
     SceneObject& sceneObject() const { return *_owner; }
@@ -135,8 +144,14 @@ private:
     friend class Engine;
     friend class SceneObject;
     friend class ComponentHooks;
+    friend class StepList;
 
     SceneObject* _owner = nullptr;
+    // Step order: its object's creation order, then the order it was added to its object.
+    std::uint64_t _objectOrder = 0;
+    std::uint32_t _componentOrder = 0;
+    // Its place in each step list of the engine (platform/StepList.h).
+    int _stepSlots[3] = {-1, -1, -1};
     bool _enabled = true;
     bool _created = false;  // OnCreated ran
     bool _live = false;     // OnEnabled ran and OnDisabled has not since
@@ -322,6 +337,8 @@ private:
     bool _activeInHierarchy = true;
     bool _destroyQueued = false;
     bool _freeQueued = false;  // its hooks have run; freed at the end of the destroy pass
+    std::uint64_t _creationOrder = 0;
+    std::uint32_t _componentsAdded = 0;
 
     SceneObject* _parent = nullptr;
     std::vector<SceneObject*> _children;

@@ -1,6 +1,7 @@
 // Scene objects: identity, hierarchy, transform; and the component-side entry points.
 #include <algorithm>
 
+#include "platform/ComponentHeap.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 
@@ -240,6 +241,8 @@ Component& SceneObject::AddComponent(std::unique_ptr<Component> component) {
     Component& c = *component;
     c._owner = this;
     c._stepHooks = c.StepHooks();
+    c._objectOrder = _creationOrder;
+    c._componentOrder = _componentsAdded++;
     _components.push_back(std::move(component));
     if (!_isTemplate && Engine::HasCurrent())
         Engine::Current().OnComponentAdded(c);
@@ -247,6 +250,19 @@ Component& SceneObject::AddComponent(std::unique_ptr<Component> component) {
 }
 
 Component::~Component() = default;
+
+void* Component::operator new(std::size_t size) {
+    return ComponentHeap::Allocate(size);
+}
+void* Component::operator new(std::size_t size, std::align_val_t align) {
+    return ::operator new(size, align);
+}
+void Component::operator delete(void* block, std::size_t size) noexcept {
+    ComponentHeap::Free(block, size);
+}
+void Component::operator delete(void* block, std::size_t, std::align_val_t align) noexcept {
+    ::operator delete(block, align);
+}
 
 void Component::SetEnabled(bool enabled) {
     if (_enabled == enabled)

@@ -9,51 +9,13 @@ Engine* CurrentOrNull() {
 }
 }  // namespace
 
-float Time::time() {
-    return static_cast<float>(timeAsDouble());
-}
-double Time::timeAsDouble() {
-    Engine* e = CurrentOrNull();
-    return e ? e->time() : 0.0;
-}
-float Time::deltaTime() {
-    Engine* e = CurrentOrNull();
-    return e ? e->deltaTime() : 0.0f;
-}
-float Time::unscaledDeltaTime() {
-    Engine* e = CurrentOrNull();
-    return e ? e->unscaledDeltaTime() : 0.0f;
-}
-float Time::realtimeSinceStartup() {
-    return static_cast<float>(realtimeAsDouble());
-}
-double Time::realtimeAsDouble() {
-    Engine* e = CurrentOrNull();
-    return e ? e->realTime() : 0.0;
-}
-float Time::timeScale() {
-    Engine* e = CurrentOrNull();
-    return e ? e->timeScale() : 1.0f;
-}
 void Time::SetTimeScale(float scale) {
     if (Engine* e = CurrentOrNull())
         e->SetTimeScale(scale);
 }
-float Time::fixedDeltaTime() {
-    Engine* e = CurrentOrNull();
-    return e ? static_cast<float>(e->fixedDeltaTime()) : 0.02f;
-}
-float Time::maximumDeltaTime() {
-    Engine* e = CurrentOrNull();
-    return e ? e->maximumDeltaTime() : 1.0f / 3.0f;
-}
 void Time::SetMaximumDeltaTime(float seconds) {
     if (Engine* e = CurrentOrNull())
         e->SetMaximumDeltaTime(seconds);
-}
-int Time::frameCount() {
-    Engine* e = CurrentOrNull();
-    return e ? e->frameCount() : 0;
 }
 
 int Application::targetFrameRate() {

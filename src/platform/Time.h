@@ -26,23 +26,61 @@
 #include <functional>
 
 // --- clocks
+// What the running engine's clocks read; the engine writes them, Time:: reads them inline.
+struct FrameClocks {
+    double time = 0.0;      // game seconds since start
+    double realTime = 0.0;  // real seconds since start
+    float deltaTime = 0.0f;  // game seconds of this frame; the fixed step inside physics steps
+    float unscaledDeltaTime = 0.0f;
+    float timeScale = 1.0f;
+    float maximumDeltaTime = 1.0f / 3.0f;
+    double fixedDeltaTime = 0.02;
+    int frameCount = 0;
+};
+
 namespace Time {
+namespace detail {
+// The clocks of the running engine, or these defaults when none runs.
+inline constexpr FrameClocks kNoEngine{};
+inline const FrameClocks* clocks = &kNoEngine;
+}  // namespace detail
+
 // Game seconds since the engine started.
-float time();
-double timeAsDouble();
+inline float time() {
+    return static_cast<float>(detail::clocks->time);
+}
+inline double timeAsDouble() {
+    return detail::clocks->time;
+}
 // Game seconds of this frame (the fixed step inside physics steps).
-float deltaTime();
+inline float deltaTime() {
+    return detail::clocks->deltaTime;
+}
 // Real seconds of this frame.
-float unscaledDeltaTime();
+inline float unscaledDeltaTime() {
+    return detail::clocks->unscaledDeltaTime;
+}
 // Real seconds since the engine started.
-float realtimeSinceStartup();
-double realtimeAsDouble();
-float timeScale();
+inline float realtimeSinceStartup() {
+    return static_cast<float>(detail::clocks->realTime);
+}
+inline double realtimeAsDouble() {
+    return detail::clocks->realTime;
+}
+inline float timeScale() {
+    return detail::clocks->timeScale;
+}
 void SetTimeScale(float scale);
-float fixedDeltaTime();
-float maximumDeltaTime();
+inline float fixedDeltaTime() {
+    return static_cast<float>(detail::clocks->fixedDeltaTime);
+}
+inline float maximumDeltaTime() {
+    return detail::clocks->maximumDeltaTime;
+}
 void SetMaximumDeltaTime(float seconds);
-int frameCount();
+inline int frameCount() {
+    return detail::clocks->frameCount;
+}
 }  // namespace Time
 
 namespace Application {
