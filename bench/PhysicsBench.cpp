@@ -1,8 +1,9 @@
-// Cost of one physics step with 300 rail-like trigger spheres and 6 controllers walking among
+// Cost of one physics step with 300 and 3,000 trigger spheres and 6 controllers walking among
 // them, and the heap allocations a steady step makes (ours and the physics library's).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <vector>
 
 #include "BenchAllocations.h"
 #include "platform/CharacterController.h"
@@ -17,6 +18,7 @@ class CircleWalker : public Component {
     TL_COMPONENT(CircleWalker)
     float angle = 0.0f;
     int touches = 0;
+    int enters = 0;
 
 protected:
     void OnPhysicsStep() override {
@@ -24,19 +26,25 @@ protected:
         const Vec3 v(std::cos(angle) * 4.0f, 0.0f, std::sin(angle) * 4.0f);
         GetComponent<CharacterController>()->SimpleMove(v);
     }
+    void OnTriggerEntered(Collider&) override { ++enters; }
     void OnTriggerStaying(Collider&) override { ++touches; }
 };
 
-void BuildYard() {
+// A yard of `rails` trigger spheres in a square grid 1.5 m apart around the origin, on kinematic
+// bodies like the game's rails or standing alone, and 6 controllers walking circles among them.
+void BuildYard(int rails, bool onBodies) {
     SceneObject& ground = SceneObject::Create("Ground");
     ground.SetPosition(Vec3(0, -0.5f, 0));
-    ground.AddComponent<BoxCollider>().SetSize(Vec3(100, 1, 100));
-    for (int i = 0; i < 300; ++i) {
+    ground.AddComponent<BoxCollider>().SetSize(Vec3(1000, 1, 1000));
+    const int columns = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(rails))));
+    const float half = static_cast<float>(columns) * 0.75f;
+    for (int i = 0; i < rails; ++i) {
         SceneObject& rail = SceneObject::Create("Rail");
         rail.SetLayer(8);
-        rail.SetPosition(Vec3(static_cast<float>(i % 20) * 1.5f - 15.0f, 0.2f,
-                              static_cast<float>(i / 20) * 1.5f - 11.0f));
-        rail.AddComponent<Rigidbody>().SetIsKinematic(true);
+        rail.SetPosition(Vec3(static_cast<float>(i % columns) * 1.5f - half, 0.2f,
+                              static_cast<float>(i / columns) * 1.5f - half));
+        if (onBodies)
+            rail.AddComponent<Rigidbody>().SetIsKinematic(true);
         auto& trigger = rail.AddComponent<SphereCollider>();
         trigger.SetRadius(0.6f);
         trigger.SetIsTrigger(true);
@@ -50,29 +58,61 @@ void BuildYard() {
     }
 }
 
-void BM_PhysicsStep300Triggers6Controllers(benchmark::State& state) {
+void BuildRailYard() {
+    BuildYard(300, true);
+}
+
+// One physics step per frame; also the heap allocations of a steady step (ours and Bullet's)
+// and the trigger enters per step, which do not depend on how the broadphase is organised.
+void RunPhysicsSteps(benchmark::State& state, bool onBodies) {
+    const int rails = static_cast<int>(state.range(0));
     Engine engine;
     InstallPhysics(engine);
-    engine.SetBuildList({{"Yard", BuildYard}});
+    engine.SetBuildList({{"Yard", [rails, onBodies] { BuildYard(rails, onBodies); }}});
     engine.LoadScene(0);
     engine.RunFrames(100, 0.02);  // let caches and pair tables reach their size
+    std::vector<CircleWalker*> walkers = FindObjectsOfType<CircleWalker>();
+    int entersBefore = 0;
+    for (const CircleWalker* w : walkers)
+        entersBefore += w->enters;
     const AllocationCount before = AllocationCounter::Snapshot();
     const std::size_t bulletBefore = PhysicsWorld::backendAllocationCount();
     for (auto _ : state)
-        engine.Step(0.02);  // one physics step per frame
+        engine.Step(0.02);
     const auto steps = static_cast<double>(state.iterations());
+    int enters = 0;
+    for (const CircleWalker* w : walkers)
+        enters += w->enters;
     state.counters["allocs/step"] = AllocationsPer(state, before);
     state.counters["bulletAllocs/step"] = benchmark::Counter(
         static_cast<double>(PhysicsWorld::backendAllocationCount() - bulletBefore) / steps);
-    state.counters["touchingPairs"] =
-        benchmark::Counter(engine.GetService<PhysicsWorld>()->touchingPairCount());
+    state.counters["enters/step"] =
+        benchmark::Counter(static_cast<double>(enters - entersBefore) / steps);
+    state.counters["treeDepth"] =
+        benchmark::Counter(engine.GetService<PhysicsWorld>()->restingTreeDepth());
 }
-BENCHMARK(BM_PhysicsStep300Triggers6Controllers)->Unit(benchmark::kMicrosecond);
+
+void BM_PhysicsStepRailTriggers6Controllers(benchmark::State& state) {
+    RunPhysicsSteps(state, true);
+}
+BENCHMARK(BM_PhysicsStepRailTriggers6Controllers)
+    ->Arg(300)
+    ->Arg(3000)
+    ->Unit(benchmark::kMicrosecond);
+
+void BM_PhysicsStepStaticTriggers6Controllers(benchmark::State& state) {
+    RunPhysicsSteps(state, false);
+}
+BENCHMARK(BM_PhysicsStepStaticTriggers6Controllers)
+    ->Arg(0)
+    ->Arg(300)
+    ->Arg(3000)
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_OverlapSphere50Of300(benchmark::State& state) {
     Engine engine;
     InstallPhysics(engine);
-    engine.SetBuildList({{"Yard", BuildYard}});
+    engine.SetBuildList({{"Yard", BuildRailYard}});
     engine.LoadScene(0);
     engine.RunFrames(10, 0.02);
     Collider* found[50];

@@ -310,6 +310,7 @@ void Engine::Destroy(Object* object) {
     } else {
         return;
     }
+    SceneObject::StructureChanged();
     _destroyQueue.push_back(object);
 }
 

@@ -293,6 +293,10 @@ public:
     // Advances whenever any object's world matrix may have changed or any layer changed; equal
     // values mean nothing moved in between.
     static std::uint64_t changeCount();
+    // Advances whenever a component is added or destroyed or an object changes parent: equal
+    // values mean every lookup in parents and on objects (GetComponentInParent, ...) still gives
+    // the same answer. For services that cache such facts (physics).
+    static std::uint64_t structureCount();
 
     void Translate(Vec3 delta, Space space = Space::Self);
     void Rotate(Vec3 eulerDeg, Space space = Space::Self);
@@ -324,6 +328,7 @@ private:
     SceneObject(std::string name, int sceneIndex, bool isTemplate);
 
     void MarkTransformDirty();
+    static void StructureChanged();
     void RefreshActiveInHierarchy();
     template <class T, class Visit>
     bool VisitChildren(bool includeInactive, Visit&& visit) const;

@@ -11,6 +11,8 @@ SceneObject::SceneObject(std::string name, int sceneIndex, bool isTemplate)
 namespace {
 // Transform and layer changes of every object, for SceneObject::changeCount.
 std::uint64_t g_changeCount = 0;
+// Components added or destroyed and parents changed, for SceneObject::structureCount.
+std::uint64_t g_structureCount = 0;
 }  // namespace
 
 SceneObject::~SceneObject() = default;
@@ -84,6 +86,7 @@ void SceneObject::SetParent(SceneObject* parent, bool worldPositionStays) {
         siblings.erase(std::find(siblings.begin(), siblings.end(), this));
     }
     _parent = parent;
+    StructureChanged();
     if (parent != nullptr) {
         parent->_children.push_back(this);
         if (!_isTemplate)
@@ -153,6 +156,14 @@ std::string SceneObject::path() const {
 
 std::uint64_t SceneObject::changeCount() {
     return g_changeCount;
+}
+
+std::uint64_t SceneObject::structureCount() {
+    return g_structureCount;
+}
+
+void SceneObject::StructureChanged() {
+    ++g_structureCount;
 }
 
 void SceneObject::MarkTransformDirty() {
@@ -243,6 +254,7 @@ Component& SceneObject::AddComponent(std::unique_ptr<Component> component) {
     c._stepHooks = c.StepHooks();
     c._objectOrder = _creationOrder;
     c._componentOrder = _componentsAdded++;
+    StructureChanged();
     _components.push_back(std::move(component));
     if (!_isTemplate && Engine::HasCurrent())
         Engine::Current().OnComponentAdded(c);

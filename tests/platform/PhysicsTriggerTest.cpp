@@ -139,4 +139,92 @@ TEST(PhysicsTrigger, ControllerCountsAsABody) {
     scene.Steps(1);
     EXPECT_EQ(log, (Log{"enter Gate Walker", "enter Walker Gate"}));
 }
+
+// The pair filter keeps what it learns about a collider (its body, a controller above it) until
+// components or parents change: a trigger that comes to have a body reports from then on.
+enum class GainsBody { OnItsObject, OnItsParent, ByMovingUnderOne };
+void PrintTo(GainsBody g, std::ostream* os) {
+    *os << (g == GainsBody::OnItsObject   ? "a body on its object"
+            : g == GainsBody::OnItsParent ? "a body on its parent"
+                                          : "moved under a body");
+}
+
+class TriggerThatGainsABody : public ::testing::TestWithParam<GainsBody> {};
+
+TEST_P(TriggerThatGainsABody, ReportsOnceItHasOne) {
+    Log log;
+    SceneObject* trigger = nullptr;
+    SceneObject* holder = nullptr;
+    SceneObject* carrier = nullptr;
+    PhysicsScene scene([&] {
+        // The filter first meets the trigger against a plain box, where neither side counts.
+        MakeBox("Plain", Vec3(20, 0, 0), Vec3::one());
+        MakeBox("Wall", Vec3::zero(), Vec3::one()).AddComponent<ContactLog>().log = &log;
+        holder = &SceneObject::Create("Holder");
+        holder->SetPosition(Vec3(20, 0, 0));
+        if (GetParam() == GainsBody::ByMovingUnderOne) {
+            carrier = &SceneObject::Create("Carrier");
+            carrier->SetPosition(Vec3(40, 0, 0));
+            carrier->AddComponent<Rigidbody>().SetIsKinematic(true);
+        }
+        trigger = &MakeSphere("Trigger", Vec3(20, 0, 0), 0.5f, true);
+        trigger->SetParent(holder);
+    });
+    scene.Steps(2);
+    EXPECT_TRUE(log.empty());
+    switch (GetParam()) {
+        case GainsBody::OnItsObject:
+            trigger->AddComponent<Rigidbody>().SetIsKinematic(true);
+            break;
+        case GainsBody::OnItsParent:
+            holder->AddComponent<Rigidbody>().SetIsKinematic(true);
+            break;
+        case GainsBody::ByMovingUnderOne:
+            trigger->SetParent(carrier);
+            break;
+    }
+    trigger->SetPosition(Vec3(0.4f, 0, 0));
+    scene.Steps(1);
+    EXPECT_EQ(log, (Log{"enter Wall Trigger"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(PhysicsTrigger, TriggerThatGainsABody,
+                         ::testing::Values(GainsBody::OnItsObject, GainsBody::OnItsParent,
+                                           GainsBody::ByMovingUnderOne));
+
+// Colliders at rest are added to the broadphase one at a time; once they have settled the tree is
+// rebuilt balanced, and pairs found in it are the same.
+TEST(PhysicsBroadphase, RestingCollidersSettleInABalancedTreeAndStillMeetAController) {
+    constexpr int kSide = 32;
+    int enters = 0;
+    struct CountEnters : Component {
+        TL_COMPONENT(CountEnters)
+        int* count = nullptr;
+
+    protected:
+        void OnTriggerEntered(Collider&) override { ++*count; }
+    };
+    SceneObject* walker = nullptr;
+    PhysicsScene scene([&] {
+        MakeBox("Ground", Vec3(0, -0.5f, 0), Vec3(200, 1, 200));
+        for (int i = 0; i < kSide * kSide; ++i) {
+            MakeSphere("Rail", Vec3(2.5f * (i % kSide), 0.5f, 2.5f * (i / kSide)), 0.5f, true);
+        }
+        walker = &SceneObject::Create("Walker");
+        walker->SetPosition(Vec3(-3, 0.1f, 0));
+        walker->AddComponent<CharacterController>().SetCenter(Vec3(0, 1, 0));
+        walker->AddComponent<CountEnters>().count = &enters;
+    });
+    scene.Steps(5);
+    const int depth = scene.engine.GetService<PhysicsWorld>()->restingTreeDepth();
+    EXPECT_GT(depth, 0);
+    EXPECT_LE(depth, 24) << "one insertion at a time leaves it far deeper";
+    // Along the first row from x = -3 to 16: past the rails at 0, 2.5, ... 15, each entered once.
+    auto* cc = walker->GetComponent<CharacterController>();
+    for (int i = 0; i < 95; ++i) {
+        cc->Move(Vec3(0.2f, 0, 0));
+        scene.Steps(1);
+    }
+    EXPECT_EQ(enters, 7);
+}
 }  // namespace

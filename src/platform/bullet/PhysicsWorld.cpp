@@ -80,6 +80,11 @@ struct PhysicsWorld::Impl {
         bool synced = false;
         bool awake = false;  // in awakeColliders until the next step is over
         int layer = 0;
+        // What the pair filter asks on every candidate pair, looked up again only when the
+        // scene's structure (components, parents) changed since: SceneObject::structureCount.
+        std::uint64_t factsStamp = ~std::uint64_t{0};
+        const Rigidbody* attached = nullptr;  // attachedRigidbody()
+        bool moving = false;  // has a body or a controller in its parents: counts for triggers
     };
 
     struct BodyEntry {
@@ -150,6 +155,13 @@ struct PhysicsWorld::Impl {
     std::vector<int> awakeBodies;
     // SceneObject::changeCount() when every object was last mirrored; equal means nothing moved.
     std::uint64_t syncedChanges = ~std::uint64_t{0};
+
+    // Colliders that do not move settle in the broadphase's tree of fixed objects, inserted one
+    // at a time, which leaves it lopsided and makes every sweep and every moved controller walk
+    // deep into it. Once a batch of them has settled there, the tree is rebuilt balanced.
+    int staticAdded = 0;          // since the last rebalance
+    long long staticAddedAt = 0;  // the step of the first of them
+    long long stepCount = 0;
 
     uint32_t ignoredLayers[LayerMask::kLayerCount] = {};
     Vec3 gravity{0.0f, -9.81f, 0.0f};
@@ -228,18 +240,28 @@ struct PhysicsWorld::Impl {
         bool valid = false;
     };
 
+    static void RefreshFacts(ColliderEntry& e) {
+        const std::uint64_t stamp = SceneObject::structureCount();
+        if (e.factsStamp == stamp)
+            return;
+        e.factsStamp = stamp;
+        e.attached = e.collider->attachedRigidbody();
+        e.moving = e.controller || e.attached != nullptr ||
+                   e.collider->GetComponentInParent<CharacterController>(true) != nullptr;
+    }
+
     Side SideOf(const btCollisionObject* o) const {
         Side s;
         if (o->getUserIndex() == kColliderObject) {
-            const ColliderEntry& e = *colliders[static_cast<size_t>(o->getUserIndex2())];
+            ColliderEntry& e = *colliders[static_cast<size_t>(o->getUserIndex2())];
             if (e.collider == nullptr)
                 return s;
+            RefreshFacts(e);
             s.collider = e.collider;
-            s.rb = e.collider->attachedRigidbody();
+            s.rb = e.attached;
             s.trigger = e.trigger;
             s.controller = e.controller;
-            s.moving = s.controller || s.rb != nullptr ||
-                       e.collider->GetComponentInParent<CharacterController>(true) != nullptr;
+            s.moving = e.moving;
             s.layer = e.collider->sceneObject().layer();
             s.valid = true;
         } else if (o->getUserIndex() == kBodyObject) {
@@ -406,6 +428,8 @@ struct PhysicsWorld::Impl {
         } else {
             e.object.forceActivationState(ISLAND_SLEEPING);
             Wake(e);
+            if (staticAdded++ == 0)
+                staticAddedAt = stepCount;
         }
         const Vec3 scale = e.shapeScale;
         e.object.setWorldTransform(PoseOf(*e.collider, scale));
@@ -953,13 +977,20 @@ struct PhysicsWorld::Impl {
     }
 
     // Tells `self`'s object (and its body's object, if elsewhere) that it touches `other`.
-    static void Deliver(Hook hook, Collider& self, Collider& other) {
+    void Deliver(Hook hook, Collider& self, Collider& other) {
         SceneObject& object = self.sceneObject();
         DeliverTo(hook, object, other);
-        // Only a collider below another object can have its body elsewhere.
+        // Only a collider below another object can have its body elsewhere. A hook may have
+        // destroyed the body or moved the collider meanwhile: the cached facts notice.
         if (object.parent() == nullptr)
             return;
-        Rigidbody* rb = self.attachedRigidbody();
+        const Rigidbody* rb = nullptr;
+        if (ColliderEntry* e = EntryOf(self); e != nullptr && e->collider == &self) {
+            RefreshFacts(*e);
+            rb = e->attached;
+        } else {
+            rb = self.attachedRigidbody();
+        }
         if (rb != nullptr && &rb->sceneObject() != &object) {
             DeliverTo(hook, rb->sceneObject(), other);
         }
@@ -980,10 +1011,30 @@ struct PhysicsWorld::Impl {
         events.clear();
     }
 
+    // An object that stops moving reaches the fixed tree within this many broadphase passes.
+    static constexpr long long kSettleSteps = btDbvtBroadphase::STAGECOUNT + 1;
+
+    // Below this many leaves a subtree is built bottom-up, which costs the cube of its size.
+    static constexpr int kBottomUpLeaves = 16;
+
+    void RebalanceFixedTree() {
+        if (staticAdded == 0 || stepCount - staticAddedAt < kSettleSteps)
+            return;
+        btDbvt& fixed = broadphase.m_sets[btDbvtBroadphase::FIXED_SET];
+        // Worth it once the unbalanced part is a fair share of the tree; a spawner adding one
+        // collider at a time rebalances every so often, not every time.
+        if (staticAdded * 8 < fixed.m_leaves)
+            return;
+        fixed.optimizeTopDown(kBottomUpLeaves);
+        staticAdded = 0;
+    }
+
     void Step(float dt) {
         fixedDeltaTime = dt;
+        ++stepCount;
         Sync();
         world.stepSimulation(dt, 0, dt);
+        RebalanceFixedTree();
         SleepWoken();
         WriteBack();
         GatherTouches();
@@ -1554,6 +1605,11 @@ bool PhysicsWorld::GetIgnoreLayerCollision(int layer1, int layer2) const {
 
 void PhysicsWorld::SyncTransforms() {
     _impl->Sync();
+}
+
+int PhysicsWorld::restingTreeDepth() const {
+    const btDbvt& fixed = _impl->broadphase.m_sets[btDbvtBroadphase::FIXED_SET];
+    return fixed.m_root != nullptr ? btDbvt::maxdepth(fixed.m_root) : 0;
 }
 
 int PhysicsWorld::touchingPairCount() const {

@@ -60,6 +60,9 @@ public:
     // --- diagnostics
     // Trigger pairs touching after the last step.
     int touchingPairCount() const;
+    // Depth of the broadphase tree that holds the colliders at rest (a balanced one is about
+    // twice the base-2 logarithm of their count).
+    int restingTreeDepth() const;
     // Heap allocations Bullet has made in this process (for benchmarks).
     static std::size_t backendAllocationCount();
 
