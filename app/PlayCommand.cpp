@@ -2,6 +2,8 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "ArgParser.h"
@@ -12,6 +14,8 @@
 #include "platform/Log.h"
 #include "platform/content/ContentLibrary.h"
 #include "platform/file/FilePrefsStore.h"
+#include "platform/headless/HeadlessInput.h"
+#include "platform/headless/InputScript.h"
 #include "platform/render/RenderCheckScene.h"
 #include "platform/sdl/SdlPlatform.h"
 #include "platform/sdl/SdlWindow.h"
@@ -20,13 +24,17 @@ int RunPlay(const Args& args) {
     ArgParser p("play", args);
     if (p.Flag("--help") || p.Flag("-h")) {
         std::printf(
-            "Usage: tracklayer play [--level INDEX] [--stats] [--screenshot FILE [--frames N]]\n"
-            "                       [--render-check] [--seed N] [--content DIR] [--data-dir DIR]\n"
+            "Usage: tracklayer play [--level INDEX | --scene NAME] [--stats] [--input FILE]\n"
+            "                       [--screenshot FILE [--frames N]] [--render-check] [--seed N]\n"
+            "                       [--content DIR] [--data-dir DIR]\n"
             "\n"
             "Opens the game window (540 x 960, resizable) on the first scene of the build list.\n"
             "Mouse or touch plays; the arrow keys move the on-screen joystick like a finger.\n"
             "\n"
-            "  --level INDEX         open the scene with this build index directly\n"
+            "  --level INDEX         open the scene with this build index once start-up has run\n"
+            "                        (a level's index is its level ID)\n"
+            "  --scene NAME          the same, by the scene's name in the build list\n"
+            "  --input FILE          also replay timed taps, drags and keys (docs/input.md)\n"
             "  --stats               show frame time and draw calls on screen\n"
             "  --screenshot FILE     render N frames on a fixed clock, write the last as PNG, "
             "exit\n"
@@ -39,7 +47,10 @@ int RunPlay(const Args& args) {
             kDataDirHelp);
         return 0;
     }
+    const auto levelOption = p.Value("--level");
     const int level = p.Number<int>("--level", 0);
+    const auto sceneOption = p.Value("--scene");
+    const auto inputOption = p.Value("--input");
     const bool stats = p.Flag("--stats");
     const auto screenshot = p.Value("--screenshot");
     const int frames = p.Number<int>("--frames", 60);
@@ -51,6 +62,8 @@ int RunPlay(const Args& args) {
     const std::filesystem::path dataDir = DataDirectory(p);
     if (frames < 1)
         p.Fail("--frames must be at least 1");
+    if (levelOption && sceneOption)
+        p.Fail("give --level or --scene, not both");
     if (!p.Ok())
         return 2;
 
@@ -70,6 +83,7 @@ int RunPlay(const Args& args) {
         if (!CheckGameContent(contentDirectory))
             return 1;
     }
+    const double fixedFrame = 1.0 / 60.0;
     EngineConfig config;
     config.randomSeed = seed;
     Engine engine(config);
@@ -82,8 +96,20 @@ int RunPlay(const Args& args) {
         std::fprintf(stderr, "tracklayer play: %s\n", why.c_str());
         return 1;
     }
+    std::unique_ptr<HeadlessInput> scripted;
+    std::optional<InputScript> script;
+    if (inputOption) {
+        script = InputScript::Load(std::string(*inputOption), &why);
+        if (!script) {
+            std::fprintf(stderr, "tracklayer play: %s\n", why.c_str());
+            return 1;
+        }
+        scripted = std::make_unique<HeadlessInput>();
+        const Vec2 drawable = window->drawableSize();
+        script->Feed(*scripted, fixedFrame, drawable);
+    }
     // A screenshot run stays silent: it is made on build machines, often without a sound card.
-    InstallWindowPlatform(engine, *window, /*withSound=*/!screenshot);
+    InstallWindowPlatform(engine, *window, /*withSound=*/!screenshot, std::move(scripted));
     if (renderCheck) {
         engine.SetBuildList({RenderCheckScene()});
     } else {
@@ -92,17 +118,17 @@ int RunPlay(const Args& args) {
             return 1;
     }
 
-    const int scenes = static_cast<int>(engine.buildList().size());
-    if (level < 0 || level >= scenes) {
-        std::fprintf(stderr, "tracklayer play: no scene with build index %d (the build has %d)\n",
-                     level, scenes);
+    const std::optional<int> start = StartSceneIndex(
+        "play", engine, levelOption ? std::optional<int>(level) : std::nullopt, sceneOption);
+    if (!start)
         return 2;
-    }
-    engine.LoadScene(level);
+    if (renderCheck)
+        engine.LoadScene(*start);
+    else
+        LoadStartScene(engine, *start);
 
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
-    const double fixedFrame = 1.0 / 60.0;
     while (!window->quitRequested()) {
         window->PumpEvents();
         if (screenshot && engine.frameCount() + 1 == frames)
