@@ -14,11 +14,14 @@
 #include "levels/SaveManager.h"
 #include "platform/Fields.h"
 #include "ui/ButtonKeyShortcut.h"
+#include "ui/CurrencyAmountHolder.h"
 #include "ui/EndGameFailPanel.h"
 #include "ui/EndGameSuccessPanel.h"
 #include "ui/FireEventOnClick.h"
+#include "ui/FloatingDollarTextPanel.h"
 #include "ui/GamePanel.h"
 #include "ui/Panel.h"
+#include "ui/PanelWithCurrencyAmounts.h"
 #include "ui/PlayKestorAnimationOnEnable.h"
 #include "ui/SendMessageOnEnable.h"
 #include "ui/SetPanelBounds.h"
@@ -52,4 +55,7 @@ void AddGameComponentTypes(ComponentRegistry& registry) {
     registry.Add<PlayKestorAnimationOnEnable>();
     registry.Add<SendMessageOnEnable>();
     registry.Add<ButtonKeyShortcut>();
+    registry.Add<CurrencyAmountHolder>();
+    registry.Add<PanelWithCurrencyAmounts>();
+    registry.Add<FloatingDollarTextPanel>();
 }
