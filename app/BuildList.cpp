@@ -1,5 +1,7 @@
 #include "BuildList.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 
 #include "game/GameComponentTypes.h"
@@ -35,24 +37,28 @@ bool InstallGameContent(Engine& engine, const std::string& contentDirectory) {
     return false;
 }
 
-std::optional<int> StartSceneIndex(std::string_view command, const Engine& engine,
-                                   std::optional<int> level,
-                                   std::optional<std::string_view> scene) {
+std::optional<int> StartSceneIndex(const Engine& engine, std::optional<int> level,
+                                   const std::optional<std::string>& scene, std::string& error) {
     const int scenes = static_cast<int>(engine.buildList().size());
     if (scene) {
+        // In any case, as dump finds scenes.
+        auto same = [](std::string_view a, std::string_view b) {
+            return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+                return std::tolower(static_cast<unsigned char>(x)) ==
+                       std::tolower(static_cast<unsigned char>(y));
+            });
+        };
         for (int i = 0; i < scenes; ++i) {
-            if (engine.buildList()[static_cast<size_t>(i)].name == *scene)
+            if (same(engine.buildList()[static_cast<size_t>(i)].name, *scene))
                 return i;
         }
-        std::fprintf(stderr, "tracklayer %.*s: no scene named \"%.*s\" in the build list\n",
-                     static_cast<int>(command.size()), command.data(),
-                     static_cast<int>(scene->size()), scene->data());
+        error = "no scene named \"" + *scene + "\" in the build list";
         return std::nullopt;
     }
     const int index = level.value_or(0);
     if (index < 0 || index >= scenes) {
-        std::fprintf(stderr, "tracklayer %.*s: no scene with build index %d (the build has %d)\n",
-                     static_cast<int>(command.size()), command.data(), index, scenes);
+        error = "no scene with build index " + std::to_string(index) + " (the build has " +
+                std::to_string(scenes) + ", 0 to " + std::to_string(scenes - 1) + ")";
         return std::nullopt;
     }
     return index;

@@ -18,9 +18,9 @@ bool CheckGameContent(const std::string& contentDirectory);
 bool InstallGameContent(Engine& engine, const std::string& contentDirectory);
 
 // Where a run starts: the build index of --level INDEX or of --scene NAME (a build-list name),
-// or the first scene. On a bad value prints why (for `command`) and returns nullopt.
-std::optional<int> StartSceneIndex(std::string_view command, const Engine& engine,
-                                   std::optional<int> level, std::optional<std::string_view> scene);
+// or the first scene. On a bad value returns nullopt with `error` saying why.
+std::optional<int> StartSceneIndex(const Engine& engine, std::optional<int> level,
+                                   const std::optional<std::string>& scene, std::string& error);
 // Loads the start-up scene (build index 0) and, for another start, asks it to open that scene
 // once start-up has run (see FirstScene), so the kept start-up objects exist under every scene.
 void LoadStartScene(Engine& engine, int startIndex);

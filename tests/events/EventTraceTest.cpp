@@ -72,7 +72,9 @@ TEST(EventTrace, WithoutASinkARaiseAllocatesNothing) {
     Finisher finisher;
     const Handler<TeamColor> handler(&finisher, &Finisher::OnWon);
     EventManager::Get<GameFinishedATeamWon>()->AddListener(handler);
-    EventManager::Get<CartExited>()->Execute(TeamColor::Blue, false);  // created before counting
+    // Events are created on first use; create them before counting.
+    EventManager::Get<StopGame>()->Execute();
+    EventManager::Get<CartExited>()->Execute(TeamColor::Blue, false);
     const AllocationCount before = AllocationCounter::Snapshot();
     for (int i = 0; i < 100; ++i) {
         EventManager::Get<GameFinishedATeamWon>()->Execute(TeamColor::Blue);

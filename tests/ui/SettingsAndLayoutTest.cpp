@@ -131,7 +131,8 @@ TEST(FireEventOnClick, APressOnItsElementSendsTheMessage) {
                               SceneObject& canvas = SceneObject::Create("Canvas");
                               canvas.AddComponent<Canvas>();
                               SceneObject& b = SceneObject::Create("Button", &canvas);
-                              b.AddComponent<Image>().rectTransform()->SetSizeDelta({200, 200});
+                              b.AddComponent<RectTransform>().SetSizeDelta({200, 200});
+                              b.AddComponent<Image>();
                               FireEventOnClick& f = b.AddComponent<FireEventOnClick>();
                               f.gO = &counter->sceneObject();
                               f.messageToSend = "Count";
