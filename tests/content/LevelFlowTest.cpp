@@ -193,7 +193,8 @@ TEST_F(LevelFlow, ABlueWinSavesTheNextLevelThenShowsTheSuccessPanelAfterItsRealD
     EXPECT_NE(StoredRecord(), before);
     const int chosen = LevelManager::Instance->CurrentLevelID();
     EXPECT_FALSE(Shown(std::string(kPanels) + "LevelCompleted"));
-    EXPECT_FALSE(Shown("LevelSkeleton/Input")) << "the joystick goes at a win";
+    EXPECT_FALSE(Shown("LevelSkeleton/Input/Joystick")) << "the joystick goes at a win";
+    EXPECT_TRUE(Shown("LevelSkeleton/Input"));
     EXPECT_FALSE(Shown(std::string(kPanels) + "GamePanel/LevelLabel"));
 
     const float won = Time::realtimeSinceStartup();
