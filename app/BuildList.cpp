@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 
+#include "CommandLine.h"
 #include "game/GameComponentTypes.h"
 #include "levels/FirstScene.h"
 #include "platform/content/ContentLibrary.h"
@@ -62,6 +63,19 @@ std::optional<int> StartSceneIndex(const Engine& engine, std::optional<int> leve
         return std::nullopt;
     }
     return index;
+}
+
+bool ReadStartOptions(CommandLine& line, std::optional<int>& level,
+                      std::optional<std::string>& scene) {
+    scene = line.Value("--scene");
+    if (line.Has("--level") && scene) {
+        line.Fail("give --level or --scene, not both");
+        return false;
+    }
+    level.reset();
+    if (line.Has("--level"))
+        level = static_cast<int>(line.Integer("--level", 0));
+    return true;
 }
 
 void LoadStartScene(Engine& engine, int startIndex) {

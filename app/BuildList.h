@@ -17,6 +17,10 @@ bool CheckGameContent(const std::string& contentDirectory);
 // if the build list cannot be read.
 bool InstallGameContent(Engine& engine, const std::string& contentDirectory);
 
+class CommandLine;
+// Reads --level and --scene; false (the command line refused, status 2) when both are given.
+bool ReadStartOptions(CommandLine& line, std::optional<int>& level,
+                      std::optional<std::string>& scene);
 // Where a run starts: the build index of --level INDEX or of --scene NAME (a build-list name),
 // or the first scene. On a bad value returns nullopt with `error` saying why.
 std::optional<int> StartSceneIndex(const Engine& engine, std::optional<int> level,

@@ -58,12 +58,10 @@ int RunPlay(const Args& args) {
     CommandLine line(PlaySpec(), args);
     if (line.done())
         return line.exitCode();
-    const std::optional<std::string> scene = line.Value("--scene");
-    if (line.Has("--level") && scene)
-        return line.Fail("give --level or --scene, not both");
-    const std::optional<int> level =
-        line.Has("--level") ? std::optional<int>(static_cast<int>(line.Integer("--level", 0)))
-                            : std::nullopt;
+    std::optional<int> level;
+    std::optional<std::string> scene;
+    if (!ReadStartOptions(line, level, scene))
+        return line.exitCode();
     const bool stats = line.Has("--stats");
     const std::optional<std::string> screenshot = line.Value("--screenshot");
     const int frames = static_cast<int>(line.Integer("--frames", 60));

@@ -9,11 +9,11 @@
 #include "CommandLine.h"
 #include "Commands.h"
 #include "Saves.h"
+#include "events/EventTrace.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/PlatformSetup.h"
 #include "platform/content/ContentLibrary.h"
-#include "events/EventTrace.h"
 #include "platform/file/FilePrefsStore.h"
 #include "platform/headless/InputScript.h"
 #include "platform/ui/Screen.h"
@@ -58,12 +58,10 @@ int RunSim(const Args& args) {
         return line.exitCode();
     const int frames = static_cast<int>(line.Integer("--frames", 600));
     const double frameTime = line.Number("--frame-time", 1.0 / 60.0);
-    const std::optional<std::string> scene = line.Value("--scene");
-    if (line.Has("--level") && scene)
-        return line.Fail("give --level or --scene, not both");
-    const std::optional<int> level =
-        line.Has("--level") ? std::optional<int>(static_cast<int>(line.Integer("--level", 0)))
-                            : std::nullopt;
+    std::optional<int> level;
+    std::optional<std::string> scene;
+    if (!ReadStartOptions(line, level, scene))
+        return line.exitCode();
     const std::string contentDirectory = ContentDirectory(line);
     if (!LoadSaveSettings("sim", contentDirectory))
         return 1;

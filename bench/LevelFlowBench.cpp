@@ -44,8 +44,11 @@ void BM_FrameOfTheFirstLevel(benchmark::State& state) {
     state.counters["allocs/frame"] = AllocationsPer(state, before);
     Log::SetQuiet(false);
 }
-BENCHMARK(BM_FrameOfTheFirstLevel)->ArgName("dragging")->Arg(0)->Arg(1)->Unit(
-    benchmark::kMicrosecond);
+BENCHMARK(BM_FrameOfTheFirstLevel)
+    ->ArgName("dragging")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_TypedRaiseWithTraceOff(benchmark::State& state) {
     auto* event = vexoEventSystem::EventManager::Get<CartExited>();

@@ -28,7 +28,8 @@ void SoundEffectPlayer::CheckContent(FieldContext& context) const {
     for (const auto& [field, name] : clips) {
         if (!IsGameClip(*name)) {
             FieldContext::Scope scope(context, field);
-            context.Error("\"" + *name + "\" is not one of the game's sounds (RailGather, "
+            context.Error("\"" + *name +
+                          "\" is not one of the game's sounds (RailGather, "
                           "RailToCart, RailSet, ...)");
         }
     }

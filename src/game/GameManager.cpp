@@ -20,8 +20,7 @@ namespace {
     (MessageRegistry::Register<GameManager>("StartGame", &GameManager::StartGame),
      MessageRegistry::Register<GameManager>("RestartScene", &GameManager::RestartScene),
      MessageRegistry::Register<GameManager>("NextScene", &GameManager::NextScene),
-     MessageRegistry::Register<GameManager>("LevelCompletedTest",
-                                            &GameManager::LevelCompletedTest),
+     MessageRegistry::Register<GameManager>("LevelCompletedTest", &GameManager::LevelCompletedTest),
      MessageRegistry::Register<GameManager>("LevelFailed", &GameManager::LevelFailed), true);
 
 LevelManager* Levels(const char* operation) {
@@ -59,8 +58,7 @@ void GameManager::OnEnabled() {
 void GameManager::OnDisabled() {
     EventManager::Get<GameFinishedATeamWon>()->RemoveListener(
         Handler<TeamColor>(this, &GameManager::LevelCompleted));
-    EventManager::Get<::LevelFailed>()->RemoveListener(
-        Handler<>(this, &GameManager::LevelFailed));
+    EventManager::Get<::LevelFailed>()->RemoveListener(Handler<>(this, &GameManager::LevelFailed));
 }
 
 void GameManager::SetState(GameState value) {

@@ -1,19 +1,14 @@
 #include "input/JoystickView.h"
 
+#include "game/RequiredReferences.h"
 #include "platform/ui/Canvas.h"
 
 void JoystickView::CheckContent(FieldContext& context) const {
-    const std::pair<const char*, bool> refs[] = {
-        {"joystick", static_cast<bool>(joystick)},
-        {"base", static_cast<bool>(base)},
-        {"knob", static_cast<bool>(knob)},
-    };
-    for (const auto& [name, set] : refs) {
-        if (!set) {
-            FieldContext::Scope field(context, name);
-            context.Error("must name an object of the scene");
-        }
-    }
+    RequiredReferences::Check(context,
+                              {{"joystick", static_cast<bool>(joystick)},
+                               {"base", static_cast<bool>(base)},
+                               {"knob", static_cast<bool>(knob)}},
+                              "the joystick is drawn with it");
 }
 
 void JoystickView::OnFirstRun() {

@@ -4,20 +4,15 @@
 #include <cmath>
 #include <string>
 
+#include "game/RequiredReferences.h"
 #include "platform/ui/RectTransform.h"
 
 void CurrencyAmountHolder::CheckContent(FieldContext& context) const {
-    const std::pair<const char*, bool> refs[] = {
-        {"currencyAmountText", static_cast<bool>(currencyAmountText)},
-        {"currencyImage", static_cast<bool>(currencyImage)},
-        {"flyingCurrencyPrefab", static_cast<bool>(flyingCurrencyPrefab)},
-    };
-    for (const auto& [field, set] : refs) {
-        if (!set) {
-            FieldContext::Scope scope(context, field);
-            context.Error("must name an object; the currency animations use it");
-        }
-    }
+    RequiredReferences::Check(context,
+                              {{"currencyAmountText", static_cast<bool>(currencyAmountText)},
+                               {"currencyImage", static_cast<bool>(currencyImage)},
+                               {"flyingCurrencyPrefab", static_cast<bool>(flyingCurrencyPrefab)}},
+                              "the currency animations use it");
 }
 
 void CurrencyAmountHolder::OnCreated() {
@@ -74,8 +69,8 @@ void CurrencyAmountHolder::Animate(bool counted, int finalAmount,
     Text* label = currencyAmountText.get();
     SceneObject& labelObject = label->sceneObject();
     const Color initial = _currencyAmountTextInitialColor;
-    const Color towards = finalAmount > current ? settings.textIncreaseColor
-                                                : settings.textDecreaseColor;
+    const Color towards =
+        finalAmount > current ? settings.textIncreaseColor : settings.textDecreaseColor;
     auto color = [label] { return label->color; };
     auto setColor = [label](Color c) { label->color = c; };
     const float up = settings.textAnimDurationScaleUp;
@@ -86,11 +81,9 @@ void CurrencyAmountHolder::Animate(bool counted, int finalAmount,
     if (counted) {
         const float duration = settings.countDuration;
         s.AppendCallback([this, label, current, finalAmount, duration] {
-            _counter = Tween::Value(static_cast<float>(current), static_cast<float>(finalAmount),
-                                    duration,
-                                    [label](float v) {
-                                        label->text = std::to_string(static_cast<int>(v));
-                                    })
+            _counter = Tween::Value(
+                           static_cast<float>(current), static_cast<float>(finalAmount), duration,
+                           [label](float v) { label->text = std::to_string(static_cast<int>(v)); })
                            .SetTarget(*label);
         });
         s.AppendInterval(duration);
@@ -113,8 +106,8 @@ void CurrencyAmountHolder::AnimateCurrencyImage(const PanelWithCurrencyAmountsSe
         return;
     SceneObject& icon = currencyImage->sceneObject();
     Sequence::Create()
-        .Append(Tween::Scale(icon, settings.imageScaleIncreaseAmount,
-                             settings.imageAnimationDuration))
+        .Append(
+            Tween::Scale(icon, settings.imageScaleIncreaseAmount, settings.imageAnimationDuration))
         .Append(Tween::Scale(icon, 1.0f, settings.imageAnimationDuration))
         .SetTarget(icon);
 }

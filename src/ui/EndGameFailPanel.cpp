@@ -1,5 +1,6 @@
 #include "ui/EndGameFailPanel.h"
 
+#include "game/RequiredReferences.h"
 #include "levels/LevelManager.h"
 #include "platform/Log.h"
 #include "platform/Time.h"
@@ -17,10 +18,8 @@ namespace {
 EndGameFailPanel::~EndGameFailPanel() = default;
 
 void EndGameFailPanel::CheckContent(FieldContext& context) const {
-    if (!restartButton) {
-        FieldContext::Scope scope(context, "restartButton");
-        context.Error("must name the restart button; the fail panel reveals it");
-    }
+    RequiredReferences::Check(context, {{"restartButton", static_cast<bool>(restartButton)}},
+                              "the fail panel reveals it");
 }
 
 void EndGameFailPanel::RestartButtonPressed() {

@@ -5,9 +5,10 @@
 #include "platform/ui/Messages.h"
 
 namespace {
-[[maybe_unused]] const bool kRegistered = (MessageRegistry::Register<EndGameSuccessPanel>(
-                              "NextButtonPressed", &EndGameSuccessPanel::NextButtonPressed),
-                          true);
+[[maybe_unused]] const bool kRegistered =
+    (MessageRegistry::Register<EndGameSuccessPanel>("NextButtonPressed",
+                                                    &EndGameSuccessPanel::NextButtonPressed),
+     true);
 }  // namespace
 
 EndGameSuccessPanel::~EndGameSuccessPanel() = default;

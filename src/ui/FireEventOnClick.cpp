@@ -1,16 +1,11 @@
 #include "ui/FireEventOnClick.h"
 
+#include "game/RequiredReferences.h"
 #include "platform/ui/Messages.h"
 
 void FireEventOnClick::CheckContent(FieldContext& context) const {
-    if (!gO) {
-        FieldContext::Scope scope(context, "gO");
-        context.Error("must name the object that receives the message");
-    }
-    if (!MessageRegistry::IsRegistered(messageToSend)) {
-        FieldContext::Scope scope(context, "messageToSend");
-        context.Error("\"" + messageToSend + "\" is no operation any component offers");
-    }
+    RequiredReferences::Check(context, {{"gO", static_cast<bool>(gO)}}, "it receives the message");
+    RequiredReferences::CheckMessage(context, "messageToSend", messageToSend);
 }
 
 void FireEventOnClick::OnPointerDown(const PointerEventData&) {

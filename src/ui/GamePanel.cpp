@@ -4,6 +4,7 @@
 
 #include "events/EventManager.h"
 #include "game/GameManager.h"
+#include "game/RequiredReferences.h"
 #include "input/InputManager.h"
 #include "levels/SaveManager.h"
 #include "platform/Input.h"
@@ -19,26 +20,19 @@ namespace {
      MessageRegistry::Register<GamePanel>("DisableDragToMoveImage",
                                           &GamePanel::DisableDragToMoveImage),
      true);
-
-void RequireSet(FieldContext& context, const char* field, bool set) {
-    if (!set) {
-        FieldContext::Scope scope(context, field);
-        context.Error("must name an object of the scene; the HUD uses it");
-    }
-}
 }  // namespace
 
 void GamePanel::CheckContent(FieldContext& context) const {
-    RequireSet(context, "moneyAmountText", static_cast<bool>(moneyAmountText));
-    RequireSet(context, "cartJoystick", static_cast<bool>(cartJoystick));
-    RequireSet(context, "joystickFront", static_cast<bool>(joystickFront));
-    RequireSet(context, "levelText", static_cast<bool>(levelText));
-    RequireSet(context, "blueScreen", static_cast<bool>(blueScreen));
-    RequireSet(context, "dragToMoveImage", static_cast<bool>(dragToMoveImage));
-    if (isTutorial) {
-        RequireSet(context, "cartForwardMoveTutorialFinger",
-                   static_cast<bool>(cartForwardMoveTutorialFinger));
-    }
+    RequiredReferences::Check(context,
+                              {{"moneyAmountText", static_cast<bool>(moneyAmountText)},
+                               {"cartJoystick", static_cast<bool>(cartJoystick)},
+                               {"joystickFront", static_cast<bool>(joystickFront)},
+                               {"levelText", static_cast<bool>(levelText)},
+                               {"blueScreen", static_cast<bool>(blueScreen)},
+                               {"dragToMoveImage", static_cast<bool>(dragToMoveImage)},
+                               {"cartForwardMoveTutorialFinger",
+                                !isTutorial || static_cast<bool>(cartForwardMoveTutorialFinger)}},
+                              "the HUD uses it");
     if (panelType != Panel::Type::Game) {
         FieldContext::Scope scope(context, "panelType");
         context.Error("the HUD is the panel of type Game");
@@ -75,8 +69,7 @@ void GamePanel::OnDisabled() {
         Handler<TeamColor>(this, &GamePanel::EnableCartJoystick));
     EventManager::Get<CartExited>()->RemoveListener(
         Handler<TeamColor, bool>(this, &GamePanel::DisableCartJoystick));
-    EventManager::Get<StopGame>()->RemoveListener(
-        Handler<>(this, &GamePanel::DisableCartJoystick));
+    EventManager::Get<StopGame>()->RemoveListener(Handler<>(this, &GamePanel::DisableCartJoystick));
     EventManager::Get<StopGame>()->RemoveListener(Handler<>(this, &GamePanel::DisableLevelText));
     EventManager::Get<UnderwaterEntered>()->RemoveListener(
         Handler<>(this, &GamePanel::EnableBlueScreen));
@@ -104,11 +97,10 @@ void GamePanel::OnFrameStep() {
             joystickReturningTween.Kill();
         if (joystickFront) {
             RectTransform* knob = joystickFront.get();
-            joystickReturningTween =
-                Tween::To([knob] { return knob->anchoredPosition(); },
-                          [knob](Vec2 p) { knob->SetAnchoredPosition(p); },
-                          Vec2(0.0f, joystickInitialYPos), 0.5f)
-                    .SetTarget(*knob);
+            joystickReturningTween = Tween::To([knob] { return knob->anchoredPosition(); },
+                                               [knob](Vec2 p) { knob->SetAnchoredPosition(p); },
+                                               Vec2(0.0f, joystickInitialYPos), 0.5f)
+                                         .SetTarget(*knob);
         }
     }
     if (Input::GetMouseButtonDown(0) || (touched && phase == TouchPhase::Began)) {

@@ -72,7 +72,6 @@ TL_ENUM_NAMES(Panel::Type, {Panel::Type::None, "None"}, {Panel::Type::Main, "Mai
               {Panel::Type::Rate, "Rate"}, {Panel::Type::LockUI, "LockUI"},
               {Panel::Type::Empty, "Empty"}, {Panel::Type::Shop, "Shop"},
               {Panel::Type::ItemUnlockedPanel, "ItemUnlockedPanel"},
-              {Panel::Type::Settings, "Settings"},
-              {Panel::Type::LevelSelection, "LevelSelection"},
+              {Panel::Type::Settings, "Settings"}, {Panel::Type::LevelSelection, "LevelSelection"},
               {Panel::Type::Loading, "Loading"}, {Panel::Type::TapToStart, "TapToStart"},
               {Panel::Type::YardPanel, "YardPanel"});

@@ -11,11 +11,11 @@
 namespace {
 [[maybe_unused]] const bool kRegistered =
     (MessageRegistry::Register<PanelWithCurrencyAmounts>(
-         "AnimateCurrencyAmountText_Test", &PanelWithCurrencyAmounts::AnimateCurrencyAmountText_Test),
+         "AnimateCurrencyAmountText_Test",
+         &PanelWithCurrencyAmounts::AnimateCurrencyAmountText_Test),
      MessageRegistry::Register<PanelWithCurrencyAmounts>(
-         "CreateFlyingCurrencies",
-         static_cast<void (PanelWithCurrencyAmounts::*)()>(
-             &PanelWithCurrencyAmounts::CreateFlyingCurrencies)),
+         "CreateFlyingCurrencies", static_cast<void (PanelWithCurrencyAmounts::*)()>(
+                                       &PanelWithCurrencyAmounts::CreateFlyingCurrencies)),
      true);
 
 std::string_view NameOf(CurrencyAmountHolderID id) {
@@ -156,20 +156,18 @@ void PanelWithCurrencyAmounts::Arrived(CurrencyAmountHolder& holder, SceneObject
 }
 
 void PanelWithCurrencyAmounts::AnimateCurrencyAmountText_Test() {
-    AnimateCurrencyAmountText(currencyAmountHolderIDTest, animationTypeTest, finalAmountTest,
-                              [this](CurrencyAmountHolderID id, bool burst) {
-                                  AnimationCompleted_Test(id, burst);
-                              });
+    AnimateCurrencyAmountText(
+        currencyAmountHolderIDTest, animationTypeTest, finalAmountTest,
+        [this](CurrencyAmountHolderID id, bool burst) { AnimationCompleted_Test(id, burst); });
 }
 
 void PanelWithCurrencyAmounts::CreateFlyingCurrencies() {
     if (!initialRectForFlyingCurrenciesTest)
         return;
-    CreateFlyingCurrencies(currencyAmountHolderIDTest, animationTypeTest, finalAmountTest,
-                           *initialRectForFlyingCurrenciesTest,
-                           [this](CurrencyAmountHolderID id, bool burst) {
-                               AnimationCompleted_Test(id, burst);
-                           });
+    CreateFlyingCurrencies(
+        currencyAmountHolderIDTest, animationTypeTest, finalAmountTest,
+        *initialRectForFlyingCurrenciesTest,
+        [this](CurrencyAmountHolderID id, bool burst) { AnimationCompleted_Test(id, burst); });
 }
 
 void PanelWithCurrencyAmounts::AnimationCompleted_Test(CurrencyAmountHolderID holderID,

@@ -1,16 +1,12 @@
 #include "ui/SendMessageOnEnable.h"
 
+#include "game/RequiredReferences.h"
 #include "platform/ui/Messages.h"
 
 void SendMessageOnEnable::CheckContent(FieldContext& context) const {
-    if (!target) {
-        FieldContext::Scope scope(context, "target");
-        context.Error("must name the object that receives the message");
-    }
-    if (!MessageRegistry::IsRegistered(message)) {
-        FieldContext::Scope scope(context, "message");
-        context.Error("\"" + message + "\" is no operation any component offers");
-    }
+    RequiredReferences::Check(context, {{"target", static_cast<bool>(target)}},
+                              "it receives the message");
+    RequiredReferences::CheckMessage(context, "message", message);
 }
 
 void SendMessageOnEnable::OnEnabled() {

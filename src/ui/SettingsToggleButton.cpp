@@ -2,6 +2,7 @@
 
 #include "feedback/SoundEffectPlayer.h"
 #include "feedback/VibrationManager.h"
+#include "game/RequiredReferences.h"
 #include "levels/SaveManager.h"
 #include "platform/Log.h"
 #include "platform/ui/Messages.h"
@@ -14,10 +15,8 @@ namespace {
 }  // namespace
 
 void SettingsToggleButton::CheckContent(FieldContext& context) const {
-    if (!toggleImage) {
-        FieldContext::Scope scope(context, "toggleImage");
-        context.Error("must name the image that shows the setting");
-    }
+    RequiredReferences::Check(context, {{"toggleImage", static_cast<bool>(toggleImage)}},
+                              "it shows the setting");
 }
 
 bool SettingsToggleButton::IsKnownType() const {

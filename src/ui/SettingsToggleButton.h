@@ -54,7 +54,6 @@ private:
     bool IsKnownType() const;
 };
 
-TL_ENUM_NAMES(SettingsToggleButton::SettingType,
-              {SettingsToggleButton::SettingType::None, "None"},
+TL_ENUM_NAMES(SettingsToggleButton::SettingType, {SettingsToggleButton::SettingType::None, "None"},
               {SettingsToggleButton::SettingType::Vibration, "Vibration"},
               {SettingsToggleButton::SettingType::Sound, "Sound"});

@@ -37,14 +37,15 @@ TEST(EventTrace, NamesTheEventAndItsPayloadTeamsAndStatesByName) {
     EventManager::Get<PhaseReached>()->Execute(2, TeamColor::Red);
     EventManager::Get<SetCameraDegrees>()->Execute(37.5f);
     EventManager::Get<StopGame>()->Execute();
-    EXPECT_EQ(sink.lines,
-              (std::vector<std::string>{
-                  R"({"frame":7,"time":0.5,"event":"CartExited","payload":["Green",true]})",
-                  R"({"frame":7,"time":0.5,"event":"OnGameStateChanged","payload":["GameFinished"]})",
-                  R"({"frame":7,"time":0.5,"event":"PhaseReached","payload":[2,"Red"]})",
-                  R"({"frame":7,"time":0.5,"event":"SetCameraDegrees","payload":[37.5]})",
-                  R"({"frame":7,"time":0.5,"event":"StopGame","payload":[]})",
-              }));
+    EXPECT_EQ(
+        sink.lines,
+        (std::vector<std::string>{
+            R"({"frame":7,"time":0.5,"event":"CartExited","payload":["Green",true]})",
+            R"({"frame":7,"time":0.5,"event":"OnGameStateChanged","payload":["GameFinished"]})",
+            R"({"frame":7,"time":0.5,"event":"PhaseReached","payload":[2,"Red"]})",
+            R"({"frame":7,"time":0.5,"event":"SetCameraDegrees","payload":[37.5]})",
+            R"({"frame":7,"time":0.5,"event":"StopGame","payload":[]})",
+        }));
 }
 
 // A handler of GameFinishedATeamWon raises StopGame from inside that raise.

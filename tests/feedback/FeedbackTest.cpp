@@ -18,17 +18,17 @@ protected:
     FeedbackTest() {
         platform.emplace(InstallHeadlessPlatform(engine));
         InstallMemoryPrefsStore(engine);
-        engine.SetBuildList({{"Level", [this] {
-                                  SceneObject::Create("Save").AddComponent<SaveManager>();
-                                  SceneObject& o = SceneObject::Create("Sound");
-                                  o.AddComponent<AudioSource>();
-                                  sound = &o.AddComponent<SoundEffectPlayer>();
-                                  sound->railGatherSound = "RailGather";
-                                  sound->railSetSound = "RailSet";
-                                  sound->railToCartSound = "RailToCart";
-                                  vibration = &SceneObject::Create("Vibration")
-                                                   .AddComponent<VibrationManager>();
-                              }}});
+        engine.SetBuildList(
+            {{"Level", [this] {
+                  SceneObject::Create("Save").AddComponent<SaveManager>();
+                  SceneObject& o = SceneObject::Create("Sound");
+                  o.AddComponent<AudioSource>();
+                  sound = &o.AddComponent<SoundEffectPlayer>();
+                  sound->railGatherSound = "RailGather";
+                  sound->railSetSound = "RailSet";
+                  sound->railToCartSound = "RailToCart";
+                  vibration = &SceneObject::Create("Vibration").AddComponent<VibrationManager>();
+              }}});
         engine.LoadScene(0);
         engine.RunFrames(1);
     }

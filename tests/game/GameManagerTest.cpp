@@ -29,7 +29,8 @@ protected:
     GameManagerTest() {
         InstallHeadlessPlatform(engine);
         engine.SetBuildList({{"Level", [this] {
-                                  manager = &SceneObject::Create("Game").AddComponent<GameManager>();
+                                  manager =
+                                      &SceneObject::Create("Game").AddComponent<GameManager>();
                                   SceneObject& podium = SceneObject::Create("Podium");
                                   podium.SetPosition({0, 0, 100});
                                   podium.AddComponent<FinalStandings>();
@@ -67,8 +68,7 @@ TEST_F(GameManagerTest, EachStateRaisesItsEventsInOrderAndTheSameStateRaisesNoth
         {GameState::Play, {"OnGameStateChanged", "StartGame", "StartUserInput"}},
         {GameState::EndingProcess, {"OnGameStateChanged", "PauseGame", "StopUserInput"}},
         {GameState::Success, {"OnGameStateChanged"}},
-        {GameState::Failed,
-         {"OnGameStateChanged", "StopUserInput", "PauseGame", "LevelFailed"}},
+        {GameState::Failed, {"OnGameStateChanged", "StopUserInput", "PauseGame", "LevelFailed"}},
     };
     for (const Case& c : cases) {
         Names names;

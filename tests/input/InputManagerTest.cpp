@@ -71,8 +71,13 @@ protected:
 };
 
 TEST_F(InputManagerTest, ATouchStartsOnlyOnItsFirstFrameThenMovesAndEndsWithoutAFinalDirection) {
-    input().TouchDown(1, {100, 100}).Wait().TouchMove(1, {150, 100}).Wait().Wait().TouchUp(
-        1, {150, 100});
+    input()
+        .TouchDown(1, {100, 100})
+        .Wait()
+        .TouchMove(1, {150, 100})
+        .Wait()
+        .Wait()
+        .TouchUp(1, {150, 100});
     engine.RunFrames(1);
     EXPECT_EQ(listener.Take(), (std::vector<std::string>{"start 100,100"}));
     engine.RunFrames(1);

@@ -118,9 +118,8 @@ TEST_F(Screenshot, RenderCheckSceneShowsEveryTeamColourLitAndShaded) {
 
 TEST_F(Screenshot, ShowcaseSceneShowsItsTrack) {
     const std::string png = (dir / "first.png").string();
-    const CommandResult r =
-        Play("--scene Showcase --frames 5 --stats --data-dir " + (dir / "data").string() +
-             " --screenshot " + png);
+    const CommandResult r = Play("--scene Showcase --frames 5 --stats --data-dir " +
+                                 (dir / "data").string() + " --screenshot " + png);
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_NE(r.output.find("after 5 frames"), std::string::npos) << r.output;
     Image image;

@@ -85,8 +85,8 @@ TEST_F(CurrencyPanels, NormalPopsTheLabelInTheRisingColourSetsTheAmountAndComesB
     EXPECT_NEAR(label->sceneObject().localScale().x, 1.1f, 1e-3f);
     EXPECT_EQ(label->color, Color(0, 1, 0, 1));
     // A busy holder ignores the panel.
-    panel->AnimateCurrencyAmountText(CurrencyAmountHolderID::Coin, CurrencyAnimationType::Normal,
-                                     3, Record());
+    panel->AnimateCurrencyAmountText(CurrencyAmountHolderID::Coin, CurrencyAnimationType::Normal, 3,
+                                     Record());
     Seconds(0.5f);
     EXPECT_EQ(label->text, "25");
     EXPECT_NEAR(label->sceneObject().localScale().x, 1.0f, 1e-3f);
@@ -111,8 +111,8 @@ TEST_F(CurrencyPanels, CounterCountsDownInTheFallingColour) {
 TEST_F(CurrencyPanels, ABurstFliesIntoTheIconCompletesOnTheLastCreatedAndFreesTheHolder) {
     panel->panelSettings.flyingCurrencyAmountToBeCreated = 6;
     LogCapture log;
-    panel->CreateFlyingCurrencies(CurrencyAmountHolderID::Coin, CurrencyAnimationType::Normal,
-                                  40, *start, Record());
+    panel->CreateFlyingCurrencies(CurrencyAmountHolderID::Coin, CurrencyAnimationType::Normal, 40,
+                                  *start, Record());
     EXPECT_TRUE(holder->IsAnimating());
     ASSERT_EQ(panel->FlyingCurrencies(CurrencyAmountHolderID::Coin).size(), 6u);
     // Spread (0.7 s + up to 0.15 s) then flight (0.6 s + up to 0.15 s): all landed by 1.7 s.
@@ -129,13 +129,13 @@ TEST_F(CurrencyPanels, ABurstFliesIntoTheIconCompletesOnTheLastCreatedAndFreesTh
 
 TEST_F(CurrencyPanels, ANewBurstFirstRemovesWhatIsLeftOfThePreviousOne) {
     panel->panelSettings.flyingCurrencyAmountToBeCreated = 4;
-    panel->CreateFlyingCurrencies(CurrencyAmountHolderID::Coin, CurrencyAnimationType::Normal,
-                                  40, *start, nullptr);
+    panel->CreateFlyingCurrencies(CurrencyAmountHolderID::Coin, CurrencyAnimationType::Normal, 40,
+                                  *start, nullptr);
     const std::vector<Ref<SceneObject>> first =
         panel->FlyingCurrencies(CurrencyAmountHolderID::Coin);
     holder->SetIsAnimating(false);  // as if the first burst had been cut short
-    panel->CreateFlyingCurrencies(CurrencyAmountHolderID::Coin, CurrencyAnimationType::Normal,
-                                  50, *start, nullptr);
+    panel->CreateFlyingCurrencies(CurrencyAmountHolderID::Coin, CurrencyAnimationType::Normal, 50,
+                                  *start, nullptr);
     for (const Ref<SceneObject>& icon : first)
         EXPECT_FALSE(icon);
     EXPECT_EQ(panel->FlyingCurrencies(CurrencyAmountHolderID::Coin).size(), 4u);

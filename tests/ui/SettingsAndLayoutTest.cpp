@@ -24,17 +24,17 @@ protected:
     SettingsTest() {
         platform.emplace(InstallHeadlessPlatform(engine));
         InstallMemoryPrefsStore(engine);
-        engine.SetBuildList({{"Level", [this] {
-                                  SceneObject::Create("Save").AddComponent<SaveManager>();
-                                  SceneObject& s = SceneObject::Create("Sound");
-                                  s.AddComponent<AudioSource>();
-                                  s.AddComponent<SoundEffectPlayer>();
-                                  SceneObject::Create("Vibration").AddComponent<VibrationManager>();
-                                  sound = Toggle("SoundToggle", SettingsToggleButton::SettingType::Sound);
-                                  haptics = Toggle("HapticsToggle",
-                                                   SettingsToggleButton::SettingType::Vibration);
-                                  none = Toggle("NoneToggle", SettingsToggleButton::SettingType::None);
-                              }}});
+        engine.SetBuildList(
+            {{"Level", [this] {
+                  SceneObject::Create("Save").AddComponent<SaveManager>();
+                  SceneObject& s = SceneObject::Create("Sound");
+                  s.AddComponent<AudioSource>();
+                  s.AddComponent<SoundEffectPlayer>();
+                  SceneObject::Create("Vibration").AddComponent<VibrationManager>();
+                  sound = Toggle("SoundToggle", SettingsToggleButton::SettingType::Sound);
+                  haptics = Toggle("HapticsToggle", SettingsToggleButton::SettingType::Vibration);
+                  none = Toggle("NoneToggle", SettingsToggleButton::SettingType::None);
+              }}});
         engine.LoadScene(0);
         engine.RunFrames(1);
     }

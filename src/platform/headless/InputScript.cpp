@@ -94,9 +94,9 @@ std::optional<InputScript> InputScript::Parse(std::string_view text, std::string
         }
         command.when = *when;
         static constexpr std::pair<std::string_view, InputScript::Op> kOps[] = {
-            {"tap", Op::Tap},         {"drag", Op::Drag},       {"press", Op::Press},
-            {"move", Op::Move},       {"release", Op::Release}, {"click", Op::Click},
-            {"key", Op::Key},         {"keydown", Op::KeyDown}, {"keyup", Op::KeyUp},
+            {"tap", Op::Tap},   {"drag", Op::Drag},       {"press", Op::Press},
+            {"move", Op::Move}, {"release", Op::Release}, {"click", Op::Click},
+            {"key", Op::Key},   {"keydown", Op::KeyDown}, {"keyup", Op::KeyUp},
         };
         const auto* found = std::find_if(std::begin(kOps), std::end(kOps),
                                          [&](const auto& op) { return op.first == words[1]; });

@@ -264,7 +264,7 @@ InputService& InstallSdlInput(Engine& engine, SdlWindow& window,
     SdlInput* raw = backend.get();
     window.AddEventListener([raw](const SDL_Event& e) { raw->OnEvent(e); });
     if (scripted)
-        return InstallInput(engine, std::make_unique<WindowAndScript>(std::move(backend),
-                                                                      std::move(scripted)));
+        return InstallInput(
+            engine, std::make_unique<WindowAndScript>(std::move(backend), std::move(scripted)));
     return InstallInput(engine, std::move(backend));
 }
