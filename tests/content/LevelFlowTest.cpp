@@ -219,6 +219,10 @@ struct Loss {
     std::vector<std::string> trace;
 };
 
+void PrintTo(const Loss& loss, std::ostream* os) {
+    *os << loss.name;
+}
+
 class LevelLosses : public LevelFlow, public ::testing::WithParamInterface<Loss> {};
 
 TEST_P(LevelLosses, ShowTheFailPanelChangeNothingSavedAndRestartReplaysTheLevel) {
