@@ -21,13 +21,14 @@
 #include "platform/render/RenderCheckScene.h"
 #include "platform/sdl/SdlPlatform.h"
 #include "platform/sdl/SdlWindow.h"
+#include "platform/ui/Screen.h"
 
 namespace {
 const CommandSpec& PlaySpec() {
     static const CommandSpec spec{
         "play",
-        "Opens the game window (540 x 960, resizable) on the first scene of the build list,\n"
-        "which opens the level the saved progress asks for.\n"
+        "Opens the game window (540 x 960 unless --size says otherwise, resizable) on the first\n"
+        "scene of the build list, which opens the level the saved progress asks for.\n"
         "Mouse or touch plays; the arrow keys move the on-screen joystick like a finger.",
         {
             IntegerOption("--level", "INDEX", 0, 1'000'000,
@@ -42,6 +43,15 @@ const CommandSpec& PlaySpec() {
             IntegerOption("--frames", "N", 1, 100'000'000,
                           "frames before the screenshot (default 60)"),
             FlagOption("--render-check", "open the renderer's own test scene instead of the game"),
+            SizeOption("--size", 64, 8192,
+                       "the window (and a screenshot) at this many pixels, e.g. 1080x2340; the\n"
+                       "user interface takes the density of a phone of that size"),
+            ListOption("--safe-area", "T,B,L,R", 4, 0, 8192, true,
+                       "simulate a notch and a home bar: pixels hidden at the top, bottom,\n"
+                       "left and right; the safe-area layout keeps out of them"),
+            ChoiceOption("--phone", "PRESET", {"notch"},
+                         "the same as a preset: notch (a notch and a home bar, scaled to the\n"
+                         "window's width)"),
             IntegerOption("--seed", "N", 0, std::numeric_limits<int64_t>::max(),
                           "seed of the engine's random generator (default 1)"),
             ContentOption(),
@@ -71,6 +81,26 @@ int RunPlay(const Args& args) {
     const std::filesystem::path dataDir = DataDirectory(line);
     if (line.Has("--frames") && !screenshot)
         return line.Fail("--frames counts the frames before --screenshot; give both");
+    if (line.Has("--safe-area") && line.Has("--phone"))
+        return line.Fail("--safe-area and --phone both set the safe area; give one");
+    WindowOptions options;
+    options.showStats = stats;
+    if (const auto size = line.Size("--size")) {
+        options.width = size->width;
+        options.height = size->height;
+        options.dpi = Screen::PhoneDpi(size->width, size->height);
+    }
+    if (const std::vector<double> insets = line.List("--safe-area"); insets.size() == 4) {
+        options.safeAreaInsets = {static_cast<int>(insets[0]), static_cast<int>(insets[1]),
+                                  static_cast<int>(insets[2]), static_cast<int>(insets[3])};
+    } else if (const auto phone = line.Value("--phone")) {
+        options.safeAreaInsets = Screen::PhoneInsets(*phone, options.width).value_or(ScreenInsets{});
+    }
+    if (options.safeAreaInsets.top + options.safeAreaInsets.bottom >= options.height ||
+        options.safeAreaInsets.left + options.safeAreaInsets.right >= options.width) {
+        return line.Fail("--safe-area leaves nothing of a " + std::to_string(options.width) +
+                         "x" + std::to_string(options.height) + " window");
+    }
 
     std::string why;
     if (!SdlWindow::DisplayAvailable(&why)) {
@@ -93,8 +123,6 @@ int RunPlay(const Args& args) {
     Engine engine(config);
     // A phone's rate until the game asks for another.
     engine.SetTargetFrameRate(60);
-    WindowOptions options;
-    options.showStats = stats;
     SdlWindow* window = InstallSdlWindow(engine, options, &why);
     if (window == nullptr) {
         std::fprintf(stderr, "tracklayer play: %s\n", why.c_str());

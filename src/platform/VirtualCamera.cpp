@@ -98,10 +98,32 @@ Vec3 VirtualCamera::NoiseChannel(int axisBase, float time) const {
     return {out[0], out[1], out[2]};
 }
 
+bool VirtualCamera::TargetTeleported() const {
+    if (cutDistance <= 0.0f)
+        return false;
+    const float limit = cutDistance * cutDistance;
+    const SceneObject* f = follow.get();
+    if (f != nullptr && f == _followSeenOf && (f->position() - _followSeen).sqrMagnitude() > limit)
+        return true;
+    const SceneObject* l = lookAt.get();
+    return l != nullptr && l == _lookAtSeenOf &&
+           (l->position() - _lookAtSeen).sqrMagnitude() > limit;
+}
+
 void VirtualCamera::UpdateCamera(float deltaTime) {
     if (_updatedFrame == Time::frameCount())
         return;
     _updatedFrame = Time::frameCount();
+    if (_previousValid && TargetTeleported()) {
+        _previousValid = false;
+        ++_cuts;
+    }
+    _followSeenOf = follow.get();
+    _lookAtSeenOf = lookAt.get();
+    if (_followSeenOf != nullptr)
+        _followSeen = _followSeenOf->position();
+    if (_lookAtSeenOf != nullptr)
+        _lookAtSeen = _lookAtSeenOf->position();
     SceneObject& self = sceneObject();
     Vec3 position = self.position();
     Quat rotation = self.rotation();

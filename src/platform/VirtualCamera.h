@@ -91,14 +91,21 @@ class VirtualCamera final : public Component {
     Body body;
     Aim aim;
     Noise noise;
+    // A target that moves farther than this in one frame has been teleported (a looping cart
+    // jumping back to its start): the camera cuts to it instead of damping across the scene.
+    // 0 (the default) never cuts.
+    float cutDistance = 0.0f;
 
     // --- use
     void ClearTargets() {
         follow = nullptr;
         lookAt = nullptr;
     }
-    // The next update snaps to the targets instead of damping towards them.
+    // The next update snaps to the targets instead of damping towards them; call it when code
+    // moves a target by less than cutDistance and still wants a cut.
     void InvalidatePreviousState() { _previousValid = false; }
+    // Times the camera cut to a teleported target; for tests and tools.
+    int cutCount() const { return _cuts; }
     // This frame's output, noise included; valid after the camera has been updated once.
     const CameraPose& pose() const { return _pose; }
 
@@ -116,6 +123,7 @@ class VirtualCamera final : public Component {
         t.Field("body", &VirtualCamera::body);
         t.Field("aim", &VirtualCamera::aim);
         t.Field("noise", &VirtualCamera::noise);
+        t.Field("cutDistance", &VirtualCamera::cutDistance).Min(0);
     }
 
 protected:
@@ -124,8 +132,16 @@ protected:
 
 private:
     Vec3 NoiseChannel(int axisBase, float time) const;
+    // True if a target jumped by more than cutDistance since the last update.
+    bool TargetTeleported() const;
 
     bool _previousValid = false;
+    // Where the targets were at the last update, and which objects they were.
+    const SceneObject* _followSeenOf = nullptr;
+    const SceneObject* _lookAtSeenOf = nullptr;
+    Vec3 _followSeen;
+    Vec3 _lookAtSeen;
+    int _cuts = 0;
     int _updatedFrame = -1;
     unsigned _activationOrder = 0;
     float _noiseTime = 0.0f;

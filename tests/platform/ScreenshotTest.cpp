@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -71,12 +72,14 @@ struct Screenshot : public ::testing::Test {
             GTEST_SKIP() << "xvfb-run is not installed; the README's test command installs it";
         }
     }
-    CommandResult Play(const std::string& arguments) {
+    CommandResult Play(const std::string& arguments,
+                       const std::string& serverScreen = "1080x1920x24") {
         // The GL driver and the desktop bus it loads keep allocations until exit; in a sanitizer
         // build the leak report would be theirs, so the windowed child skips it (the game's own
         // code is leak-checked by the in-process tests).
         CommandResult r = RunShell(
-            "timeout 120 xvfb-run -a -s '-screen 0 1080x1920x24' sh -c 'env "
+            "timeout 120 xvfb-run -a -s '-screen 0 " + serverScreen +
+            "' sh -c 'env "
             "LIBGL_ALWAYS_SOFTWARE=1 "
             "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 " +
             std::string(TRACKLAYER_BINARY) + " play " + arguments + "; echo " + kExitMark + "$?'");
@@ -197,4 +200,38 @@ TEST_F(Screenshot, LevelShowsTheHudAndThenTheSuccessPanel) {
     EXPECT_EQ(Share(hud, nextGreen), 0.0) << "the success panel shows only after the win";
 }
 
+
+// A phone-shaped screen with a simulated notch and home bar: the picture has the phone's size, the
+// notch is drawn over it, and the render check's header bar sits below the notch.
+TEST_F(Screenshot, PhoneScreenWithANotchKeepsTheHeaderBarInTheSafeArea) {
+    const std::string png = (dir / "phone.png").string();
+    const CommandResult r =
+        Play("--render-check --size 1080x2340 --phone notch --frames 10 --screenshot " + png,
+             "1100x2400x24");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    Image image;
+    ASSERT_TRUE(Load(png, image)) << png;
+    ASSERT_EQ(image.width, 1080);
+    ASSERT_EQ(image.height, 2340);
+    const auto pixel = [&](int x, int y) {
+        const unsigned char* p = &image.rgb[(static_cast<size_t>(y) * 1080 + x) * 3];
+        return std::array<int, 3>{p[0], p[1], p[2]};
+    };
+    // "notch" is 132 pixels at the top of a 1080-wide screen; its black shape is drawn there.
+    constexpr int kNotch = 132;
+    EXPECT_EQ(pixel(540, 40), (std::array<int, 3>{0, 0, 0}));
+    // The header's label is the topmost white text in the middle of the screen.
+    int labelTop = -1;
+    for (int y = 0; y < image.height && labelTop < 0; ++y) {
+        for (int x = 400; x < 680; ++x) {
+            const auto c = pixel(x, y);
+            if (c[0] > 235 && c[1] > 235 && c[2] > 235) {
+                labelTop = y;
+                break;
+            }
+        }
+    }
+    EXPECT_GT(labelTop, kNotch) << "the header bar hides under the notch";
+    EXPECT_LT(labelTop, kNotch + 300) << "the header bar should sit just below the notch";
+}
 }  // namespace

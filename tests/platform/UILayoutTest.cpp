@@ -194,3 +194,20 @@ TEST_F(UILayoutTest, CopiedCanvasLaysOutItsOwnTree) {
     ExpectRect(corner->screenRect(), Rect(400, 0, 100, 100));
 }
 }  // namespace
+
+// A simulated phone: the safe area leaves out the insets, and the notch preset scales with the
+// screen's width.
+TEST(ScreenSimulation, InsetsShrinkTheSafeAreaAndThePresetScalesWithTheWidth) {
+    Screen::SetSize(1080, 2340);
+    const std::optional<ScreenInsets> notch = Screen::PhoneInsets("notch", 1080);
+    ASSERT_TRUE(notch.has_value());
+    Screen::SetSafeAreaInsets(*notch);
+    const Rect safe = Screen::safeArea();
+    EXPECT_EQ(safe.yMax(), 2340.0f - 132.0f);
+    EXPECT_EQ(safe.yMin(), 84.0f);
+    EXPECT_EQ(safe.width, 1080.0f);
+    EXPECT_EQ(Screen::PhoneInsets("notch", 540)->top, 66);
+    EXPECT_FALSE(Screen::PhoneInsets("oval", 1080).has_value());
+    EXPECT_NEAR(Screen::PhoneDpi(1080, 2340), 400.0f, 0.5f);
+    Screen::ResetToDefaults();
+}

@@ -316,3 +316,37 @@ TEST_F(CameraTest, CopiedCameraFollowsTheCopiedTarget) {
     Frames(1);
     ExpectNear(copy->Find("Cam")->position(), {7, 1, 0});
 }
+
+// A looping cart jumps back to its start: a damped camera cuts there instead of sweeping across
+// the scene, while ordinary moves stay damped.
+TEST_F(CameraTest, ATeleportedTargetCutsTheDampedCameraAndSmallMovesStayDamped) {
+    VirtualCamera* cam = nullptr;
+    Build([&] {
+        cam = &MakeCamera("Cam", {}, 10);
+        cam->follow = target;
+        cam->lookAt = target;
+        cam->body = {{0, 5, -10}, CameraBinding::World, 1, 1, 1};
+        cam->aim = {{}, 0.5f, 0.5f};
+        cam->cutDistance = 5.0f;
+    });
+    for (int i = 0; i < 60; ++i) {  // walks 0.05 a frame, as the showcase cart does
+        target->SetPosition({0, 0, 0.05f * static_cast<float>(i)});
+        Frames(1);
+    }
+    EXPECT_EQ(cam->cutCount(), 0);
+    const Vec3 before = MainPosition();
+    EXPECT_GT((target->position() + Vec3(0, 5, -10) - before).magnitude(), 0.01f)
+        << "damped: the camera trails its target";
+
+    target->SetPosition({0, 0, -40});
+    Frames(1);
+    EXPECT_EQ(cam->cutCount(), 1);
+    ExpectNear(MainPosition(), Vec3(0, 5, -50));
+
+    // Without a cut distance the same jump is damped.
+    cam->cutDistance = 0.0f;
+    target->SetPosition({0, 0, 0});
+    Frames(1);
+    EXPECT_EQ(cam->cutCount(), 1);
+    EXPECT_GT((MainPosition() - Vec3(0, 5, -10)).magnitude(), 1.0f);
+}

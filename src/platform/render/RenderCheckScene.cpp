@@ -45,6 +45,34 @@ private:
     float _wait = 0.0f;
 };
 
+// Keeps its rectangle on the screen's safe area, so what it holds clears a notch and a home bar.
+class SafeAreaPanel : public Component {
+    TL_COMPONENT(SafeAreaPanel)
+
+protected:
+    void OnFirstRun() override { Apply(); }
+    void OnLateFrameStep() override {
+        const Rect now = Screen::safeArea();
+        if (now.x != _applied.x || now.y != _applied.y || now.width != _applied.width ||
+            now.height != _applied.height) {
+            Apply();
+        }
+    }
+
+private:
+    void Apply() {
+        _applied = Screen::safeArea();
+        const float w = static_cast<float>(Screen::width());
+        const float h = static_cast<float>(Screen::height());
+        RectTransform* rt = GetComponent<RectTransform>();
+        rt->SetAnchors({_applied.xMin() / w, _applied.yMin() / h},
+                       {_applied.xMax() / w, _applied.yMax() / h});
+        rt->SetSizeDelta(Vec2::zero());
+        rt->SetAnchoredPosition(Vec2::zero());
+    }
+    Rect _applied;
+};
+
 RectTransform& MakeElement(const char* name, SceneObject& parent, Vec2 anchor, Vec2 position,
                            Vec2 size) {
     SceneObject& o = SceneObject::Create(name, &parent);
@@ -61,23 +89,28 @@ void MakeHud() {
     auto& canvas = root.AddComponent<Canvas>();
     canvas.scaleMode = CanvasScaleMode::ScaleWithScreenSize;
     canvas.referenceResolution = {1080, 1920};
-    auto& top = MakeElement("Top", root, {0.5f, 1}, {0, -90}, {1000, 120})
+    // Everything of the display sits in the safe area.
+    SceneObject& safe = SceneObject::Create("SafeArea", &root);
+    safe.AddComponent<RectTransform>();
+    safe.AddComponent<SafeAreaPanel>();
+    SceneObject& hud = safe;
+    auto& top = MakeElement("Top", hud, {0.5f, 1}, {0, -90}, {1000, 120})
                     .sceneObject()
                     .AddComponent<Image>();
     top.color = Color(0.05f, 0.08f, 0.15f, 0.55f);
-    auto& progress = MakeElement("Progress", root, {0.5f, 1}, {0, -190}, {800, 36})
+    auto& progress = MakeElement("Progress", hud, {0.5f, 1}, {0, -190}, {800, 36})
                          .sceneObject()
                          .AddComponent<Image>();
     progress.color = TeamColors::Blue;
     progress.type = ImageType::Filled;
     progress.SetFillAmount(0.6f);
-    auto& label = MakeElement("Level", root, {0.5f, 1}, {0, -90}, {1000, 120})
+    auto& label = MakeElement("Level", hud, {0.5f, 1}, {0, -90}, {1000, 120})
                       .sceneObject()
                       .AddComponent<Text>();
     label.text = "Level 1";
     label.fontSize = 64;
     label.alignment = TextAnchor::MiddleCenter;
-    auto& base = MakeElement("Stick", root, {0.5f, 0}, {0, 300}, {260, 260})
+    auto& base = MakeElement("Stick", hud, {0.5f, 0}, {0, 300}, {260, 260})
                      .sceneObject()
                      .AddComponent<Image>();
     base.sprite = "JoystickBase";

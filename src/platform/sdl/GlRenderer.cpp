@@ -436,11 +436,16 @@ void GlRenderer::RenderScene(int width, int height) {
     glUniform1i(_mesh.shadowMap, 1);
     DrawBatches(_drawList.opaque(), false);
 
-    // Transparent surfaces blend over what is behind them and hide nothing.
+    // Transparent surfaces blend over what is behind them and hide nothing. They are pushed a
+    // little away in depth, so where one lies on an opaque surface (a ghost track under the laid
+    // one) the opaque surface wins everywhere instead of the two fighting pixel by pixel.
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(2.0f, 8.0f);
     DrawBatches(_drawList.transparent(), false);
+    glDisable(GL_POLYGON_OFFSET_FILL);
 
     // --- trails, particles and world text, in one batch
     _world.Clear();

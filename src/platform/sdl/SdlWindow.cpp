@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <thread>
 
@@ -69,20 +70,34 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowOptions& options, std::st
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-    w->_window = SDL_CreateWindow(
-        options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
-        options.height, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    // With anti-aliasing first; a driver without multisampled visuals refuses the window or the
+    // context, and then it is made again without.
+    const auto create = [&](int samples) {
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 1 ? 1 : 0);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples > 1 ? samples : 0);
+        w->_window = SDL_CreateWindow(
+            options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
+            options.height, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        if (w->_window == nullptr)
+            return;
+        w->_context = MakeContext(w->_window, false);
+        if (w->_context == nullptr) {
+            w->_context = MakeContext(w->_window, true);
+            w->_gles = w->_context != nullptr;
+        }
+        if (w->_context == nullptr) {
+            SDL_DestroyWindow(w->_window);
+            w->_window = nullptr;
+        }
+    };
+    if (options.samples > 1)
+        create(options.samples);
+    if (w->_window == nullptr)
+        create(1);
     if (w->_window == nullptr) {
+        const std::string why = SDL_GetError();
         QuitVideo();
-        return fail(std::string("cannot open a window: ") + SDL_GetError());
-    }
-    w->_context = MakeContext(w->_window, false);
-    if (w->_context == nullptr) {
-        w->_context = MakeContext(w->_window, true);
-        w->_gles = w->_context != nullptr;
-    }
-    if (w->_context == nullptr) {
-        return fail(std::string("no OpenGL 3.3 or OpenGL ES 3.0 context: ") + SDL_GetError());
+        return fail("cannot open a window with an OpenGL 3.3 or OpenGL ES 3.0 context: " + why);
     }
     SDL_GL_MakeCurrent(w->_window, w->_context);
     // Adaptive vsync first (a late frame tears rather than waits a whole refresh), then plain.
@@ -91,14 +106,22 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowOptions& options, std::st
     if (!w->_vsync)
         SDL_GL_SetSwapInterval(0);
 
+    int buffers = 0, samples = 0;
+    SDL_GL_GetAttribute(SDL_GL_MULTISAMPLEBUFFERS, &buffers);
+    SDL_GL_GetAttribute(SDL_GL_MULTISAMPLESAMPLES, &samples);
+    w->_samples = buffers > 0 && samples > 1 ? samples : 1;
+    if (w->_samples > 1 && !w->_gles)
+        glEnable(GL_MULTISAMPLE);  // always on in OpenGL ES
+
     w->UpdateScreen();
     w->_renderer = std::make_unique<GlRenderer>();
     std::string why;
     if (!w->_renderer->Init(w->_gles, &why))
         return fail(why);
-    Log::Infof("Window {}x{}, {} \"{}\", vsync {}", options.width, options.height,
-               w->_gles ? "OpenGL ES" : "OpenGL",
-               reinterpret_cast<const char*>(glGetString(GL_RENDERER)), w->_vsync ? "on" : "off");
+    Log::Infof("Window {}x{}, {} \"{}\", vsync {}, {}x anti-aliasing", options.width,
+               options.height, w->_gles ? "OpenGL ES" : "OpenGL",
+               reinterpret_cast<const char*>(glGetString(GL_RENDERER)), w->_vsync ? "on" : "off",
+               w->_samples);
     return w;
 }
 
@@ -121,15 +144,25 @@ void SdlWindow::AddOverlayPainter(std::function<void(SpriteBatch&, Vec2)> painte
 }
 
 void SdlWindow::UpdateScreen() {
-    // A desktop window has no notch or system bars: the safe area is the whole drawable.
+    // A desktop window has no notch or system bars: the safe area is the whole drawable, less
+    // the simulated insets.
     const Vec2 size = drawableSize();
     Screen::SetSize(static_cast<int>(size.x), static_cast<int>(size.y));
+    Screen::SetSafeAreaInsets(_options.safeAreaInsets);
+    if (_options.dpi > 0.0f) {
+        Screen::SetDpi(_options.dpi);
+        return;
+    }
     float dpi = 0.0f;
     if (SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(_window), &dpi, nullptr, nullptr) == 0 &&
         dpi > 0.0f) {
         const Vec2 points = windowSize();
         Screen::SetDpi(points.x > 0 ? dpi * size.x / points.x : dpi);
     }
+}
+
+float SdlWindow::overlayScale() const {
+    return std::max(1.0f, Screen::dpi() / 160.0f);
 }
 
 void SdlWindow::PumpEvents() {
@@ -161,17 +194,39 @@ Vec2 SdlWindow::windowSize() const {
 }
 
 void SdlWindow::DrawStats(SpriteBatch& overlay, Vec2 size) {
-    const float scale = std::max(1.0f, size.y / 960.0f);
+    const float scale = overlayScale();
     const GlRenderer::FrameStats& s = _renderer->stats();
     std::snprintf(_statsText, sizeof(_statsText), "%.1f ms  %d draw calls  %d objects",
                   static_cast<double>(_smoothedFrameMs), s.drawCalls, s.instances);
+    // The overlay counts from the top-left corner, the safe area from the bottom-left.
+    const Rect safe = Screen::safeArea();
+    const float left = safe.xMin();
+    const float top = size.y - safe.yMax();
     const float h = 22.0f * scale;
-    overlay.AddRect(6 * scale, 6 * scale,
+    overlay.AddRect(left + 6 * scale, top + 6 * scale,
                     _renderer->font().Measure(_statsText) *
                             (h / std::max(1.0f, _renderer->font().pixelHeight())) +
                         12 * scale,
                     h + 8 * scale, Color(0, 0, 0, 0.55f));
-    overlay.AddText(_renderer->font(), _statsText, 12 * scale, 10 * scale, h, Color::white());
+    overlay.AddText(_renderer->font(), _statsText, left + 12 * scale, top + 10 * scale, h,
+                    Color::white());
+}
+
+void SdlWindow::DrawInsets(SpriteBatch& overlay, Vec2 size) {
+    // What a phone's hardware hides: a black notch in the middle of the top inset and a home
+    // bar in the bottom one.
+    const ScreenInsets& in = _options.safeAreaInsets;
+    if (in.top > 0) {
+        const float w = size.x * 0.42f;
+        overlay.AddRect((size.x - w) * 0.5f, 0.0f, w, static_cast<float>(in.top) * 0.8f,
+                        Color(0, 0, 0, 1));
+    }
+    if (in.bottom > 0) {
+        const float w = size.x * 0.36f;
+        const float h = std::max(3.0f, static_cast<float>(in.bottom) * 0.08f);
+        overlay.AddRect((size.x - w) * 0.5f, size.y - static_cast<float>(in.bottom) * 0.5f - h,
+                        w, h, Color(0.92f, 0.92f, 0.92f, 0.9f));
+    }
 }
 
 void SdlWindow::Draw() {
@@ -189,6 +244,8 @@ void SdlWindow::Draw() {
         painter(overlay, size);
     if (_options.showStats)
         DrawStats(overlay, size);
+    if (!_options.safeAreaInsets.empty())
+        DrawInsets(overlay, size);
     _renderer->RenderOverlay(w, h);
 
     if (!_capturePath.empty()) {

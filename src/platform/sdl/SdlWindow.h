@@ -15,6 +15,7 @@
 
 #include "platform/Engine.h"
 #include "platform/Math.h"
+#include "platform/ui/Screen.h"
 
 class GlRenderer;
 class SpriteBatch;
@@ -26,8 +27,17 @@ struct WindowOptions {
     int height = 960;
     std::string title = "Tracklayer";
     bool vsync = true;
-    // Frame time and draw calls in the top-left corner.
+    // Frame time and draw calls in the top-left corner of the safe area.
     bool showStats = false;
+    // Dots per inch the user interface is laid out for; 0 asks the display. A phone-sized window
+    // on a desktop takes the phone's (Screen::PhoneDpi), so that text keeps its size on the phone.
+    float dpi = 0.0f;
+    // A simulated notch and home bar: the safe area leaves them out and they are drawn over the
+    // picture, so the safe-area layout can be seen on a desktop.
+    ScreenInsets safeAreaInsets;
+    // Multisample anti-aliasing; the window falls back to none when the driver offers no such
+    // visual.
+    int samples = 4;
 };
 
 class SdlWindow {
@@ -68,12 +78,17 @@ public:
     // Size of the window in the desktop's points (mouse coordinates).
     Vec2 windowSize() const;
     bool vsync() const { return _vsync; }
+    // Samples per pixel of the window's picture (1 without anti-aliasing).
+    int samples() const { return _samples; }
     bool gles() const { return _gles; }
     GlRenderer& renderer() { return *_renderer; }
 
 private:
     SdlWindow() = default;
     void DrawStats(SpriteBatch& overlay, Vec2 size);
+    void DrawInsets(SpriteBatch& overlay, Vec2 size);
+    // Overlay scale for text of a constant physical size: 1 up to 160 dpi, then with the density.
+    float overlayScale() const;
     // Tells the user-interface model the drawable's size and density.
     void UpdateScreen();
 
@@ -84,6 +99,7 @@ private:
     bool _quit = false;
     bool _vsync = false;
     bool _gles = false;
+    int _samples = 1;
     std::vector<std::function<void(const SDL_Event&)>> _listeners;
     std::vector<std::function<void(SpriteBatch&, Vec2)>> _painters;
 

@@ -1,6 +1,7 @@
 #include "platform/ui/Screen.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 struct ScreenState {
@@ -48,4 +49,29 @@ void Screen::SetSafeArea(Rect area) {
 
 void Screen::ResetToDefaults() {
     g_screen = ScreenState{};
+}
+
+void Screen::SetSafeAreaInsets(ScreenInsets insets) {
+    const float w = static_cast<float>(g_screen.width);
+    const float h = static_cast<float>(g_screen.height);
+    SetSafeArea(Rect::MinMax(static_cast<float>(insets.left), static_cast<float>(insets.bottom),
+                             w - static_cast<float>(insets.right),
+                             h - static_cast<float>(insets.top)));
+}
+
+std::optional<ScreenInsets> Screen::PhoneInsets(std::string_view preset, int width) {
+    if (preset != "notch")
+        return std::nullopt;
+    const auto scaled = [width](int atFullWidth) {
+        return static_cast<int>(std::lround(static_cast<double>(atFullWidth) * width / 1080.0));
+    };
+    ScreenInsets insets;
+    insets.top = scaled(132);
+    insets.bottom = scaled(84);
+    return insets;
+}
+
+float Screen::PhoneDpi(int width, int height) {
+    const int shortSide = std::max(1, std::min(width, height));
+    return static_cast<float>(shortSide) / 2.7f;
 }
