@@ -1,5 +1,14 @@
 #include "game/GameComponentTypes.h"
 
+#include "camera/AlignToCamera.h"
+#include "camera/CamSwitchTrigger.h"
+#include "camera/CameraController.h"
+#include "camera/ChangeCameraSettings.h"
+#include "camera/LensorShake.h"
+#include "camera/MainCameraAngle.h"
+#include "camera/MidCamAngle.h"
+#include "camera/MyCamSwitcher.h"
+#include "camera/ToggleCameraAngle.h"
 #include "game/GameDataManager.h"
 
 #include "levels/FirstScene.h"
@@ -14,4 +23,14 @@ void AddGameComponentTypes(ComponentRegistry& registry) {
     registry.Add<FirstScene>();
     registry.Add<Level>();
     registry.Add<GameDataManager>();
+    // Cameras.
+    registry.Add<MainCameraAngle>();
+    registry.Add<MidCamAngle>();
+    registry.Add<ChangeCameraSettings>();
+    registry.Add<ToggleCameraAngle>();
+    registry.Add<MyCamSwitcher>();
+    registry.Add<CamSwitchTrigger>();
+    registry.Add<LensorShake>();
+    registry.Add<CameraController>();
+    registry.Add<AlignToCamera>();
 }
