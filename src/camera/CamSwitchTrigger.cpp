@@ -1,7 +1,5 @@
 #include "camera/CamSwitchTrigger.h"
 
-#include <fmt/format.h>
-
 #include "platform/Log.h"
 
 void CamSwitchTrigger::OnTriggerEntered(Collider& other) {
@@ -18,9 +16,8 @@ void CamSwitchTrigger::OnTriggerEntered(Collider& other) {
 void CamSwitchTrigger::CheckContent(FieldContext& context) const {
     if (!MyCamSwitcher::IsView(camStates)) {
         FieldContext::Scope scope(context, "camStates");
-        context.Error(fmt::format("{} is not a view the switcher plays (DefaultCam or "
-                                  "TransitionCam)",
-                                  FieldCodec<MyCamSwitcher::CamStates>::Dump(camStates)));
+        context.Error(FieldCodec<MyCamSwitcher::CamStates>::Dump(camStates) +
+                      " is not a view the switcher plays (DefaultCam or TransitionCam)");
     }
     bool trigger = false;
     for (const Collider* collider : sceneObject().GetComponents<Collider>())

@@ -1,6 +1,6 @@
-#include "camera/LensorShake.h"
+#include <string>
 
-#include <fmt/format.h>
+#include "camera/LensorShake.h"
 
 #include "events/EventManager.h"
 #include "events/GameEvents.h"
@@ -67,7 +67,7 @@ void LensorShake::CheckContent(FieldContext& context) const {
     const int index = currentActiveCameraIndex;
     if (index < 0 || index >= static_cast<int>(_lensorVirtualCameras.size())) {
         FieldContext::Scope scope(context, "currentActiveCameraIndex");
-        context.Error(fmt::format("{} names no camera of _lensorVirtualCameras (it has {})", index,
-                                  _lensorVirtualCameras.size()));
+        context.Error(std::to_string(index) + " names no camera of _lensorVirtualCameras (it has " +
+                      std::to_string(_lensorVirtualCameras.size()) + ")");
     }
 }

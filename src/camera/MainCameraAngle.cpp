@@ -21,7 +21,8 @@ void MainCameraAngle::ChangeCameraOffset() {
 void MainCameraAngle::ChangeCameraOffsetSlowly() {
     if (riseTween.IsActive())
         riseTween.Kill();
-    riseTween = RigCamera::TweenFollowOffset(_virtualCamera, offset.ToVec3(), 0.5f).SetTarget(*this);
+    riseTween =
+        RigCamera::TweenFollowOffset(_virtualCamera, offset.ToVec3(), 0.5f).SetTarget(*this);
 }
 
 void MainCameraAngle::ChangeCameraAngle() {

@@ -1,7 +1,5 @@
 #include "camera/MyCamSwitcher.h"
 
-#include <fmt/format.h>
-
 #include "platform/Log.h"
 
 namespace {
@@ -37,9 +35,10 @@ void MyCamSwitcher::SwitchToCam(CamStates newState) {
             return;
         default:
             // An error, not an exception: a wrongly set trigger must not end the game.
-            Log::Errorf("MyCamSwitcher.SwitchToCam: newState {} is out of range (DefaultCam or "
-                        "TransitionCam)",
-                        FieldCodec<CamStates>::Dump(newState));
+            Log::Errorf(
+                "MyCamSwitcher.SwitchToCam: newState {} is out of range (DefaultCam or "
+                "TransitionCam)",
+                FieldCodec<CamStates>::Dump(newState));
             return;
     }
 }
@@ -54,7 +53,7 @@ void MyCamSwitcher::CheckContent(FieldContext& context) const {
             found = found || layer.FindState(Animator::StringToHash(state)) >= 0;
         if (!found) {
             context.AddError({context.file(), context.objectPath(), "Animator.controller",
-                              fmt::format("no state \"{}\" for MyCamSwitcher to play", state)});
+                              "no state \"" + std::string(state) + "\" for MyCamSwitcher to play"});
         }
     }
 }

@@ -17,11 +17,10 @@ void RigCamera::Require(const Component& rig, FieldContext& context) {
 }
 
 Tween RigCamera::TweenFollowOffset(const Ref<VirtualCamera>& camera, Vec3 end, float duration) {
-    return Tween::To(
-        [camera] { return camera ? camera->body.followOffset : Vec3(); },
-        [camera](Vec3 value) {
-            if (VirtualCamera* c = camera.get())
-                c->body.followOffset = value;
-        },
-        end, duration);
+    return Tween::To([camera] { return camera ? camera->body.followOffset : Vec3(); },
+                     [camera](Vec3 value) {
+                         if (VirtualCamera* c = camera.get())
+                             c->body.followOffset = value;
+                     },
+                     end, duration);
 }

@@ -9,7 +9,13 @@
 #include "camera/MidCamAngle.h"
 #include "camera/MyCamSwitcher.h"
 #include "camera/ToggleCameraAngle.h"
+#include "cart/Cart.h"
+#include "cart/CartAttachedPeopleController.h"
+#include "cart/RollingWheel.h"
+#include "crew/AnimationsDemo.h"
+#include "crew/AnimationsHandler.h"
 #include "game/GameDataManager.h"
+#include "game/TeamPaint.h"
 
 #include "levels/FirstScene.h"
 #include "levels/Level.h"
@@ -23,6 +29,14 @@ void AddGameComponentTypes(ComponentRegistry& registry) {
     registry.Add<FirstScene>();
     registry.Add<Level>();
     registry.Add<GameDataManager>();
+    // Looks: team colours, characters' animations, cart wheels.
+    registry.Add<TeamPaint>();
+    registry.Add<AnimationsHandler>();
+    registry.Add<AnimationsDemo>();
+    registry.Add<RollingWheel>();
+    // The cart's scene data.
+    registry.Add<Cart>();
+    registry.Add<CartAttachedPeopleController>();
     // Cameras.
     registry.Add<MainCameraAngle>();
     registry.Add<MidCamAngle>();

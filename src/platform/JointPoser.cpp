@@ -79,8 +79,8 @@ void JointPoser::Bind() {
             SceneObject* object = sceneObject().Find(track.joint);
             int index = -1;
             if (object == nullptr) {
-                Log::Warningf("JointPoser on \"{}\": no joint \"{}\" below it", sceneObject().name(),
-                              track.joint);
+                Log::Warningf("JointPoser on \"{}\": no joint \"{}\" below it",
+                              sceneObject().name(), track.joint);
             } else {
                 for (size_t j = 0; j < _joints.size() && index < 0; ++j) {
                     if (_joints[j].object.get() == object)
@@ -173,7 +173,8 @@ void JointPoser::OnLateFrameStep() {
         SceneObject* object = joint.object.get();
         if (object == nullptr)
             continue;
-        const JointPose pose = weight >= 1.0f ? joint.target : Mix(joint.from, joint.target, weight);
+        const JointPose pose =
+            weight >= 1.0f ? joint.target : Mix(joint.from, joint.target, weight);
         if (pose.rotation == joint.shown.rotation && pose.position == joint.shown.position &&
             !changed) {
             continue;
@@ -200,18 +201,19 @@ void JointPoser::CheckContent(FieldContext& context) const {
         }
         if (source == nullptr) {
             FieldContext::Scope scope(context, "state");
-            context.Error("no Animator to take the states from (set 'animator' or put one on "
-                          "this object)");
+            context.Error(
+                "no Animator to take the states from (set 'animator' or put one on "
+                "this object)");
         } else if (controller != nullptr) {
             if (clip.layer >= static_cast<int>(controller->layers().size())) {
                 FieldContext::Scope scope(context, "layer");
-                context.Error(fmt::format("the Animator has {} layer(s)",
-                                          controller->layers().size()));
+                context.Error(
+                    fmt::format("the Animator has {} layer(s)", controller->layers().size()));
             } else if (controller->layers()[static_cast<size_t>(clip.layer)].FindState(
                            Animator::StringToHash(clip.state)) < 0) {
                 FieldContext::Scope scope(context, "state");
-                context.Error(fmt::format("no state \"{}\" on layer {} of the Animator",
-                                          clip.state, clip.layer));
+                context.Error(fmt::format("no state \"{}\" on layer {} of the Animator", clip.state,
+                                          clip.layer));
             }
         }
         FieldContext::Scope tracksScope(context, "tracks");

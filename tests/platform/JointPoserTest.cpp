@@ -36,7 +36,7 @@ TEST(JointPoserSample, KeysInterpolateAndHoldBeyondTheEnds) {
         Vec3 position;
     };
     const Case cases[] = {
-        {JointInterpolation::Linear, 0.0f, {0, 0, 0}, {0, 0, 0}},   // before the first key
+        {JointInterpolation::Linear, 0.0f, {0, 0, 0}, {0, 0, 0}},  // before the first key
         {JointInterpolation::Linear, 0.4f, {20, 0, 0}, {0, 0.5f, 0}},
         {JointInterpolation::Linear, 0.6f, {40, 0, 0}, {0, 1, 0}},  // on a key
         {JointInterpolation::Linear, 0.8f, {20, 40, 0}, {0, 0.5f, 0}},
@@ -64,8 +64,8 @@ class JointPoserTest : public ::testing::Test {
 protected:
     JointPoserTest() {
         AnimatorControllerDesc d;
-        d.parameters = {{"Run", Type::Trigger, 0}, {"Jump", Type::Trigger, 0},
-                        {"Wave", Type::Trigger, 0}};
+        d.parameters = {
+            {"Run", Type::Trigger, 0}, {"Jump", Type::Trigger, 0}, {"Wave", Type::Trigger, 0}};
         AnimatorLayerDesc base;
         base.states = {{"Idle", 1.0f, true, 1.0f, {}},
                        {"Run", 0.5f, true, 1.0f, {}},
@@ -85,30 +85,31 @@ protected:
 
     // `blend` seconds of cross-fade; the arm's rest pose is turned 90 degrees about y.
     void Build(float blend) {
-        engine.SetBuildList({{"Puppet", [this, blend] {
-                                  SceneObject& root = SceneObject::Create("Puppet");
-                                  SceneObject& body = SceneObject::Create("Body", &root);
-                                  armL = &SceneObject::Create("ArmL", &body);
-                                  armL->SetLocalPosition({-0.5f, 0.7f, 0});
-                                  armL->SetLocalEulerAngles({0, 90, 0});
-                                  armR = &SceneObject::Create("ArmR", &body);
-                                  leg = &SceneObject::Create("LegL", &body);
-                                  animator = &root.AddComponent<Animator>();
-                                  animator->SetController(controller);
-                                  poser = &root.AddComponent<JointPoser>();
-                                  poser->blendTime = blend;
-                                  poser->clips = {
-                                      {"Idle", 0, {Track("Body/ArmL", {Key(0, {5, 0, 0})})}},
-                                      {"Run",
-                                       0,
-                                       {Track("Body/ArmL", {Key(0, {-40, 0, 0}), Key(0.5f, {40, 0, 0}),
-                                                            Key(1, {-40, 0, 0})}),
-                                        Track("Body/LegL", {Key(0, {30, 0, 0}, {0, 0.1f, 0}),
-                                                            Key(1, {30, 0, 0}, {0, 0.1f, 0})})}},
-                                      {"Jump", 0, {Track("Body/ArmL", {Key(0, {-150, 0, 0})})}},
-                                      {"Wave", 1, {Track("Body/ArmR", {Key(0, {0, 0, 120})})}},
-                                  };
-                              }}});
+        engine.SetBuildList(
+            {{"Puppet", [this, blend] {
+                  SceneObject& root = SceneObject::Create("Puppet");
+                  SceneObject& body = SceneObject::Create("Body", &root);
+                  armL = &SceneObject::Create("ArmL", &body);
+                  armL->SetLocalPosition({-0.5f, 0.7f, 0});
+                  armL->SetLocalEulerAngles({0, 90, 0});
+                  armR = &SceneObject::Create("ArmR", &body);
+                  leg = &SceneObject::Create("LegL", &body);
+                  animator = &root.AddComponent<Animator>();
+                  animator->SetController(controller);
+                  poser = &root.AddComponent<JointPoser>();
+                  poser->blendTime = blend;
+                  poser->clips = {
+                      {"Idle", 0, {Track("Body/ArmL", {Key(0, {5, 0, 0})})}},
+                      {"Run",
+                       0,
+                       {Track("Body/ArmL",
+                              {Key(0, {-40, 0, 0}), Key(0.5f, {40, 0, 0}), Key(1, {-40, 0, 0})}),
+                        Track("Body/LegL", {Key(0, {30, 0, 0}, {0, 0.1f, 0}),
+                                            Key(1, {30, 0, 0}, {0, 0.1f, 0})})}},
+                      {"Jump", 0, {Track("Body/ArmL", {Key(0, {-150, 0, 0})})}},
+                      {"Wave", 1, {Track("Body/ArmR", {Key(0, {0, 0, 120})})}},
+                  };
+              }}});
         engine.LoadScene(0);
         engine.Step(0.0);
     }
@@ -224,7 +225,7 @@ TEST_F(JointPoserTest, ACopyPosesItsOwnJoints) {
 TEST_F(JointPoserTest, ContentRulesNameTheClipTrackAndKey) {
     Build(0.0f);
     poser->clips[1].tracks[0].keys[1].time = 0.0f;  // not after the key before it
-    poser->clips.push_back({"Wave", 1, {}});          // a second clip for one state
+    poser->clips.push_back({"Wave", 1, {}});        // a second clip for one state
     FieldContext context("puppet.json");
     poser->CheckContent(context);
     ASSERT_EQ(context.errors().size(), 2u);

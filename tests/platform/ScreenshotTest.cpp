@@ -6,9 +6,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "RunCommand.h"
 #include "TempDir.h"
@@ -137,6 +140,48 @@ TEST_F(Screenshot, ShowcaseSceneShowsItsTrack) {
     EXPECT_GT(Share(image, [](int red, int green,
                               int blue) { return red > 240 && green > 240 && blue > 240; }),
               0.0);
+}
+
+// The build index of a shipped scene by its name: scenes of other work come and go in the list.
+int BuildIndexOf(const std::string& name) {
+    std::ifstream file(std::filesystem::path(TRACKLAYER_SOURCE_DIR) / "content" / "build.json");
+    const nlohmann::json build = nlohmann::json::parse(file, nullptr, true, true);
+    int index = 0;
+    for (const nlohmann::json& scene : build.at("scenes")) {
+        const std::string path = scene.is_string() ? scene.get<std::string>() : "";
+        if ((scene.is_object() && scene.value("name", "") == name) ||
+            std::filesystem::path(path).stem() == name) {
+            return index;
+        }
+        ++index;
+    }
+    return -1;
+}
+
+TEST_F(Screenshot, GalleryShowsTheThreeTeamsAndTheMinersHelmets) {
+    const int gallery = BuildIndexOf("Gallery");
+    ASSERT_GE(gallery, 0);
+    const std::string png = (dir / "gallery.png").string();
+    const CommandResult r =
+        Play("--level " + std::to_string(gallery) + " --frames 150 --data-dir " +
+             (dir / "data").string() + " --screenshot " + png);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    Image image;
+    ASSERT_TRUE(Load(png, image)) << png;
+    EXPECT_EQ(image.width, 540);
+    EXPECT_EQ(image.height, 960);
+    // Characters, cart and tracks of every team.
+    struct Team {
+        const char* name;
+        bool (*test)(int, int, int);
+    };
+    for (const Team& t : {Team{"Blue", Blue}, Team{"Red", Red}, Team{"Green", Green}}) {
+        EXPECT_GT(Share(image, t.test), 0.01) << t.name << " is missing from the picture";
+    }
+    // The miners' yellow hard hats.
+    EXPECT_GT(Share(image, [](int red, int green,
+                              int blue) { return red > 170 && green > 120 && blue < red * 0.45; }),
+              0.002);
 }
 
 TEST_F(Screenshot, UnwritableFileIsAnErrorNotASuccess) {
