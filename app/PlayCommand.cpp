@@ -1,58 +1,76 @@
 // tracklayer play: the game in a window.
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
+#include <memory>
+#include <optional>
 #include <string>
 
-#include "ArgParser.h"
 #include "BuildList.h"
+#include "CommandLine.h"
 #include "Commands.h"
 #include "Saves.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/content/ContentLibrary.h"
 #include "platform/file/FilePrefsStore.h"
+#include "platform/headless/HeadlessInput.h"
+#include "platform/headless/InputScript.h"
 #include "platform/render/RenderCheckScene.h"
 #include "platform/sdl/SdlPlatform.h"
 #include "platform/sdl/SdlWindow.h"
 
+namespace {
+const CommandSpec& PlaySpec() {
+    static const CommandSpec spec{
+        "play",
+        "Opens the game window (540 x 960, resizable) on the first scene of the build list,\n"
+        "which opens the level the saved progress asks for.\n"
+        "Mouse or touch plays; the arrow keys move the on-screen joystick like a finger.",
+        {
+            IntegerOption("--level", "INDEX", 0, 1'000'000,
+                          "open the scene with this build index once start-up has run (a\n"
+                          "level's index is its level ID)"),
+            TextOption("--scene", "NAME", "the same, by the scene's name in the build list"),
+            PathOption("--input", ValueKind::InputFile, "FILE",
+                       "also replay timed taps, drags and keys (docs/input.md)"),
+            FlagOption("--stats", "show frame time and draw calls on screen"),
+            PathOption("--screenshot", ValueKind::File, "FILE",
+                       "render N frames on a fixed clock, write the last as PNG, exit"),
+            IntegerOption("--frames", "N", 1, 100'000'000,
+                          "frames before the screenshot (default 60)"),
+            FlagOption("--render-check", "open the renderer's own test scene instead of the game"),
+            IntegerOption("--seed", "N", 0, std::numeric_limits<int64_t>::max(),
+                          "seed of the engine's random generator (default 1)"),
+            ContentOption(),
+            DataDirOption(),
+        },
+        {},
+        {},
+    };
+    return spec;
+}
+}  // namespace
+
 int RunPlay(const Args& args) {
-    ArgParser p("play", args);
-    if (p.Flag("--help") || p.Flag("-h")) {
-        std::printf(
-            "Usage: tracklayer play [--level INDEX] [--stats] [--screenshot FILE [--frames N]]\n"
-            "                       [--render-check] [--seed N] [--content DIR] [--data-dir DIR]\n"
-            "\n"
-            "Opens the game window (540 x 960, resizable) on the first scene of the build list.\n"
-            "Mouse or touch plays; the arrow keys move the on-screen joystick like a finger.\n"
-            "\n"
-            "  --level INDEX         open the scene with this build index directly\n"
-            "  --stats               show frame time and draw calls on screen\n"
-            "  --screenshot FILE     render N frames on a fixed clock, write the last as PNG, "
-            "exit\n"
-            "  --frames N            frames before the screenshot (default 60)\n"
-            "  --render-check        open the renderer's own test scene instead of the game\n"
-            "  --seed N              seed of the engine's random generator (default 1)\n"
-            "  --content DIR         the content folder (default ./content, else the source "
-            "tree's)\n"
-            "%s",
-            kDataDirHelp);
-        return 0;
-    }
-    const int level = p.Number<int>("--level", 0);
-    const bool stats = p.Flag("--stats");
-    const auto screenshot = p.Value("--screenshot");
-    const int frames = p.Number<int>("--frames", 60);
-    const bool renderCheck = p.Flag("--render-check");
-    const auto seed = p.Number<unsigned long long>("--seed", 1);
-    const auto contentOption = p.Value("--content");
-    const std::string contentDirectory =
-        contentOption ? std::string(*contentOption) : DefaultContentDirectory();
-    const std::filesystem::path dataDir = DataDirectory(p);
-    if (frames < 1)
-        p.Fail("--frames must be at least 1");
-    if (!p.Ok())
-        return 2;
+    CommandLine line(PlaySpec(), args);
+    if (line.done())
+        return line.exitCode();
+    std::optional<int> level;
+    std::optional<std::string> scene;
+    if (!ReadStartOptions(line, level, scene))
+        return line.exitCode();
+    const bool stats = line.Has("--stats");
+    const std::optional<std::string> screenshot = line.Value("--screenshot");
+    const int frames = static_cast<int>(line.Integer("--frames", 60));
+    const bool renderCheck = line.Has("--render-check");
+    const auto seed = static_cast<uint64_t>(line.Integer("--seed", 1));
+    const std::string contentDirectory = ContentDirectory(line);
+    const std::filesystem::path dataDir = DataDirectory(line);
+    if (line.Has("--frames") && !screenshot)
+        return line.Fail("--frames counts the frames before --screenshot; give both");
 
     std::string why;
     if (!SdlWindow::DisplayAvailable(&why)) {
@@ -82,8 +100,19 @@ int RunPlay(const Args& args) {
         std::fprintf(stderr, "tracklayer play: %s\n", why.c_str());
         return 1;
     }
+    const double fixedFrame = 1.0 / 60.0;
+    std::unique_ptr<HeadlessInput> scripted;
+    if (const std::optional<std::string> input = line.Value("--input")) {
+        const std::optional<InputScript> script = InputScript::Load(*input, &why);
+        if (!script) {
+            std::fprintf(stderr, "tracklayer play: %s\n", why.c_str());
+            return 1;
+        }
+        scripted = std::make_unique<HeadlessInput>();
+        script->Feed(*scripted, fixedFrame, window->drawableSize());
+    }
     // A screenshot run stays silent: it is made on build machines, often without a sound card.
-    InstallWindowPlatform(engine, *window, /*withSound=*/!screenshot);
+    InstallWindowPlatform(engine, *window, /*withSound=*/!screenshot, std::move(scripted));
     if (renderCheck) {
         engine.SetBuildList({RenderCheckScene()});
     } else {
@@ -92,21 +121,20 @@ int RunPlay(const Args& args) {
             return 1;
     }
 
-    const int scenes = static_cast<int>(engine.buildList().size());
-    if (level < 0 || level >= scenes) {
-        std::fprintf(stderr, "tracklayer play: no scene with build index %d (the build has %d)\n",
-                     level, scenes);
-        return 2;
-    }
-    engine.LoadScene(level);
+    const std::optional<int> start = StartSceneIndex(engine, level, scene, why);
+    if (!start)
+        return line.Fail(why);
+    if (renderCheck)
+        engine.LoadScene(*start);
+    else
+        LoadStartScene(engine, *start);
 
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
-    const double fixedFrame = 1.0 / 60.0;
     while (!window->quitRequested()) {
         window->PumpEvents();
         if (screenshot && engine.frameCount() + 1 == frames)
-            window->RequestCapture(std::string(*screenshot));
+            window->RequestCapture(*screenshot);
         const auto now = Clock::now();
         // A screenshot runs on a fixed clock, so the picture does not depend on the machine.
         const double dt =
@@ -118,8 +146,8 @@ int RunPlay(const Args& args) {
                 std::fprintf(stderr, "tracklayer play: %s\n", window->captureError().c_str());
                 return 1;
             }
-            std::printf("play: wrote %.*s after %d frames\n", static_cast<int>(screenshot->size()),
-                        screenshot->data(), engine.frameCount());
+            std::printf("play: wrote %s after %d frames\n", screenshot->c_str(),
+                        engine.frameCount());
             return 0;
         }
         if (!screenshot)
