@@ -67,7 +67,7 @@ void LensorShake::CheckContent(FieldContext& context) const {
     const int index = currentActiveCameraIndex;
     if (index < 0 || index >= static_cast<int>(_lensorVirtualCameras.size())) {
         FieldContext::Scope scope(context, "currentActiveCameraIndex");
-        context.Error(std::to_string(index) + " names no camera of _lensorVirtualCameras (it has " +
+        context.Error(std::to_string(index) + " names no camera of lensorVirtualCameras (it has " +
                       std::to_string(_lensorVirtualCameras.size()) + ")");
     }
 }

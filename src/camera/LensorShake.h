@@ -34,7 +34,7 @@ class LensorShake : public Component {
     void ChangeActiveCameraIndex(int newIndex) { currentActiveCameraIndex = newIndex; }
 
     TL_FIELDS(LensorShake, t) {
-        t.Field("_lensorVirtualCameras", &LensorShake::_lensorVirtualCameras);
+        t.Field("lensorVirtualCameras", &LensorShake::_lensorVirtualCameras);
         t.Field("shakeTimer", &LensorShake::shakeTimer);
         t.Field("intensity", &LensorShake::intensity);
         t.Field("time", &LensorShake::time);
