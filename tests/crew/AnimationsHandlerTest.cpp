@@ -31,19 +31,19 @@ protected:
 
 TEST_F(AnimationsHandlerTest, EveryOperationReachesItsStateOnBothCharacters) {
     struct Case {
-        void (AnimationsHandler::*operation)();
+        void (*operation)(AnimationsHandler&);
         const char* state;
     };
     const Case cases[] = {
-        {&AnimationsHandler::ToRun, "Run"},
-        {&AnimationsHandler::ToIdle, "Idle"},
-        {&AnimationsHandler::ToCartPush, "CartPush"},
-        {&AnimationsHandler::ToJump, "Jump"},
-        {&AnimationsHandler::ToCartFly, "CartFly"},
-        {&AnimationsHandler::ToThrowRail, "ThrowRail"},
-        {&AnimationsHandler::ToFallDownBackwards, "FallBackwards"},
-        {&AnimationsHandler::ToFallDown, "FallDown"},
-        {&AnimationsHandler::ToRun, "Run"},  // and up again after a fall
+        {[](AnimationsHandler& h) { h.ToRun(); }, "Run"},
+        {[](AnimationsHandler& h) { h.ToIdle(); }, "Idle"},
+        {[](AnimationsHandler& h) { h.ToCartPush(); }, "CartPush"},
+        {[](AnimationsHandler& h) { h.ToJump(); }, "Jump"},
+        {[](AnimationsHandler& h) { h.ToCartFly(); }, "CartFly"},
+        {[](AnimationsHandler& h) { h.ToThrowRail(); }, "ThrowRail"},
+        {[](AnimationsHandler& h) { h.ToFallDownBackwards(); }, "FallBackwards"},
+        {[](AnimationsHandler& h) { h.ToFallDown(); }, "FallDown"},
+        {[](AnimationsHandler& h) { h.ToRun(); }, "Run"},  // and up again after a fall
     };
     for (const char* prefab : {"prefabs/crew/miner.json", "prefabs/crew/footboy.json"}) {
         SCOPED_TRACE(prefab);
@@ -51,7 +51,7 @@ TEST_F(AnimationsHandlerTest, EveryOperationReachesItsStateOnBothCharacters) {
         EXPECT_EQ(State(), "Idle");
         for (const Case& c : cases) {
             SCOPED_TRACE(c.state);
-            (handler->*c.operation)();
+            c.operation(*handler);
             Seconds(1.0f / 60.0f);
             EXPECT_EQ(State(), c.state);
         }
