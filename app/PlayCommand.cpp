@@ -94,12 +94,13 @@ int RunPlay(const Args& args) {
         options.safeAreaInsets = {static_cast<int>(insets[0]), static_cast<int>(insets[1]),
                                   static_cast<int>(insets[2]), static_cast<int>(insets[3])};
     } else if (const auto phone = line.Value("--phone")) {
-        options.safeAreaInsets = Screen::PhoneInsets(*phone, options.width).value_or(ScreenInsets{});
+        options.safeAreaInsets =
+            Screen::PhoneInsets(*phone, options.width).value_or(ScreenInsets{});
     }
     if (options.safeAreaInsets.top + options.safeAreaInsets.bottom >= options.height ||
         options.safeAreaInsets.left + options.safeAreaInsets.right >= options.width) {
-        return line.Fail("--safe-area leaves nothing of a " + std::to_string(options.width) +
-                         "x" + std::to_string(options.height) + " window");
+        return line.Fail("--safe-area leaves nothing of a " + std::to_string(options.width) + "x" +
+                         std::to_string(options.height) + " window");
     }
 
     std::string why;

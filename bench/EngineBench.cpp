@@ -38,8 +38,8 @@ void RunFrames(benchmark::State& state) {
         engine.Step(1.0 / 60.0);
     state.counters["allocs/frame"] = AllocationsPer(state, before);
     state.counters["ns/object"] = benchmark::Counter(
-        static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate |
-                                        benchmark::Counter::kInvert);
+        static_cast<double>(count),
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_FrameOfIdleObjects(benchmark::State& state) {
@@ -50,11 +50,7 @@ BENCHMARK(BM_FrameOfIdleObjects)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicr
 void BM_FrameOfFrameSteps(benchmark::State& state) {
     RunFrames<Ticker>(state);
 }
-BENCHMARK(BM_FrameOfFrameSteps)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameOfFrameSteps)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 BENCHMARK_MAIN();

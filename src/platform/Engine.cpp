@@ -20,8 +20,7 @@ void ForSubtree(SceneObject& root, Fn&& fn) {
 }
 }  // namespace
 
-Engine::Engine(EngineConfig config)
-    : _config(config) {
+Engine::Engine(EngineConfig config) : _config(config) {
     if (g_current != nullptr)
         throw std::logic_error("only one Engine may exist at a time");
     g_current = this;

@@ -28,8 +28,8 @@
 // --- clocks
 // What the running engine's clocks read; the engine writes them, Time:: reads them inline.
 struct FrameClocks {
-    double time = 0.0;      // game seconds since start
-    double realTime = 0.0;  // real seconds since start
+    double time = 0.0;       // game seconds since start
+    double realTime = 0.0;   // real seconds since start
     float deltaTime = 0.0f;  // game seconds of this frame; the fixed step inside physics steps
     float unscaledDeltaTime = 0.0f;
     float timeScale = 1.0f;

@@ -437,25 +437,20 @@ INSTANTIATE_TEST_SUITE_P(
                         "rail.created ends", "rail.enabled", "pool.created ends", "pool.enabled",
                         "spawner.created", "spawner.enabled", "crate.firstRun", "rail.firstRun",
                         "pool.firstRun", "spawner.firstRun"}},
-        NestedCopyCase{"from a created hook, with a copy made by the build itself",
-                       CopyIn::Created,
-                       false,
-                       true,
-                       {"pool.created", "rail.created", "rail.enabled", "pool.created ends",
-                        "pool.enabled", "crate.created", "crate.enabled", "spawner.created",
-                        "spawner.enabled", "rail.firstRun", "pool.firstRun", "crate.firstRun",
-                        "spawner.firstRun"}},
-        NestedCopyCase{"from a frame step",
-                       CopyIn::Frame,
-                       false,
-                       false,
-                       {"pool.created", "pool.enabled", "spawner.created", "spawner.enabled",
-                        "pool.firstRun", "spawner.firstRun", "pool.frame", "rail.created",
-                        "rail.enabled", "pool.frame ends"}}),
-    [](const ::testing::TestParamInfo<NestedCopyCase>& param) {
-        std::string n;
-        for (const char* p = param.param.name; *p != '\0'; ++p)
-            n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-        return n;
-    });
+        NestedCopyCase{
+            "from a created hook, with a copy made by the build itself",
+            CopyIn::Created,
+            false,
+            true,
+            {"pool.created", "rail.created", "rail.enabled", "pool.created ends", "pool.enabled",
+             "crate.created", "crate.enabled", "spawner.created", "spawner.enabled",
+             "rail.firstRun", "pool.firstRun", "crate.firstRun", "spawner.firstRun"}},
+        NestedCopyCase{
+            "from a frame step",
+            CopyIn::Frame,
+            false,
+            false,
+            {"pool.created", "pool.enabled", "spawner.created", "spawner.enabled", "pool.firstRun",
+             "spawner.firstRun", "pool.frame", "rail.created", "rail.enabled", "pool.frame ends"}}),
+    CaseName());
 }  // namespace

@@ -1,5 +1,6 @@
 #pragma once
 // Small fixtures for engine tests: a component that writes every hook it receives into a journal.
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -63,3 +64,15 @@ inline Recorder& AddRecorder(SceneObject& o, Journal& j, std::string label, bool
     // The journal must be set before AddComponent returns: hooks may run inside it.
     return o.AddComponent<Recorder>(&j, std::move(label), steps);
 }
+
+// A parameterised case's test name from its description: "from a frame step" -> from_a_frame_step.
+// Use as the name generator of INSTANTIATE_TEST_SUITE_P for cases with a `name` member.
+struct CaseName {
+    template <class Info>
+    std::string operator()(const Info& info) const {
+        std::string n;
+        for (const char* p = info.param.name; *p != '\0'; ++p)
+            n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+        return n;
+    }
+};

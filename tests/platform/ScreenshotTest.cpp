@@ -77,12 +77,12 @@ struct Screenshot : public ::testing::Test {
         // The GL driver and the desktop bus it loads keep allocations until exit; in a sanitizer
         // build the leak report would be theirs, so the windowed child skips it (the game's own
         // code is leak-checked by the in-process tests).
-        CommandResult r = RunShell(
-            "timeout 120 xvfb-run -a -s '-screen 0 " + serverScreen +
-            "' sh -c 'env "
-            "LIBGL_ALWAYS_SOFTWARE=1 "
-            "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 " +
-            std::string(TRACKLAYER_BINARY) + " play " + arguments + "; echo " + kExitMark + "$?'");
+        CommandResult r = RunShell("timeout 120 xvfb-run -a -s '-screen 0 " + serverScreen +
+                                   "' sh -c 'env "
+                                   "LIBGL_ALWAYS_SOFTWARE=1 "
+                                   "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 " +
+                                   std::string(TRACKLAYER_BINARY) + " play " + arguments +
+                                   "; echo " + kExitMark + "$?'");
         // xvfb-run's own exit code also reports trouble cleaning up its server (seen when several
         // run at once); the game's exit code is the one it printed.
         const size_t mark = r.output.rfind(kExitMark);
@@ -222,7 +222,6 @@ TEST_F(Screenshot, LevelShowsTheHudAndThenTheSuccessPanel) {
     EXPECT_GT(Share(win, titleYellow), 0.002);
     EXPECT_EQ(Share(hud, nextGreen), 0.0) << "the success panel shows only after the win";
 }
-
 
 // A phone-shaped screen with a simulated notch and home bar: the picture has the phone's size, the
 // notch is drawn over it, and the render check's header bar sits below the notch.

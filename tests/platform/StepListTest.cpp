@@ -54,7 +54,7 @@ protected:
 struct PassChangeCase {
     const char* name;
     Act act;
-    bool targetStepsFirst;  // the target is before the actor in step order
+    bool targetStepsFirst;              // the target is before the actor in step order
     std::vector<std::string> expected;  // the target's hooks in the acting frame and the next
 };
 void PrintTo(const PassChangeCase& c, std::ostream* os) {
@@ -92,30 +92,34 @@ TEST_P(ChangeDuringAPass, LeavingSkipsAtOnceAndJoiningStepsFromTheNextPass) {
 INSTANTIATE_TEST_SUITE_P(
     StepLists, ChangeDuringAPass,
     ::testing::Values(
-        PassChangeCase{"disabled after its step", Act::Disable, true,
-                       {"t.physics", "t.frame", "t.disabled"}},
-        PassChangeCase{"disabled before its step", Act::Disable, false,
-                       {"t.physics", "t.disabled"}},
-        PassChangeCase{"deactivated before its step", Act::Deactivate, false,
-                       {"t.physics", "t.disabled"}},
-        PassChangeCase{"destroyed after its step", Act::Destroy, true,
+        PassChangeCase{
+            "disabled after its step", Act::Disable, true, {"t.physics", "t.frame", "t.disabled"}},
+        PassChangeCase{
+            "disabled before its step", Act::Disable, false, {"t.physics", "t.disabled"}},
+        PassChangeCase{
+            "deactivated before its step", Act::Deactivate, false, {"t.physics", "t.disabled"}},
+        PassChangeCase{"destroyed after its step",
+                       Act::Destroy,
+                       true,
                        {"t.physics", "t.frame", "t.disabled", "t.destroyed"}},
-        PassChangeCase{"destroyed before its step", Act::Destroy, false,
-                       {"t.physics", "t.disabled", "t.destroyed"}},
-        PassChangeCase{"enabled, placed before the actor", Act::Enable, true,
-                       {"t.enabled", "t.late", "t.physics", "t.frame", "t.late"}},
-        PassChangeCase{"enabled, placed after the actor", Act::Enable, false,
-                       {"t.enabled", "t.late", "t.physics", "t.frame", "t.late"}},
-        PassChangeCase{"disabled and enabled again before its step", Act::DisableAndEnable,
+        PassChangeCase{"destroyed before its step",
+                       Act::Destroy,
                        false,
-                       {"t.physics", "t.disabled", "t.enabled", "t.late", "t.physics", "t.frame",
-                        "t.late"}}),
-    [](const ::testing::TestParamInfo<PassChangeCase>& param) {
-        std::string n;
-        for (const char* p = param.param.name; *p != '\0'; ++p)
-            n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-        return n;
-    });
+                       {"t.physics", "t.disabled", "t.destroyed"}},
+        PassChangeCase{"enabled, placed before the actor",
+                       Act::Enable,
+                       true,
+                       {"t.enabled", "t.late", "t.physics", "t.frame", "t.late"}},
+        PassChangeCase{"enabled, placed after the actor",
+                       Act::Enable,
+                       false,
+                       {"t.enabled", "t.late", "t.physics", "t.frame", "t.late"}},
+        PassChangeCase{
+            "disabled and enabled again before its step",
+            Act::DisableAndEnable,
+            false,
+            {"t.physics", "t.disabled", "t.enabled", "t.late", "t.physics", "t.frame", "t.late"}}),
+    CaseName());
 
 class LateOnly : public Component {
     TL_COMPONENT(LateOnly)

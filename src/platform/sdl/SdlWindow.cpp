@@ -224,8 +224,8 @@ void SdlWindow::DrawInsets(SpriteBatch& overlay, Vec2 size) {
     if (in.bottom > 0) {
         const float w = size.x * 0.36f;
         const float h = std::max(3.0f, static_cast<float>(in.bottom) * 0.08f);
-        overlay.AddRect((size.x - w) * 0.5f, size.y - static_cast<float>(in.bottom) * 0.5f - h,
-                        w, h, Color(0.92f, 0.92f, 0.92f, 0.9f));
+        overlay.AddRect((size.x - w) * 0.5f, size.y - static_cast<float>(in.bottom) * 0.5f - h, w,
+                        h, Color(0.92f, 0.92f, 0.92f, 0.9f));
     }
 }
 
