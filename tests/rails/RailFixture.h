@@ -57,8 +57,8 @@ protected:
                                   FieldsOf<GameDataManager>().Read(&data, FieldNode(values), quiet);
                                   Instantiate(*managers);
                                   SceneObject& ground = SceneObject::Create("Ground");
-                                  ground.SetPosition({0, -0.05f, 0});
-                                  ground.AddComponent<BoxCollider>().SetSize({60, 0.1f, 60});
+                                  ground.SetPosition({0, -0.5f, 0});
+                                  ground.AddComponent<BoxCollider>().SetSize({60, 1, 60});
                                   if (extra)
                                       extra();
                               }}});
