@@ -1,40 +1,64 @@
 // tracklayer check: validates all content. tracklayer dump: prints a scene's objects and values.
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <filesystem>
+#include <optional>
 #include <string>
 
-#include "ArgParser.h"
 #include "BuildList.h"
+#include "CommandLine.h"
 #include "Commands.h"
+#include "Saves.h"
 #include "platform/Engine.h"
 #include "platform/content/ContentLibrary.h"
 
+namespace {
+const CommandSpec& CheckSpec() {
+    static const CommandSpec spec{
+        "check",
+        "Validates the content folder DIR (default ./content, else the source tree's): the\n"
+        "build list, the settings, every scene, every prefab and the tuning file. Prints every\n"
+        "error, each naming the file, the object path and the field, and exits with 1 if there\n"
+        "are any.",
+        {
+            ContentOption(),
+            DataDirOption("accepted as by every command; check never touches the saved\n"
+                          "progress"),
+        },
+        {},
+        {{"DIR", ValueKind::ExistingFolder, "the content folder (the same as --content DIR)",
+          false}},
+    };
+    return spec;
+}
+
+const CommandSpec& DumpSpec() {
+    static const CommandSpec spec{
+        "dump",
+        "Loads a scene without running it and prints its objects, components and field values.",
+        {
+            ContentOption(),
+            DataDirOption("accepted as by every command; dump never touches the saved progress"),
+        },
+        {},
+        {{"SCENE", ValueKind::Text,
+          "the scene's build index, its build-list name (in any case) or its file\n"
+          "relative to the content folder (scenes/showcase.json)",
+          true}},
+    };
+    return spec;
+}
+}  // namespace
+
 int RunCheck(const Args& args) {
-    ArgParser p("check", args);
-    if (p.Flag("--help") || p.Flag("-h")) {
-        std::printf(
-            "Usage: tracklayer check [DIR | --content DIR] [--data-dir DIR]\n"
-            "\n"
-            "Validates the content folder DIR (default ./content, else the source tree's): the\n"
-            "build list, the settings, every scene, every prefab and the tuning file. Prints "
-            "every\n"
-            "error, each naming the file, the object path and the field, and exits with 1 if "
-            "there\n"
-            "are any. --data-dir is accepted as by every command; check never touches the saved\n"
-            "progress.\n");
-        return 0;
-    }
-    const auto contentOption = p.Value("--content");
-    p.Value("--data-dir");
-    const auto rest = p.Rest();
-    if (rest.size() + (contentOption ? 1 : 0) > 1)
-        p.Fail("give at most one content folder");
-    for (auto arg : rest)
-        p.Flag(arg);
-    if (!p.Ok())
-        return 2;
-    const std::string directory = contentOption  ? std::string(*contentOption)
-                                  : rest.empty() ? DefaultContentDirectory()
-                                                 : std::string(rest[0]);
+    CommandLine line(CheckSpec(), args);
+    if (line.done())
+        return line.exitCode();
+    if (!line.operands().empty() && line.Has("--content"))
+        return line.Fail("give the content folder once: DIR or --content DIR");
+    const std::string directory =
+        line.operands().empty() ? ContentDirectory(line) : line.operands()[0];
 
     Engine engine;
     ContentLibrary& content = InstallContent(engine, directory, GameComponentRegistry());
@@ -67,38 +91,77 @@ void DumpObject(const SceneObject& o, int depth, const ComponentRegistry& regist
 }
 }  // namespace
 
-int RunDump(const Args& args) {
-    ArgParser p("dump", args);
-    if (p.Flag("--help") || p.Flag("-h")) {
-        std::printf(
-            "Usage: tracklayer dump SCENE [--content DIR] [--data-dir DIR]\n"
-            "\n"
-            "Loads a scene (its file relative to the content folder, its name or its build\n"
-            "index) without running it and prints its objects, components and field values.\n"
-            "--data-dir is accepted as by every command; dump never touches the saved progress.\n");
-        return 0;
+namespace {
+std::string Lower(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+std::string SceneList(const std::vector<ContentLibrary::SceneFile>& scenes) {
+    std::string text;
+    for (size_t i = 0; i < scenes.size(); ++i)
+        text += (i == 0 ? "" : ", ") + std::to_string(i) + " \"" + scenes[i].name + "\"";
+    return text;
+}
+
+// The file of the scene SCENE names: a build index, a build-list name (exact, else in any case
+// when only one matches) or a file of the content folder. Empty, with `why`, when it names none.
+std::string FindSceneFile(const ContentLibrary& content, const std::string& scene,
+                          std::string& why) {
+    const auto& scenes = content.scenes();
+    const std::string known = "the build has " + std::to_string(scenes.size()) + " scene" +
+                              (scenes.size() == 1 ? "" : "s") + ": " + SceneList(scenes);
+    if (std::all_of(scene.begin(), scene.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        const std::optional<size_t> index =
+            scene.size() <= 9 ? std::optional<size_t>(std::stoul(scene)) : std::nullopt;
+        if (index && *index < scenes.size())
+            return scenes[*index].file;
+        why = "no scene with build index " + scene + "; " + known;
+        return {};
     }
-    const auto contentOption = p.Value("--content");
-    p.Value("--data-dir");
-    const auto rest = p.Rest();
-    if (rest.size() != 1)
-        p.Fail("name one scene");
-    for (auto arg : rest)
-        p.Flag(arg);
-    if (!p.Ok())
-        return 2;
-    const std::string directory =
-        contentOption ? std::string(*contentOption) : DefaultContentDirectory();
+    for (const auto& s : scenes) {
+        if (s.name == scene)
+            return s.file;
+    }
+    std::vector<const ContentLibrary::SceneFile*> alike;
+    for (const auto& s : scenes) {
+        if (Lower(s.name) == Lower(scene))
+            alike.push_back(&s);
+    }
+    if (alike.size() == 1)
+        return alike[0]->file;
+    if (alike.size() > 1) {
+        why = "'" + scene + "' names " + std::to_string(alike.size()) +
+              " scenes that differ only in case; give the exact name or the build index (" + known +
+              ")";
+        return {};
+    }
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(std::filesystem::path(content.directory()) / scene, ec))
+        return scene;
+    why = "no scene named '" + scene + "' and no file " + content.DisplayPath(scene) + "; " + known;
+    return {};
+}
+}  // namespace
+
+int RunDump(const Args& args) {
+    CommandLine line(DumpSpec(), args);
+    if (line.done())
+        return line.exitCode();
+    const std::string directory = ContentDirectory(line);
 
     Engine engine;
     ContentLibrary& content = InstallContent(engine, directory, GameComponentRegistry());
-    std::string file(rest[0]);
-    for (size_t i = 0; i < content.scenes().size(); ++i) {
-        const auto& scene = content.scenes()[i];
-        if (scene.name == file || std::to_string(i) == file)
-            file = scene.file;
+    // The build list's own errors (a bad tuning file, say) leave the scenes it names usable.
+    std::vector<ContentError> errors = content.errors();
+    std::string why;
+    const std::string file = FindSceneFile(content, line.operands()[0], why);
+    if (file.empty()) {
+        PrintContentErrors(errors);
+        return line.Fail(why);
     }
-    std::vector<ContentError> errors;
     const std::vector<SceneObject*> roots = content.BuildAsTemplates(file, errors);
     for (const SceneObject* root : roots)
         DumpObject(*root, 0, content.registry());

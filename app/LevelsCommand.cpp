@@ -2,8 +2,8 @@
 #include <cstdio>
 #include <string>
 
-#include "ArgParser.h"
 #include "BuildList.h"
+#include "CommandLine.h"
 #include "Commands.h"
 #include "Saves.h"
 #include "levels/LevelManager.h"
@@ -14,20 +14,26 @@
 #include "platform/headless/MemoryPrefsStore.h"
 
 namespace {
-void PrintHelp() {
-    std::printf(
-        "Usage: tracklayer levels order\n"
-        "       tracklayer levels export DIR\n"
-        "\n"
+const CommandSpec& LevelsSpec() {
+    static const CommandSpec spec{
+        "levels",
         "Development tools for the level order authored on the first scene's level manager.\n"
-        "They run the first scene on a throw-away store: the player's progress is not touched.\n"
-        "\n"
-        "  order                 print the level order as level-order text (3_Desert,5,4_Ice)\n"
-        "  export DIR            write it to DIR/LevelOrderText<N>.txt, N one more than the\n"
-        "                        files of that name already there (never over an existing file)\n"
-        "%s"
-        "                        (these tools run on a throw-away store and never touch it)\n",
-        kDataDirHelp);
+        "They run the first scene on a throw-away store: the player's progress is not touched.",
+        {
+            ContentOption(),
+            DataDirOption("accepted as by every command; the levels tools never touch the\n"
+                          "saved progress"),
+        },
+        {
+            {"order", "print the level order as level-order text (3_Desert,5,4_Ice)", {}},
+            {"export",
+             "write it to DIR/LevelOrderText<N>.txt, N one more than the files\n"
+             "of that name already there (never over an existing file)",
+             {{"DIR", ValueKind::Folder, "the folder to write into (made if missing)", true}}},
+        },
+        {},
+    };
+    return spec;
 }
 
 // Lines logged while the first scene ran; errors are shown, the rest would only be noise.
@@ -40,29 +46,12 @@ void ShowErrors(const LogCapture& log) {
 }  // namespace
 
 int RunLevels(const Args& args) {
-    ArgParser p("levels", args);
-    if (p.Flag("--help") || p.Flag("-h")) {
-        PrintHelp();
-        return 0;
-    }
-    p.Value("--data-dir");  // accepted like everywhere; these tools never touch the store
-    const bool order = p.Flag("order");
-    const bool exportOrder = p.Flag("export");
-    std::string folder;
-    if (exportOrder) {
-        const std::vector<std::string_view> rest = p.Rest();
-        if (rest.empty()) {
-            p.Fail("export needs a folder");
-        } else {
-            folder = std::string(rest[0]);
-            p.Flag(rest[0]);
-        }
-    }
-    if (order == exportOrder)
-        p.Fail("say either 'order' or 'export DIR'");
-    if (!p.Ok())
-        return 2;
-    if (!LoadSaveSettings("levels"))
+    CommandLine line(LevelsSpec(), args);
+    if (line.done())
+        return line.exitCode();
+    const bool order = line.action() == "order";
+    const std::string contentDirectory = ContentDirectory(line);
+    if (!LoadSaveSettings("levels", contentDirectory))
         return 1;
 
     LogCapture log;
@@ -70,7 +59,7 @@ int RunLevels(const Args& args) {
     // The first scene's components (tweens, physics) expect the platform services.
     InstallHeadlessPlatform(engine);
     InstallMemoryPrefsStore(engine);
-    if (!InstallGameContent(engine, DefaultContentDirectory()))
+    if (!InstallGameContent(engine, contentDirectory))
         return 1;
     engine.LoadScene(0);
     engine.RunFrames(1);
@@ -85,7 +74,7 @@ int RunLevels(const Args& args) {
         std::printf("%s\n", manager.CreateLevelOrderText().c_str());
         return 0;
     }
-    const auto file = manager.ExportLevelOrderAsTextFile(folder);
+    const auto file = manager.ExportLevelOrderAsTextFile(line.operands()[0]);
     ShowErrors(log);
     if (!file) {
         if (manager.levelOrder.empty())

@@ -1,11 +1,14 @@
 // tracklayer play: the game in a window.
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
+#include <optional>
 #include <string>
 
-#include "ArgParser.h"
 #include "BuildList.h"
+#include "CommandLine.h"
 #include "Commands.h"
 #include "Saves.h"
 #include "platform/Engine.h"
@@ -16,43 +19,47 @@
 #include "platform/sdl/SdlPlatform.h"
 #include "platform/sdl/SdlWindow.h"
 
+namespace {
+const CommandSpec& PlaySpec() {
+    static const CommandSpec spec{
+        "play",
+        "Opens the game window (540 x 960, resizable) on the first scene of the build list.\n"
+        "Mouse or touch plays; the arrow keys move the on-screen joystick like a finger.",
+        {
+            IntegerOption("--level", "INDEX", 0, 1'000'000,
+                          "open the scene with this build index directly"),
+            FlagOption("--stats", "show frame time and draw calls on screen"),
+            PathOption("--screenshot", ValueKind::File, "FILE",
+                       "render N frames on a fixed clock, write the last as PNG, exit"),
+            IntegerOption("--frames", "N", 1, 100'000'000,
+                          "frames before the screenshot (default 60)"),
+            FlagOption("--render-check", "open the renderer's own test scene instead of the game"),
+            IntegerOption("--seed", "N", 0, std::numeric_limits<int64_t>::max(),
+                          "seed of the engine's random generator (default 1)"),
+            ContentOption(),
+            DataDirOption(),
+        },
+        {},
+        {},
+    };
+    return spec;
+}
+}  // namespace
+
 int RunPlay(const Args& args) {
-    ArgParser p("play", args);
-    if (p.Flag("--help") || p.Flag("-h")) {
-        std::printf(
-            "Usage: tracklayer play [--level INDEX] [--stats] [--screenshot FILE [--frames N]]\n"
-            "                       [--render-check] [--seed N] [--content DIR] [--data-dir DIR]\n"
-            "\n"
-            "Opens the game window (540 x 960, resizable) on the first scene of the build list.\n"
-            "Mouse or touch plays; the arrow keys move the on-screen joystick like a finger.\n"
-            "\n"
-            "  --level INDEX         open the scene with this build index directly\n"
-            "  --stats               show frame time and draw calls on screen\n"
-            "  --screenshot FILE     render N frames on a fixed clock, write the last as PNG, "
-            "exit\n"
-            "  --frames N            frames before the screenshot (default 60)\n"
-            "  --render-check        open the renderer's own test scene instead of the game\n"
-            "  --seed N              seed of the engine's random generator (default 1)\n"
-            "  --content DIR         the content folder (default ./content, else the source "
-            "tree's)\n"
-            "%s",
-            kDataDirHelp);
-        return 0;
-    }
-    const int level = p.Number<int>("--level", 0);
-    const bool stats = p.Flag("--stats");
-    const auto screenshot = p.Value("--screenshot");
-    const int frames = p.Number<int>("--frames", 60);
-    const bool renderCheck = p.Flag("--render-check");
-    const auto seed = p.Number<unsigned long long>("--seed", 1);
-    const auto contentOption = p.Value("--content");
-    const std::string contentDirectory =
-        contentOption ? std::string(*contentOption) : DefaultContentDirectory();
-    const std::filesystem::path dataDir = DataDirectory(p);
-    if (frames < 1)
-        p.Fail("--frames must be at least 1");
-    if (!p.Ok())
-        return 2;
+    CommandLine line(PlaySpec(), args);
+    if (line.done())
+        return line.exitCode();
+    const int level = static_cast<int>(line.Integer("--level", 0));
+    const bool stats = line.Has("--stats");
+    const std::optional<std::string> screenshot = line.Value("--screenshot");
+    const int frames = static_cast<int>(line.Integer("--frames", 60));
+    const bool renderCheck = line.Has("--render-check");
+    const auto seed = static_cast<uint64_t>(line.Integer("--seed", 1));
+    const std::string contentDirectory = ContentDirectory(line);
+    const std::filesystem::path dataDir = DataDirectory(line);
+    if (line.Has("--frames") && !screenshot)
+        return line.Fail("--frames counts the frames before --screenshot; give both");
 
     std::string why;
     if (!SdlWindow::DisplayAvailable(&why)) {
@@ -94,9 +101,8 @@ int RunPlay(const Args& args) {
 
     const int scenes = static_cast<int>(engine.buildList().size());
     if (level < 0 || level >= scenes) {
-        std::fprintf(stderr, "tracklayer play: no scene with build index %d (the build has %d)\n",
-                     level, scenes);
-        return 2;
+        return line.Fail("no scene with build index " + std::to_string(level) + " (the build has " +
+                         std::to_string(scenes) + ", 0 to " + std::to_string(scenes - 1) + ")");
     }
     engine.LoadScene(level);
 
@@ -106,7 +112,7 @@ int RunPlay(const Args& args) {
     while (!window->quitRequested()) {
         window->PumpEvents();
         if (screenshot && engine.frameCount() + 1 == frames)
-            window->RequestCapture(std::string(*screenshot));
+            window->RequestCapture(*screenshot);
         const auto now = Clock::now();
         // A screenshot runs on a fixed clock, so the picture does not depend on the machine.
         const double dt =
@@ -118,8 +124,8 @@ int RunPlay(const Args& args) {
                 std::fprintf(stderr, "tracklayer play: %s\n", window->captureError().c_str());
                 return 1;
             }
-            std::printf("play: wrote %.*s after %d frames\n", static_cast<int>(screenshot->size()),
-                        screenshot->data(), engine.frameCount());
+            std::printf("play: wrote %s after %d frames\n", screenshot->c_str(),
+                        engine.frameCount());
             return 0;
         }
         if (!screenshot)

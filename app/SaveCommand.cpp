@@ -1,8 +1,11 @@
 // tracklayer save: inspect or delete the player's saved progress.
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
-#include "ArgParser.h"
+#include "CommandLine.h"
 #include "Commands.h"
 #include "Saves.h"
 #include "levels/Helper.h"
@@ -10,20 +13,25 @@
 #include "platform/file/FilePrefsStore.h"
 
 namespace {
-void PrintHelp() {
-    std::printf(
-        "Usage: tracklayer save show [--data-dir DIR]\n"
-        "       tracklayer save reset [--all] [--data-dir DIR]\n"
-        "\n"
+const CommandSpec& SaveSpec() {
+    static const CommandSpec spec{
+        "save",
         "The player's progress is one enciphered record stored under the key \"save\" in\n"
-        "DIR/prefs.json.\n"
-        "\n"
-        "  show                  print the record, deciphered, as XML\n"
-        "  reset                 delete the record: the next start is a first start\n"
-        "  --all                 with reset: also delete the kept copies of unreadable records\n"
-        "                        and every other stored value\n"
-        "%s",
-        kDataDirHelp);
+        "DIR/prefs.json.",
+        {
+            OnlyWith(FlagOption("--all",
+                                "also delete the kept copies of unreadable records and files,\n"
+                                "and every other stored value"),
+                     {"reset"}),
+            DataDirOption(),
+        },
+        {
+            {"show", "print the record, deciphered, as XML", {}},
+            {"reset", "delete the record: the next start is a first start", {}},
+        },
+        {},
+    };
+    return spec;
 }
 
 std::vector<std::string> KeptCopies(const PrefsStore& store) {
@@ -54,18 +62,49 @@ int Show(FilePrefsStore& store) {
     }
 }
 
+// The unreadable prefs files the store moved aside (prefs.json.corrupt-<time>).
+std::vector<std::filesystem::path> KeptFiles(const FilePrefsStore& store) {
+    std::vector<std::filesystem::path> files;
+    const std::string prefix = store.file().filename().string() + ".corrupt-";
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(store.directory(), ec)) {
+        if (entry.path().filename().string().starts_with(prefix))
+            files.push_back(entry.path());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
 int Reset(FilePrefsStore& store, bool all) {
-    const std::vector<std::string> keys = all ? store.Keys() : std::vector<std::string>{};
     if (all) {
-        if (keys.empty()) {
+        const std::vector<std::string> keys = store.Keys();
+        const std::vector<std::filesystem::path> files = KeptFiles(store);
+        if (keys.empty() && files.empty()) {
             std::printf("Nothing to delete: %s holds no values.\n", store.file().c_str());
             return 0;
         }
-        std::printf("Deleting every value of %s:\n", store.file().c_str());
-        for (const std::string& key : keys) {
-            std::printf("  %s\n", key.c_str());
-            store.DeleteKey(key);
+        bool ok = true;
+        for (const std::filesystem::path& file : files) {
+            std::error_code ec;
+            std::filesystem::remove(file, ec);
+            if (ec) {
+                std::fprintf(stderr, "tracklayer save: could not delete %s: %s\n", file.c_str(),
+                             ec.message().c_str());
+                ok = false;
+            } else {
+                std::printf("Deleted the unreadable copy %s\n", file.c_str());
+            }
         }
+        if (!keys.empty()) {
+            std::printf("Deleting every value of %s:\n", store.file().c_str());
+            for (const std::string& key : keys) {
+                std::printf("  %s\n", key.c_str());
+                store.DeleteKey(key);
+            }
+            ok = store.Flush() && ok;
+        }
+        if (!ok)
+            return 1;
     } else {
         if (!store.HasKey(SaveManager::kSaveKey)) {
             std::printf("Nothing to delete: no save record in %s.\n", store.file().c_str());
@@ -76,35 +115,23 @@ int Reset(FilePrefsStore& store, bool all) {
             "haptics switches) from %s.\n",
             store.file().c_str());
         store.DeleteKey(SaveManager::kSaveKey);
+        if (!store.Flush())
+            return 1;
     }
-    if (!store.Flush())
-        return 1;
     std::printf("Done: the next start of the game is a first start.\n");
     return 0;
 }
 }  // namespace
 
 int RunSave(const Args& args) {
-    ArgParser p("save", args);
-    if (p.Flag("--help") || p.Flag("-h")) {
-        PrintHelp();
-        return 0;
-    }
-    const bool all = p.Flag("--all");
-    const std::filesystem::path dir = DataDirectory(p);
-    const bool show = p.Flag("show");
-    const bool reset = p.Flag("reset");
-    if (show == reset)
-        p.Fail("say either 'show' or 'reset'");
-    if (all && !reset)
-        p.Fail("--all goes with reset");
-    if (!p.Ok())
-        return 2;
-
+    CommandLine line(SaveSpec(), args);
+    if (line.done())
+        return line.exitCode();
+    const bool show = line.action() == "show";
     if (show && !LoadSaveSettings("save"))
         return 1;
     // Showing only looks: an unreadable file stays where it is for the game to deal with.
-    FilePrefsStore store(
-        dir, show ? FilePrefsStore::Access::ReadOnly : FilePrefsStore::Access::ReadWrite);
-    return show ? Show(store) : Reset(store, all);
+    FilePrefsStore store(DataDirectory(line), show ? FilePrefsStore::Access::ReadOnly
+                                                   : FilePrefsStore::Access::ReadWrite);
+    return show ? Show(store) : Reset(store, line.Has("--all"));
 }

@@ -2,14 +2,11 @@
 
 #include <cstdio>
 
-#include "ArgParser.h"
+#include "CommandLine.h"
 #include "levels/Helper.h"
 #include "platform/Settings.h"
+#include "platform/content/ContentLibrary.h"
 #include "platform/file/FilePrefsStore.h"
-
-const char* const kDataDirHelp =
-    "  --data-dir DIR        where the saved progress lives (default: $XDG_DATA_HOME/tracklayer\n"
-    "                        or ~/.local/share/tracklayer)\n";
 
 bool LoadSaveSettings(std::string_view command) {
     return LoadSaveSettings(command, Settings::ContentDirectory());
@@ -26,8 +23,14 @@ bool LoadSaveSettings(std::string_view command, const std::filesystem::path& con
     }
 }
 
-std::filesystem::path DataDirectory(ArgParser& args) {
-    if (auto dir = args.Value("--data-dir"))
+std::filesystem::path DataDirectory(const CommandLine& line) {
+    if (auto dir = line.Value("--data-dir"))
         return std::filesystem::path(*dir);
     return FilePrefsStore::DefaultDirectory();
+}
+
+std::string ContentDirectory(const CommandLine& line) {
+    if (auto dir = line.Value("--content"))
+        return *dir;
+    return DefaultContentDirectory();
 }

@@ -1,8 +1,10 @@
 // tracklayer sim: the game without a window, on a simulated clock.
+#include <cstdint>
 #include <cstdio>
+#include <limits>
 
-#include "ArgParser.h"
 #include "BuildList.h"
+#include "CommandLine.h"
 #include "Commands.h"
 #include "Saves.h"
 #include "platform/Engine.h"
@@ -11,56 +13,55 @@
 #include "platform/content/ContentLibrary.h"
 #include "platform/file/FilePrefsStore.h"
 
+namespace {
+const CommandSpec& SimSpec() {
+    static const CommandSpec spec{
+        "sim",
+        "Runs the game headless, as fast as the CPU allows, on a simulated clock: every frame\n"
+        "advances time by the same amount, so the same options always give the same run.",
+        {
+            IntegerOption("--frames", "N", 1, 100'000'000,
+                          "frames to run (default 600, ten seconds at 60 fps)"),
+            NumberOption("--frame-time", "SECONDS", 0.0001, 1.0,
+                         "simulated time per frame (default 0.0166667)"),
+            IntegerOption("--seed", "N", 0, std::numeric_limits<int64_t>::max(),
+                          "seed of the engine's random generator (default 1)"),
+            IntegerOption("--level", "INDEX", 0, 1'000'000,
+                          "build index of the scene to start in (default 0)"),
+            ContentOption(),
+            DataDirOption(),
+        },
+        {},
+        {},
+    };
+    return spec;
+}
+}  // namespace
+
 int RunSim(const Args& args) {
-    ArgParser p("sim", args);
-    if (p.Flag("--help") || p.Flag("-h")) {
-        std::printf(
-            "Usage: tracklayer sim [--frames N] [--frame-time SECONDS] [--seed N] [--level INDEX]\n"
-            "                      [--content DIR] [--data-dir DIR]\n"
-            "\n"
-            "Runs the game headless, as fast as the CPU allows, on a simulated clock: every frame\n"
-            "advances time by the same amount, so the same options always give the same run.\n"
-            "\n"
-            "  --frames N            frames to run (default 600, ten seconds at 60 fps)\n"
-            "  --frame-time SECONDS  simulated time per frame (default 0.0166667)\n"
-            "  --seed N              seed of the engine's random generator (default 1)\n"
-            "  --level INDEX         build index of the scene to start in (default 0)\n"
-            "  --content DIR         the content folder (default ./content, else the source "
-            "tree's)\n"
-            "%s",
-            kDataDirHelp);
-        return 0;
-    }
-    const int frames = p.Number<int>("--frames", 600);
-    const double frameTime = p.Number<double>("--frame-time", 1.0 / 60.0);
-    const auto seed = p.Number<unsigned long long>("--seed", 1);
-    const int level = p.Number<int>("--level", 0);
-    const auto contentOption = p.Value("--content");
-    const std::string contentDirectory =
-        contentOption ? std::string(*contentOption) : DefaultContentDirectory();
-    const std::filesystem::path dataDir = DataDirectory(p);
-    if (frames < 0)
-        p.Fail("--frames must not be negative");
-    if (frameTime <= 0.0)
-        p.Fail("--frame-time must be positive");
-    if (!p.Ok())
-        return 2;
+    CommandLine line(SimSpec(), args);
+    if (line.done())
+        return line.exitCode();
+    const int frames = static_cast<int>(line.Integer("--frames", 600));
+    const double frameTime = line.Number("--frame-time", 1.0 / 60.0);
+    const int level = static_cast<int>(line.Integer("--level", 0));
+    const std::string contentDirectory = ContentDirectory(line);
     if (!LoadSaveSettings("sim", contentDirectory))
         return 1;
 
     EngineConfig config;
-    config.randomSeed = seed;
+    config.randomSeed = static_cast<uint64_t>(line.Integer("--seed", 1));
     if (!CheckGameContent(contentDirectory))
         return 1;
     Engine engine(config);
     InstallHeadlessPlatform(engine);
-    InstallFilePrefsStore(engine, dataDir);
+    InstallFilePrefsStore(engine, DataDirectory(line));
     if (!InstallGameContent(engine, contentDirectory))
         return 1;
-    if (level < 0 || level >= static_cast<int>(engine.buildList().size())) {
-        std::fprintf(stderr, "tracklayer sim: no scene with build index %d (the build has %zu)\n",
-                     level, engine.buildList().size());
-        return 2;
+    const int scenes = static_cast<int>(engine.buildList().size());
+    if (level >= scenes) {
+        return line.Fail("no scene with build index " + std::to_string(level) + " (the build has " +
+                         std::to_string(scenes) + ", 0 to " + std::to_string(scenes - 1) + ")");
     }
     engine.LoadScene(level);
     engine.RunFrames(frames, frameTime);

@@ -292,7 +292,11 @@ bool LevelManagerBase::UpdateLevelOrderFromLevelOrderText() {
     if (!_levelOrderText || _levelOrderText->empty())
         return true;
     levelOrder.clear();
-    const std::vector<std::string_view> entries = SplitNonEmpty(*_levelOrderText, ',');
+    // An exported file ends its one line with a line break, which belongs to no entry.
+    std::string_view text = *_levelOrderText;
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.remove_suffix(1);
+    const std::vector<std::string_view> entries = SplitNonEmpty(text, ',');
     for (size_t n = 0; n < entries.size(); ++n) {
         const std::vector<std::string_view> parts = SplitNonEmpty(entries[n], '_');
         const std::optional<int32_t> id = parts.empty() ? std::nullopt : ParseLevelID(parts[0]);
@@ -367,7 +371,7 @@ std::optional<std::filesystem::path> LevelManagerBase::ExportLevelOrderAsTextFil
     }
     const std::string text = CreateLevelOrderText();
     std::ofstream out(file, std::ios::binary);
-    out << text;
+    out << text << '\n';
     out.close();
     if (!out) {
         Log::Errorf("Cannot write the level order to {}", file.string());

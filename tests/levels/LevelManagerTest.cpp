@@ -295,6 +295,11 @@ TEST(LevelManager, LevelOrderTextIsWrittenAndReadBack) {
     m.UpdateLevelOrderText(" +4 _X,,-5,__6__Y_Z,");
     EXPECT_TRUE(m.UpdateLevelOrderFromLevelOrderText());
     EXPECT_EQ(m.levelOrder, (std::vector<LevelOrderIndex>{{4, "X"}, {-5, std::nullopt}, {6, "Y"}}));
+
+    // An exported file's content, line break and all.
+    m.UpdateLevelOrderText("7_Ice,8\r\n");
+    EXPECT_TRUE(m.UpdateLevelOrderFromLevelOrderText());
+    EXPECT_EQ(m.levelOrder, (std::vector<LevelOrderIndex>{{7, "Ice"}, {8, std::nullopt}}));
 }
 
 TEST(LevelManager, ReadingLevelOrderTextOnlyKeepsLevelsThatExistInTheScene) {
@@ -340,7 +345,7 @@ TEST(LevelManager, ExportWritesNumberedFilesWithoutOverwriting) {
     EXPECT_EQ(second->filename(), "LevelOrderText4.txt");
     std::ifstream in(*second);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(text, "5,6");
+    EXPECT_EQ(text, "5,6\n");
     std::ifstream keptIn(dir.path() / "LevelOrderText3.txt");
     std::string kept((std::istreambuf_iterator<char>(keptIn)), std::istreambuf_iterator<char>());
     EXPECT_EQ(kept, "kept");

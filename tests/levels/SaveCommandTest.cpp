@@ -1,6 +1,7 @@
 // The saves as a player meets them: through the tracklayer executable, over a data directory.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -51,6 +52,29 @@ TEST(SaveCommand, ACorruptedSaveFileIsLoggedKeptAndReplacedByAFirstRunRecord) {
     EXPECT_TRUE(Has(show.output, "<levelCounter>1</levelCounter>"));
 }
 
+TEST(SaveCommand, ResetAllAlsoDeletesTheKeptUnreadablePrefsFiles) {
+    TempDir dir;
+    const std::string data = " --data-dir " + dir.path().string();
+    std::ofstream(dir.path() / "prefs.json") << "{ broken";
+    ASSERT_EQ(RunTracklayer("sim --frames 2" + data).exitCode, 0);
+    std::ofstream(dir.path() / "prefs.json.corrupt-20240101T000000Z") << "{ older";
+    std::ofstream(dir.path() / "notes.txt") << "not the store's";
+    int kept = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        kept += entry.path().filename().string().starts_with("prefs.json.corrupt-") ? 1 : 0;
+    ASSERT_EQ(kept, 2);
+
+    const CommandResult reset = RunTracklayer("save reset --all" + data);
+    ASSERT_EQ(reset.exitCode, 0) << reset.output;
+    EXPECT_TRUE(Has(reset.output, "Deleted the unreadable copy")) << reset.output;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        EXPECT_FALSE(entry.path().filename().string().starts_with("prefs.json.corrupt-"))
+            << entry.path();
+    }
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "notes.txt"));
+    EXPECT_TRUE(Has(RunTracklayer("save reset --all" + data).output, "Nothing to delete"));
+}
+
 TEST(SaveCommand, CommandsExplainThemselvesAndRefuseNonsense) {
     for (const char* help : {"save --help", "levels --help", "sim --help", "play --help",
                              "check --help", "dump --help"}) {
@@ -74,5 +98,8 @@ TEST(SaveCommand, LevelsExportWritesTheOrderIntoTheGivenFolder) {
     std::ifstream in(dir.path() / "LevelOrderText1.txt");
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_FALSE(text.empty());
-    EXPECT_EQ(RunTracklayer("levels order").output, text + "\n");
+    // One line, ended like every text file, and the same as `levels order` prints.
+    EXPECT_TRUE(text.ends_with("\n"));
+    EXPECT_EQ(text.find('\n'), text.size() - 1);
+    EXPECT_EQ(RunTracklayer("levels order").output, text);
 }

@@ -1,0 +1,104 @@
+#include "CommandSpec.h"
+
+#include <utility>
+
+OptionSpec FlagOption(std::string name, std::string help) {
+    OptionSpec o;
+    o.name = std::move(name);
+    o.kind = ValueKind::Flag;
+    o.help = std::move(help);
+    return o;
+}
+
+OptionSpec IntegerOption(std::string name, std::string valueName, long long min, long long max,
+                         std::string help) {
+    OptionSpec o;
+    o.name = std::move(name);
+    o.kind = ValueKind::Integer;
+    o.valueName = std::move(valueName);
+    o.help = std::move(help);
+    o.lowest = min;
+    o.highest = max;
+    return o;
+}
+
+OptionSpec NumberOption(std::string name, std::string valueName, double min, double max,
+                        std::string help) {
+    OptionSpec o;
+    o.name = std::move(name);
+    o.kind = ValueKind::Number;
+    o.valueName = std::move(valueName);
+    o.help = std::move(help);
+    o.min = min;
+    o.max = max;
+    return o;
+}
+
+OptionSpec PathOption(std::string name, ValueKind kind, std::string valueName, std::string help) {
+    OptionSpec o;
+    o.name = std::move(name);
+    o.kind = kind;
+    o.valueName = std::move(valueName);
+    o.help = std::move(help);
+    return o;
+}
+
+OptionSpec TextOption(std::string name, std::string valueName, std::string help) {
+    return PathOption(std::move(name), ValueKind::Text, std::move(valueName), std::move(help));
+}
+
+OptionSpec SizeOption(std::string name, int min, int max, std::string help) {
+    OptionSpec o;
+    o.name = std::move(name);
+    o.kind = ValueKind::Size;
+    o.valueName = "WxH";
+    o.help = std::move(help);
+    o.min = min;
+    o.max = max;
+    return o;
+}
+
+OptionSpec ListOption(std::string name, std::string valueName, int count, double min, double max,
+                      bool integers, std::string help) {
+    OptionSpec o;
+    o.name = std::move(name);
+    o.kind = ValueKind::List;
+    o.valueName = std::move(valueName);
+    o.help = std::move(help);
+    o.count = count;
+    o.min = min;
+    o.max = max;
+    o.integers = integers;
+    return o;
+}
+
+OptionSpec ChoiceOption(std::string name, std::string valueName, std::vector<std::string> choices,
+                        std::string help) {
+    OptionSpec o;
+    o.name = std::move(name);
+    o.kind = ValueKind::Choice;
+    o.valueName = std::move(valueName);
+    o.help = std::move(help);
+    o.choices = std::move(choices);
+    return o;
+}
+
+OptionSpec OnlyWith(OptionSpec option, std::vector<std::string> actions) {
+    option.actions = std::move(actions);
+    return option;
+}
+
+OptionSpec DataDirOption(std::string help) {
+    return PathOption("--data-dir", ValueKind::Folder, "DIR", std::move(help));
+}
+
+OptionSpec DataDirOption() {
+    return DataDirOption(
+        "where the saved progress lives (default: $XDG_DATA_HOME/tracklayer\n"
+        "or ~/.local/share/tracklayer)");
+}
+
+OptionSpec ContentOption() {
+    return PathOption("--content", ValueKind::ExistingFolder, "DIR",
+                      "the content folder (default ./content, else the source tree's)");
+}
