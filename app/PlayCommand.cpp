@@ -10,6 +10,7 @@
 #include "BuildList.h"
 #include "CommandLine.h"
 #include "Commands.h"
+#include "PoolStats.h"
 #include "Saves.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
@@ -28,7 +29,7 @@ const CommandSpec& PlaySpec() {
         {
             IntegerOption("--level", "INDEX", 0, 1'000'000,
                           "open the scene with this build index directly"),
-            FlagOption("--stats", "show frame time and draw calls on screen"),
+            FlagOption("--stats", "show frame time, draw calls and the object pools on screen"),
             PathOption("--screenshot", ValueKind::File, "FILE",
                        "render N frames on a fixed clock, write the last as PNG, exit"),
             IntegerOption("--frames", "N", 1, 100'000'000,
@@ -91,6 +92,8 @@ int RunPlay(const Args& args) {
     }
     // A screenshot run stays silent: it is made on build machines, often without a sound card.
     InstallWindowPlatform(engine, *window, /*withSound=*/!screenshot);
+    if (stats)
+        AddPoolStatsOverlay(*window);
     if (renderCheck) {
         engine.SetBuildList({RenderCheckScene()});
     } else {

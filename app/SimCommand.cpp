@@ -6,6 +6,7 @@
 #include "BuildList.h"
 #include "CommandLine.h"
 #include "Commands.h"
+#include "PoolStats.h"
 #include "Saves.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
@@ -68,5 +69,6 @@ int RunSim(const Args& args) {
     std::printf("sim: ran %d frames (%.2f s of game time) in scene %d \"%s\"\n",
                 engine.frameCount(), engine.time(), engine.activeSceneIndex(),
                 SceneManager::activeSceneName().c_str());
+    PrintPoolStats();
     return 0;
 }

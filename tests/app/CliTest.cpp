@@ -54,7 +54,8 @@ TEST(Cli, RefusesBadCommandLinesWithWhatIsAllowed) {
         {"sim --frames", "option --frames needs a value (N: a whole number from 1 to 100000000)"},
         {"sim --frames --seed 3", "option --frames needs a value"},
         {"sim --seed -3", "--seed needs a whole number from 0 to 9223372036854775807"},
-        {"sim --level 7", "no scene with build index 7 (the build has 1, 0 to 0)"},
+        // Other scenes join the build list; the message names how many there are.
+        {"sim --level 77", "no scene with build index 77 (the build has "},
         {"play --level -1", "--level needs a whole number from 0"},
         {"play --frames 0 --screenshot x.png", "--frames needs a whole number from 1"},
         {"play --frames 3", "--frames counts the frames before --screenshot"},
@@ -69,7 +70,7 @@ TEST(Cli, RefusesBadCommandLinesWithWhatIsAllowed) {
          "give the content folder once"},
         {"check a b", "unexpected argument 'b'; usage: tracklayer check [DIR] [OPTIONS]"},
         {"dump", "missing SCENE; usage: tracklayer dump SCENE [OPTIONS]"},
-        {"dump 7", "no scene with build index 7; the build has 1 scene: 0 \"Showcase\""},
+        {"dump 77", "no scene with build index 77; the build has "},
         {"dump 99999999999999999999", "no scene with build index 99999999999999999999"},
         {"dump nowhere", "no scene named 'nowhere'"},
         {"save", "say what to do: 'show' or 'reset'"},

@@ -1,0 +1,39 @@
+// The developer view of the pools from the command line: a headless run of the rails demo ends
+// with each pool's copies and how many of them are lent out.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "RunCommand.h"
+#include "TempDir.h"
+
+namespace {
+int BuildIndexOf(const std::string& name) {
+    std::ifstream file(std::filesystem::path(TRACKLAYER_SOURCE_DIR) / "content" / "build.json");
+    const auto build = nlohmann::json::parse(file, nullptr, true, /*ignore_comments=*/true);
+    const auto& scenes = build.at("scenes");
+    for (size_t i = 0; i < scenes.size(); ++i) {
+        if (scenes[i].is_object() && scenes[i].value("name", "") == name)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+}  // namespace
+
+TEST(PoolStatsCli, SimEndsWithEachPoolsCopiesAndLentOutCount) {
+    const int demo = BuildIndexOf("RailsDemo");
+    ASSERT_GE(demo, 0);
+    TempDir data;
+    const CommandResult r = RunTracklayer("sim --frames 120 --level " + std::to_string(demo) +
+                                          " --data-dir " + data.path().string());
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    for (const char* line : {"[RailBlue] 100 copies, 48 lent out, 52 in the pool",
+                             "[RailRed] 100 copies, 48 lent out, 52 in the pool",
+                             "[GatherParticleGreen] 8 copies, 0 lent out, 8 in the pool"}) {
+        EXPECT_NE(r.output.find(line), std::string::npos) << line << "\n" << r.output;
+    }
+}
