@@ -2,27 +2,11 @@
 // with each pool's copies and how many of them are lent out.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 
-#include <nlohmann/json.hpp>
-
+#include "BuildIndex.h"
 #include "RunCommand.h"
 #include "TempDir.h"
-
-namespace {
-int BuildIndexOf(const std::string& name) {
-    std::ifstream file(std::filesystem::path(TRACKLAYER_SOURCE_DIR) / "content" / "build.json");
-    const auto build = nlohmann::json::parse(file, nullptr, true, /*ignore_comments=*/true);
-    const auto& scenes = build.at("scenes");
-    for (size_t i = 0; i < scenes.size(); ++i) {
-        if (scenes[i].is_object() && scenes[i].value("name", "") == name)
-            return static_cast<int>(i);
-    }
-    return -1;
-}
-}  // namespace
 
 TEST(PoolStatsCli, SimEndsWithEachPoolsCopiesAndLentOutCount) {
     const int demo = BuildIndexOf("RailsDemo");

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "BuildIndex.h"
 #include "RunCommand.h"
 #include "TempDir.h"
 
@@ -137,6 +138,26 @@ TEST_F(Screenshot, ShowcaseSceneShowsItsTrack) {
     EXPECT_GT(Share(image, [](int red, int green,
                               int blue) { return red > 240 && green > 240 && blue > 240; }),
               0.0);
+}
+
+TEST_F(Screenshot, RailsDemoShowsRailsOfTheThreeTeamColoursOnANeutralGround) {
+    const int demo = BuildIndexOf("RailsDemo");
+    ASSERT_GE(demo, 0);
+    const std::string png = (dir / "rails.png").string();
+    const CommandResult r = Play("--level " + std::to_string(demo) + " --frames 90 --data-dir " +
+                                 (dir / "data").string() + " --screenshot " + png);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    Image image;
+    ASSERT_TRUE(Load(png, image)) << png;
+    struct Team {
+        const char* name;
+        bool (*test)(int, int, int);
+    };
+    for (const Team& t : {Team{"Blue", Blue}, Team{"Red", Red}, Team{"Green", Green}}) {
+        EXPECT_GT(Share(image, t.test), 0.01) << t.name << " rails are missing from the picture";
+    }
+    // The ground is not the Grey of a scattered rail, so a Grey rail will stand out on it.
+    EXPECT_LT(Share(image, Grey), 0.01);
 }
 
 TEST_F(Screenshot, UnwritableFileIsAnErrorNotASuccess) {
