@@ -76,59 +76,103 @@ void BM_RailsDemoSteadyFrame(benchmark::State& state) {
 // Argument: the phase the teams are in (1: 144 rails showing; 2: 144 showing, 144 hidden).
 BENCHMARK(BM_RailsDemoSteadyFrame)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
-// Gathers rails off their spots and scatters them at once; once one has landed it is gathered
-// again and reset into its pool (its spot refills), as crews fighting over rails would do.
-void BM_RailsGatherScatterResetAt100PerSecond(benchmark::State& state) {
-    Log::SetQuiet(true);
-    DemoLevel level(1);
-    std::vector<RailSpawner*> spots;
-    for (RailSpawner* s : FindObjectsOfType<RailSpawner>())
-        if (s->phaseNo == 1)
-            spots.push_back(s);
-    std::vector<Rail*> falling;
-    falling.reserve(512);
-    size_t next = 0;
+// One cycle of a rail fought over: gathered off its spot, it jumps onto a stack (burst, trails),
+// is scattered Grey when its carrier falls, lands, is gathered again in its team's colour and is
+// laid (reset into its pool; its spot refills). Started 100 times a second.
+class Fights {
+public:
+    explicit Fights(SceneObject& stack) : _stack(stack) {
+        for (RailSpawner* s : FindObjectsOfType<RailSpawner>())
+            if (s->phaseNo == 1)
+                _spots.push_back(s);
+        _rails.reserve(1024);
+    }
     long long cycles = 0;
-    long long frame = 0;
-    auto drive = [&] {
+    size_t inFlight() const { return _rails.size(); }
+
+    void Frame(long long frame) {
         // 5 new cycles every 3 frames: 100 a second at 60 frames a second.
-        const int start = frame % 3 == 0 ? 2 : frame % 3 == 1 ? 2 : 1;
-        ++frame;
-        int started = 0;
-        for (size_t tries = 0; started < start && tries < spots.size(); ++tries) {
-            SceneObject* o = spots[next++ % spots.size()]->spawnedRail();
+        const int start = frame % 3 == 2 ? 1 : 2;
+        for (size_t tries = 0, started = 0;
+             started < static_cast<size_t>(start) && tries < _spots.size(); ++tries) {
+            SceneObject* o = _spots[_next++ % _spots.size()]->spawnedRail();
             if (o == nullptr)
-                continue;  // its rail is still flying
+                continue;  // its rail is still being fought over
             Rail* rail = o->GetComponent<Rail>();
             if (!rail->TryGather())
                 continue;
-            rail->RailScatter();
-            falling.push_back(rail);
+            // Each carrier stands on its own spot, so the scattered rails do not pile up.
+            SceneObject& carrier = o->parent() ? *o->parent() : _stack;
+            rail->EnableTrails();
+            rail->JumpToPlayerStack({0, 1.5f, 0}, 2.0f, 0.3f, _ease, &carrier, {0, 0.4f, 0});
+            _rails.push_back({rail, frame});
             ++started;
         }
-        for (size_t i = 0; i < falling.size();) {
-            Rail* rail = falling[i];
-            if (rail->TryGather()) {
-                rail->ResetAndDeSpawn();
+        for (size_t i = 0; i < _rails.size();) {
+            InFlight& f = _rails[i];
+            if (!f.scattered && frame - f.since >= 24) {  // landed 0.1 s ago
+                f.rail->RailScatter();
+                f.scattered = true;
+            } else if (f.scattered && f.rail->TryGather()) {
+                f.rail->ChangeRailColor(f.rail->initialTeamColor(), true);
+                f.rail->ResetAndDeSpawn();
                 ++cycles;
-                falling[i] = falling.back();
-                falling.pop_back();
-            } else {
-                ++i;
+                _rails[i] = _rails.back();
+                _rails.pop_back();
+                continue;
             }
+            ++i;
         }
-        level.engine.Step(kFrame);
+    }
+
+private:
+    struct InFlight {
+        Rail* rail;
+        long long since;
+        bool scattered = false;
     };
-    for (int i = 0; i < 600; ++i)  // warm up: pools, tween slots and routine frames in use
-        drive();
-    cycles = 0;
+    SceneObject& _stack;
+    std::vector<RailSpawner*> _spots;
+    std::vector<InFlight> _rails;
+    size_t _next = 0;
+    AnimationCurve _ease = AnimationCurve::Linear(0, 0, 1, 1);
+};
+
+void BM_RailsGatherScatterResetAt100PerSecond(benchmark::State& state) {
+    Log::SetQuiet(true);
+    DemoLevel level(1);
+    SceneObject& stack = SceneObject::Create("Stack");
+    stack.SetPosition({0, 1.5f, -12});
+    Fights fights(stack);
+    // A burst lives a second, so 100 gathers a second keep about 35 of each colour alive: the
+    // level's pools of 8 would grow while measuring. Grown here, as a level sized for it would be.
+    for (Pools::Types t : {Pools::Types::GatherParticleBlue, Pools::Types::GatherParticleRed,
+                           Pools::Types::GatherParticleGreen}) {
+        std::vector<SceneObject*> lent;
+        for (int i = 0; i < 80; ++i)
+            lent.push_back(PoolManager::Instance->Spawn(t));
+        for (SceneObject* o : lent)
+            PoolManager::Instance->Despawn(t, o);
+    }
+    long long frame = 0;
+    for (; frame < 3600; ++frame) {  // warm up: pools, tween slots and routine frames in use
+        fights.Frame(frame);
+        level.engine.Step(kFrame);
+    }
+    fights.cycles = 0;
     const AllocationCount before = AllocationCounter::Snapshot();
-    for (auto _ : state)
-        drive();
+    for (auto _ : state) {
+        fights.Frame(frame++);
+        level.engine.Step(kFrame);
+    }
     state.counters["allocs/frame"] = AllocationsPer(state, before);
     state.counters["cycles/s"] = benchmark::Counter(
-        static_cast<double>(cycles) / (static_cast<double>(state.iterations()) * kFrame));
-    state.counters["inFlight"] = benchmark::Counter(static_cast<double>(falling.size()));
+        static_cast<double>(fights.cycles) / (static_cast<double>(state.iterations()) * kFrame));
+    state.counters["inFlight"] = benchmark::Counter(static_cast<double>(fights.inFlight()));
+    int copies = 0;
+    for (const auto& p : PoolManager::Instance->pools)
+        copies += p.copyCount();
+    state.counters["pooledCopies"] = benchmark::Counter(copies);
 }
 BENCHMARK(BM_RailsGatherScatterResetAt100PerSecond)->Unit(benchmark::kMicrosecond);
 
