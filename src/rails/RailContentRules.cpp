@@ -15,6 +15,7 @@
 #include "rails/RailPrefabsManager.h"
 #include "rails/RailSpawner.h"
 #include "rails/RailSpawnerSpawner.h"
+#include "rails/TeamColorRecords.h"
 
 namespace {
 // Text from pieces: strings and numbers.
@@ -64,15 +65,6 @@ std::string PoolProblem(const FieldContext& context, Pools::Types type) {
             return {};
     }
     return Cat("no pool of the PoolManager provides ", RailContentRules::PoolName(type));
-}
-
-template <class Record>
-int FindRecord(const std::vector<Record>& records, TeamColor color) {
-    for (size_t i = 0; i < records.size(); ++i) {
-        if (records[i].teamColor == color)
-            return static_cast<int>(i);
-    }
-    return -1;
 }
 
 // The pool type a pooled effect goes back to must be its own pool's.
@@ -146,7 +138,7 @@ void RailContentRules::CheckPools(const PoolManager& pools, FieldContext& contex
         if (rail == nullptr || catalogues.empty())
             continue;
         const auto& records = catalogues.front()->railPrefabInfos();
-        const int r = FindRecord(records, rail->teamColor);
+        const int r = FirstRecordOf(records, rail->teamColor);
         if (r < 0) {
             context.Error(Cat("its rail template is ", ColorName(rail->teamColor),
                               ", which the RailPrefabsManager has no record for"));
@@ -166,7 +158,7 @@ void RailContentRules::CheckMaterials(const RailMaterialsManager& catalogue,
     constexpr TeamColor kAsked[] = {TeamColor::Blue, TeamColor::Red, TeamColor::Green,
                                     TeamColor::Grey};
     for (TeamColor color : kAsked) {
-        const int i = FindRecord(records, color);
+        const int i = FirstRecordOf(records, color);
         if (i < 0) {
             context.Error(Cat("no record for ", ColorName(color),
                               color == TeamColor::Grey ? " (a scattered rail turns Grey)" : ""));
@@ -193,7 +185,7 @@ void RailContentRules::CheckPrefabs(const RailPrefabsManager& catalogue, FieldCo
     const auto& records = catalogue.railPrefabInfos();
     FieldContext::Scope list(context, "railPrefabInfos");
     for (TeamColor color : kTeams) {
-        const int i = FindRecord(records, color);
+        const int i = FirstRecordOf(records, color);
         if (i < 0) {
             context.Error(Cat("no record for ", ColorName(color)));
             continue;
@@ -223,7 +215,7 @@ void RailContentRules::CheckSpawnerColor(TeamColor color, FieldContext& context)
         return;
     }
     const auto& records = catalogues.front()->railPrefabInfos();
-    const int i = FindRecord(records, color);
+    const int i = FirstRecordOf(records, color);
     if (i < 0) {
         context.Error(Cat("the RailPrefabsManager has no record for ", ColorName(color)));
         return;

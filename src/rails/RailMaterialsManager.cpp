@@ -2,6 +2,7 @@
 
 #include "platform/Log.h"
 #include "rails/RailContentRules.h"
+#include "rails/TeamColorRecords.h"
 
 void RailMaterialsManager::OnCreated() {
     if (Instance && Instance.get() != this) {
@@ -12,10 +13,9 @@ void RailMaterialsManager::OnCreated() {
 }
 
 const RailMaterialsManager::RailMaterialInfo* RailMaterialsManager::Find(TeamColor color) const {
-    for (const RailMaterialInfo& info : _railMaterialInfos) {
-        if (info.teamColor == color)
-            return &info;
-    }
+    const int i = FirstRecordOf(_railMaterialInfos, color);
+    if (i >= 0)
+        return &_railMaterialInfos[static_cast<size_t>(i)];
     Log::Errorf("RailMaterialsManager: no record for {}", RailContentRules::ColorName(color));
     return nullptr;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/Log.h"
 #include "rails/RailContentRules.h"
+#include "rails/TeamColorRecords.h"
 
 void RailPrefabsManager::OnCreated() {
     if (Instance && Instance.get() != this) {
@@ -12,10 +13,9 @@ void RailPrefabsManager::OnCreated() {
 }
 
 const RailPrefabsManager::RailPrefabInfo* RailPrefabsManager::Find(TeamColor color) const {
-    for (const RailPrefabInfo& info : _railPrefabInfos) {
-        if (info.teamColor == color)
-            return &info;
-    }
+    const int i = FirstRecordOf(_railPrefabInfos, color);
+    if (i >= 0)
+        return &_railPrefabInfos[static_cast<size_t>(i)];
     Log::Errorf("RailPrefabsManager: no record for {}", RailContentRules::ColorName(color));
     return nullptr;
 }
