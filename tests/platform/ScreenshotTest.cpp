@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "BuildIndex.h"
 #include "RunCommand.h"
 #include "TempDir.h"
 
@@ -141,10 +140,8 @@ TEST_F(Screenshot, ShowcaseSceneShowsItsTrack) {
 }
 
 TEST_F(Screenshot, RailsDemoShowsRailsOfTheThreeTeamColoursOnANeutralGround) {
-    const int demo = BuildIndexOf("RailsDemo");
-    ASSERT_GE(demo, 0);
     const std::string png = (dir / "rails.png").string();
-    const CommandResult r = Play("--level " + std::to_string(demo) + " --frames 90 --data-dir " +
+    const CommandResult r = Play("--scene RailsDemo --frames 90 --data-dir " +
                                  (dir / "data").string() + " --screenshot " + png);
     ASSERT_EQ(r.exitCode, 0) << r.output;
     Image image;
