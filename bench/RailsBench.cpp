@@ -81,11 +81,16 @@ BENCHMARK(BM_RailsDemoSteadyFrame)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond
 // laid (reset into its pool; its spot refills). Started 100 times a second.
 class Fights {
 public:
-    explicit Fights(SceneObject& stack) : _stack(stack) {
+    Fights() {
         for (RailSpawner* s : FindObjectsOfType<RailSpawner>())
             if (s->phaseNo == 1)
                 _spots.push_back(s);
         _rails.reserve(1024);
+        for (float x : {-12.0f, -6.0f, -2.0f, 2.0f, 6.0f, 12.0f}) {
+            SceneObject& carrier = SceneObject::Create("Carrier");
+            carrier.SetPosition({x, 1.5f, -2.0f + x * 0.3f});
+            _carriers.push_back(&carrier);
+        }
     }
     long long cycles = 0;
     size_t inFlight() const { return _rails.size(); }
@@ -101,10 +106,12 @@ public:
             Rail* rail = o->GetComponent<Rail>();
             if (!rail->TryGather())
                 continue;
-            // Each carrier stands on its own spot, so the scattered rails do not pile up.
-            SceneObject& carrier = o->parent() ? *o->parent() : _stack;
+            // Six carriers, two per yard, each stacking up to ten rails on its back.
+            SceneObject& carrier = *_carriers[_next % _carriers.size()];
+            rail->sceneObject().SetParent(&carrier, true);
             rail->EnableTrails();
-            rail->JumpToPlayerStack({0, 1.5f, 0}, 2.0f, 0.3f, _ease, &carrier, {0, 0.4f, 0});
+            const float height = 0.25f * static_cast<float>(_next / _carriers.size() % 10);
+            rail->JumpToPlayerStack({0, height, 0}, 2.0f, 0.3f, _ease, &carrier, {0, 0.4f, 0});
             _rails.push_back({rail, frame});
             ++started;
         }
@@ -131,7 +138,7 @@ private:
         long long since;
         bool scattered = false;
     };
-    SceneObject& _stack;
+    std::vector<SceneObject*> _carriers;
     std::vector<RailSpawner*> _spots;
     std::vector<InFlight> _rails;
     size_t _next = 0;
@@ -141,9 +148,7 @@ private:
 void BM_RailsGatherScatterResetAt100PerSecond(benchmark::State& state) {
     Log::SetQuiet(true);
     DemoLevel level(1);
-    SceneObject& stack = SceneObject::Create("Stack");
-    stack.SetPosition({0, 1.5f, -12});
-    Fights fights(stack);
+    Fights fights;
     // A burst lives a second, so 100 gathers a second keep about 35 of each colour alive: the
     // level's pools of 8 would grow while measuring. Grown here, as a level sized for it would be.
     for (Pools::Types t : {Pools::Types::GatherParticleBlue, Pools::Types::GatherParticleRed,
@@ -160,12 +165,16 @@ void BM_RailsGatherScatterResetAt100PerSecond(benchmark::State& state) {
         level.engine.Step(kFrame);
     }
     fights.cycles = 0;
-    const AllocationCount before = AllocationCounter::Snapshot();
+    // Counted frame by frame, so that only the game's work is counted, not the harness's.
+    std::size_t allocations = 0;
     for (auto _ : state) {
+        const std::size_t before = AllocationCounter::Snapshot().allocations;
         fights.Frame(frame++);
         level.engine.Step(kFrame);
+        allocations += AllocationCounter::Snapshot().allocations - before;
     }
-    state.counters["allocs/frame"] = AllocationsPer(state, before);
+    state.counters["allocs/frame"] = benchmark::Counter(static_cast<double>(allocations) /
+                                                        static_cast<double>(state.iterations()));
     state.counters["cycles/s"] = benchmark::Counter(
         static_cast<double>(fights.cycles) / (static_cast<double>(state.iterations()) * kFrame));
     state.counters["inFlight"] = benchmark::Counter(static_cast<double>(fights.inFlight()));
