@@ -1,7 +1,5 @@
 #include "crew/PlayerMovementController.h"
 
-#include <fmt/format.h>
-
 #include "events/EventManager.h"
 #include "events/GameEvents.h"
 #include "platform/Time.h"
@@ -62,7 +60,7 @@ void PlayerMovementController::CheckContent(FieldContext& context) const {
         context.Error("needs a finger-input manager (an AInputManager) on the same object");
     if (pathMinX > pathMaxX) {
         FieldContext::Scope field(context, "pathMinX");
-        context.Error(fmt::format("{} lies beyond pathMaxX {}", FieldCodec<float>::Dump(pathMinX),
-                                  FieldCodec<float>::Dump(pathMaxX)));
+        context.Error(FieldCodec<float>::Dump(pathMinX) + " lies beyond pathMaxX " +
+                      FieldCodec<float>::Dump(pathMaxX));
     }
 }
