@@ -10,33 +10,15 @@
 // OnEnabled / OnDisabled (subscribe to and leave the provider; leaving also resets the outputs,
 // so a switched-off manager does not hold on to a finger's direction).
 
-#include "events/AEvent.h"
-#include "events/Handler.h"
 #include "input/AInputProvider.h"
+#include "input/InputCallback.h"
 #include "platform/Fields.h"
 #include "platform/Math.h"
 #include "platform/SceneGraph.h"
 
 class AInputManager : public Component {
 public:
-    using CallbackHandler = vexoEventSystem::Handler<>;
-    // A subscriber list of one manager callback.
-    class Callback {
-    public:
-        void Subscribe(CallbackHandler handler) {
-            if (handler)
-                _handlers.Append(handler);
-        }
-        void Unsubscribe(CallbackHandler handler) {
-            if (handler)
-                _handlers.RemoveLast(handler);
-        }
-        size_t subscriberCount() const { return _handlers.size(); }
-
-    private:
-        friend class AInputManager;
-        vexoEventSystem::detail::HandlerList<> _handlers;
-    };
+    using CallbackHandler = InputCallback<>::Handler;
 
     // --- designer settings
     // Finger-down and finger-update are ignored while false.
@@ -53,12 +35,12 @@ public:
     float InputSpeed() const { return inputSpeed; }
 
     // --- callbacks, raised after the outputs are updated
-    Callback OnFingerDown;
-    Callback OnFingerUpdate;
-    Callback OnFingerUp;
-    void InvokeOnFingerDown() { OnFingerDown._handlers.Invoke(); }
-    void InvokeOnFingerUpdate() { OnFingerUpdate._handlers.Invoke(); }
-    void InvokeOnFingerUp() { OnFingerUp._handlers.Invoke(); }
+    InputCallback<> OnFingerDown;
+    InputCallback<> OnFingerUpdate;
+    InputCallback<> OnFingerUp;
+    void InvokeOnFingerDown() { OnFingerDown.Raise(); }
+    void InvokeOnFingerUpdate() { OnFingerUpdate.Raise(); }
+    void InvokeOnFingerUp() { OnFingerUp.Raise(); }
 
     // --- control
     virtual void SetCanGetInput(bool value) { canGetInput = value; }

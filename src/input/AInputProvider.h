@@ -4,32 +4,13 @@
 // manager on the same object subscribes to. Subscribers run in the order they subscribed; a
 // provider with no subscribers just reads the pointer.
 
-#include "events/AEvent.h"
-#include "events/Handler.h"
+#include "input/InputCallback.h"
 #include "platform/Math.h"
 #include "platform/SceneGraph.h"
 
 class AInputProvider : public Component {
 public:
-    using FingerHandler = vexoEventSystem::Handler<Vec3>;
-    // A subscriber list of one finger call.
-    class FingerCallback {
-    public:
-        void Subscribe(FingerHandler handler) {
-            if (handler)
-                _handlers.Append(handler);
-        }
-        // Removes the last subscription equal to `handler`; nothing if there is none.
-        void Unsubscribe(FingerHandler handler) {
-            if (handler)
-                _handlers.RemoveLast(handler);
-        }
-        size_t subscriberCount() const { return _handlers.size(); }
-
-    private:
-        friend class AInputProvider;
-        vexoEventSystem::detail::HandlerList<Vec3> _handlers;
-    };
+    using FingerHandler = InputCallback<Vec3>::Handler;
 
     // --- designer settings
     // Ignore a finger (or mouse press) that starts on a user-interface element, for its whole
@@ -37,14 +18,14 @@ public:
     bool considerFingerOverUI = false;
 
     // --- subscriber lists
-    FingerCallback OnFingerDown;
-    FingerCallback OnFingerUpdate;
-    FingerCallback OnFingerUp;
+    InputCallback<Vec3> OnFingerDown;
+    InputCallback<Vec3> OnFingerUpdate;
+    InputCallback<Vec3> OnFingerUp;
 
     // --- raising
-    void InvokeOnFingerDown(Vec3 pos) { OnFingerDown._handlers.Invoke(pos); }
-    void InvokeOnFingerUpdate(Vec3 pos) { OnFingerUpdate._handlers.Invoke(pos); }
-    void InvokeOnFingerUp(Vec3 pos) { OnFingerUp._handlers.Invoke(pos); }
+    void InvokeOnFingerDown(Vec3 pos) { OnFingerDown.Raise(pos); }
+    void InvokeOnFingerUpdate(Vec3 pos) { OnFingerUpdate.Raise(pos); }
+    void InvokeOnFingerUp(Vec3 pos) { OnFingerUp.Raise(pos); }
 
 protected:
     AInputProvider() = default;
