@@ -6,8 +6,10 @@
 #include "crew/CharacterMovementController_SmoothFollow.h"
 #include "crew/InstantFollowPos.h"
 #include "crew/MoveForward.h"
+#include "crew/MoverTestKeys.h"
 #include "crew/MyCharacterController.h"
 #include "crew/PlayerMovementController.h"
+#include "crew/ReturnToStart.h"
 #include "feedback/SoundEffectPlayer.h"
 #include "feedback/VibrationManager.h"
 #include "game/FinalStandings.h"
@@ -83,4 +85,6 @@ void AddGameComponentTypes(ComponentRegistry& registry) {
     registry.Add<MoveForward>();
     registry.Add<InstantFollowPos>();
     registry.Add<AIManuelMovement>();
+    registry.Add<ReturnToStart>();
+    registry.Add<MoverTestKeys>();
 }

@@ -4,10 +4,16 @@
 
 void ContinuousDynamicJoystickInputManager::OnCreated() {
     AInputManager::OnCreated();
+    ShowDebugImages(false);
+}
+
+void ContinuousDynamicJoystickInputManager::ShowDebugImages(bool fingerDown) {
+    // Drawn only with useDebugImages, and then only while a finger holds the joystick.
+    const bool show = useDebugImages && fingerDown;
     if (joystickBG)
-        joystickBG->SetEnabled(useDebugImages);
+        joystickBG->SetEnabled(show);
     if (knob)
-        knob->SetEnabled(useDebugImages);
+        knob->SetEnabled(show);
 }
 
 void ContinuousDynamicJoystickInputManager::OnFirstRun() {
@@ -27,6 +33,7 @@ void ContinuousDynamicJoystickInputManager::InputProvider_OnFingerDown(Vec3 pos)
     _joystickCurrentPosition = pos;
     isGettingInput = true;
     MoveDebugImages();
+    ShowDebugImages(true);
     InvokeOnFingerDown();
 }
 
@@ -53,6 +60,7 @@ void ContinuousDynamicJoystickInputManager::InputProvider_OnFingerUp(Vec3 /*pos*
     inputDirection = Vec3::zero();
     isGettingInput = false;
     MoveDebugImages();
+    ShowDebugImages(false);
     InvokeOnFingerUp();
 }
 

@@ -12,7 +12,8 @@ class ContinuousDynamicJoystickInputManager : public AInputManager {
     TL_COMPONENT(ContinuousDynamicJoystickInputManager)
 
     // --- designer settings
-    // Optional images of the joystick's base and knob, shown only with useDebugImages.
+    // Optional images of the joystick's base and knob, shown only with useDebugImages, while a
+    // finger is down.
     Ref<Image> joystickBG;
     Ref<Image> knob;
     bool useDebugImages = false;
@@ -45,6 +46,7 @@ protected:
 
 private:
     void MoveDebugImages();
+    void ShowDebugImages(bool fingerDown);
 
     Vec3 _joystickCenter;
     Vec3 _joystickCurrentPosition;

@@ -4,10 +4,16 @@
 
 void SmoothFollowInputManager::OnCreated() {
     AInputManager::OnCreated();
+    ShowIndicators(false);
+}
+
+void SmoothFollowInputManager::ShowIndicators(bool fingerDown) {
+    // Drawn only with useDebugImages, and then only while a finger is down.
+    const bool show = useDebugImages && fingerDown;
     if (inputCurrentPositionIndicator)
-        inputCurrentPositionIndicator->SetEnabled(useDebugImages);
+        inputCurrentPositionIndicator->SetEnabled(show);
     if (inputTrackerPositionIndicator)
-        inputTrackerPositionIndicator->SetEnabled(useDebugImages);
+        inputTrackerPositionIndicator->SetEnabled(show);
 }
 
 void SmoothFollowInputManager::InputProvider_OnFingerDown(Vec3 pos) {
@@ -16,6 +22,7 @@ void SmoothFollowInputManager::InputProvider_OnFingerDown(Vec3 pos) {
     _currentInputPosition = pos;
     isGettingInput = true;
     MoveIndicators(pos, pos);
+    ShowIndicators(true);
     InvokeOnFingerDown();
 }
 
@@ -36,6 +43,7 @@ void SmoothFollowInputManager::InputProvider_OnFingerUp(Vec3 pos) {
     inputDirection = Vec3::zero();
     _currentInputPosition = pos;
     MoveIndicators(pos, pos);
+    ShowIndicators(false);
     InvokeOnFingerUp();
 }
 

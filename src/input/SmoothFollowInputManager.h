@@ -11,7 +11,8 @@ class SmoothFollowInputManager : public AInputManager {
     TL_COMPONENT(SmoothFollowInputManager)
 
     // --- designer settings
-    // Optional images of the finger and of the chasing point, shown only with useDebugImages.
+    // Optional images of the finger and of the chasing point, shown only with useDebugImages,
+    // while a finger is down.
     Ref<Image> inputCurrentPositionIndicator;
     Ref<Image> inputTrackerPositionIndicator;
     bool useDebugImages = false;
@@ -39,6 +40,7 @@ protected:
 
 private:
     void MoveIndicators(Vec3 finger, Vec3 tracker);
+    void ShowIndicators(bool fingerDown);
 
     Vec3 _currentInputPosition;
 };
