@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "AllocationCounter.h"
 #include "RunCommand.h"
 #include "TempDir.h"
 #include "game/GameComponentTypes.h"
@@ -86,9 +87,8 @@ protected:
         "InstantFollowPosLane/Follower",
     };
 
-    // Starts the game as `tracklayer sim --scene Playground --input` does and plays the tour,
-    // recording every mover frame by frame.
-    void PlayTour() {
+    // Starts the game as `tracklayer sim --scene Playground --input` does, with `script`.
+    void Start(const std::string& script) {
         engine = std::make_unique<Engine>();
         Screen::ResetToDefaults();
         registry = ComponentRegistry::Default();
@@ -99,9 +99,9 @@ protected:
         ContentLibrary& content = InstallContent(*engine, dir, registry);
         ASSERT_TRUE(content.errors().empty());
         std::string why;
-        const std::optional<InputScript> script = InputScript::Parse(TourScript(), &why);
-        ASSERT_TRUE(script) << why;
-        script->Feed(platform->input, 1.0 / 60.0,
+        const std::optional<InputScript> parsed = InputScript::Parse(script, &why);
+        ASSERT_TRUE(parsed) << why;
+        parsed->Feed(platform->input, 1.0 / 60.0,
                      {static_cast<float>(Screen::width()), static_cast<float>(Screen::height())});
         std::optional<int> playground;
         for (size_t i = 0; i < engine->buildList().size(); ++i) {
@@ -111,7 +111,20 @@ protected:
         ASSERT_TRUE(playground) << "no scene named Playground in the build list";
         FirstScene::startScene = *playground;
         engine->LoadScene(0);
-        for (int frame = 1; frame <= kFrames; ++frame) {
+        engine->RunFrames(1, 1.0 / 60.0);
+        FirstScene::startScene.reset();
+    }
+
+    // Plays the tour, recording every mover frame by frame.
+    void PlayTour() {
+        Start(TourScript());
+        if (HasFatalFailure())
+            return;
+        for (const char* path : kMovers) {
+            // The start-up scene's frame, before the playground opens.
+            tracks[path] = Track{{{}, {}}, {{}, {}}, {0, 0}, {0, 0}};
+        }
+        for (int frame = 2; frame <= kFrames; ++frame) {
             engine->RunFrames(1, 1.0 / 60.0);
             if (frame == 2) {
                 ASSERT_EQ(SceneManager::activeSceneName(), "Playground");
@@ -119,11 +132,6 @@ protected:
             for (const char* path : kMovers) {
                 Track& t = tracks[path];
                 const SceneObject* o = Find(path);
-                if (o == nullptr && frame == 1) {
-                    // The start-up scene's frame, before the playground opens.
-                    t = Track{{{}, {}}, {{}, {}}, {0, 0}, {0, 0}};
-                    continue;
-                }
                 ASSERT_NE(o, nullptr) << path << " on frame " << frame;
                 t.world.push_back(o->position());
                 t.local.push_back(o->localPosition());
@@ -131,7 +139,6 @@ protected:
                 t.localYaw.push_back(YawOf(o->localRotation()));
             }
         }
-        FirstScene::startScene.reset();
     }
     const Track& track(const char* path) { return tracks[path]; }
 
@@ -225,6 +232,16 @@ TEST_F(Playground, EveryLaneMovesTheWayItsControllerSays) {
         EXPECT_NEAR(now.x, offset.x, 0.01f);
         EXPECT_NEAR(now.z, offset.z, 0.01f);
     }
+}
+
+TEST_F(Playground, ASteadyFrameAllocatesNothingWhileAFingerDragsAndKeysAreHeld) {
+    Start("1 drag 0.2 0.5 0.8 0.6 400\n1 keydown W\n1 keydown LeftShift\n");
+    if (HasFatalFailure())
+        return;
+    engine->RunFrames(60, 1.0 / 60.0);
+    const AllocationCount before = AllocationCounter::Snapshot();
+    engine->RunFrames(120, 1.0 / 60.0);
+    EXPECT_EQ(AllocationCounter::Snapshot().allocations - before.allocations, 0u);
 }
 
 // The same script through the real command: it runs, and the developer keys' switches are the
