@@ -48,6 +48,13 @@ float AInputManager::PerSecond(float distance) {
     return dt > 0.0f ? distance / dt : 0.0f;
 }
 
+void AInputManager::ShowImages(bool show, const Ref<Image>& first, const Ref<Image>& second) {
+    if (first)
+        first->SetEnabled(show);
+    if (second)
+        second->SetEnabled(show);
+}
+
 Vec3 AInputManager::InScreenShares(Vec3 pixels) const {
     if (!considerScreenResolution)
         return pixels;

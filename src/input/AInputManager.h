@@ -15,6 +15,7 @@
 #include "platform/Fields.h"
 #include "platform/Math.h"
 #include "platform/SceneGraph.h"
+#include "platform/ui/Image.h"
 
 class AInputManager : public Component {
 public:
@@ -77,6 +78,8 @@ protected:
     static float PerSecond(float distance);
     // Divides x by the screen width and y by the screen height, when considerScreenResolution.
     Vec3 InScreenShares(Vec3 pixels) const;
+    // Shows or hides a manager's debug images (either may be missing).
+    static void ShowImages(bool show, const Ref<Image>& first, const Ref<Image>& second);
 
     Ref<AInputProvider> _inputProvider;
 

@@ -9,11 +9,7 @@ void ContinuousDynamicJoystickInputManager::OnCreated() {
 
 void ContinuousDynamicJoystickInputManager::ShowDebugImages(bool fingerDown) {
     // Drawn only with useDebugImages, and then only while a finger holds the joystick.
-    const bool show = useDebugImages && fingerDown;
-    if (joystickBG)
-        joystickBG->SetEnabled(show);
-    if (knob)
-        knob->SetEnabled(show);
+    ShowImages(useDebugImages && fingerDown, joystickBG, knob);
 }
 
 void ContinuousDynamicJoystickInputManager::OnFirstRun() {

@@ -9,11 +9,8 @@ void SmoothFollowInputManager::OnCreated() {
 
 void SmoothFollowInputManager::ShowIndicators(bool fingerDown) {
     // Drawn only with useDebugImages, and then only while a finger is down.
-    const bool show = useDebugImages && fingerDown;
-    if (inputCurrentPositionIndicator)
-        inputCurrentPositionIndicator->SetEnabled(show);
-    if (inputTrackerPositionIndicator)
-        inputTrackerPositionIndicator->SetEnabled(show);
+    ShowImages(useDebugImages && fingerDown, inputCurrentPositionIndicator,
+               inputTrackerPositionIndicator);
 }
 
 void SmoothFollowInputManager::InputProvider_OnFingerDown(Vec3 pos) {

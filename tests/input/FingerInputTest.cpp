@@ -16,6 +16,7 @@
 #include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/Time.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Screen.h"
 
 namespace {
@@ -287,6 +288,47 @@ TEST(FingerInputManagers, TheJoystickCentreTrailsAtTheMaximumDistance) {
     rig.input().TouchUp(1, {700, 500});
     rig.Run();
     EXPECT_EQ(joystick->distanceFromCenter(), 0.0f);
+}
+
+TEST(FingerInputManagers, DebugImagesShowTheJoystickAndTheChaseOnlyWhileAFingerIsDown) {
+    ContinuousDynamicJoystickInputManager* joystick = nullptr;
+    SmoothFollowInputManager* smooth = nullptr;
+    Image* images[4] = {};
+    FingerRig rig([&] {
+        Screen::SetSize(1920, 1080);
+        for (int i = 0; i < 4; ++i)
+            images[i] = &SceneObject::Create("Image").AddComponent<Image>();
+        SceneObject& a = SceneObject::Create("Joystick");
+        a.AddComponent<ClassicInputProvider>();
+        joystick = &Joystick(a, 100);
+        joystick->useDebugImages = true;
+        joystick->joystickBG = images[0];
+        joystick->knob = images[1];
+        SceneObject& b = SceneObject::Create("Smooth");
+        b.AddComponent<ClassicInputProvider>();
+        smooth = &b.AddComponent<SmoothFollowInputManager>();
+        smooth->canGetInput = true;
+        smooth->useDebugImages = true;
+        smooth->inputCurrentPositionIndicator = images[2];
+        smooth->inputTrackerPositionIndicator = images[3];
+    });
+    auto shown = [&] {
+        std::vector<bool> out;
+        for (const Image* i : images)
+            out.push_back(i->enabled());
+        return out;
+    };
+    EXPECT_EQ(shown(), std::vector<bool>(4, false));
+    rig.input().TouchDown(1, {500, 500}).Wait().TouchMove(1, {750, 500});
+    rig.Run(2);
+    EXPECT_EQ(shown(), std::vector<bool>(4, true));
+    EXPECT_EQ(images[0]->sceneObject().position(), joystick->joystickCenter());
+    EXPECT_EQ(images[1]->sceneObject().position(), Vec3(750, 500, 0));
+    EXPECT_EQ(images[2]->sceneObject().position(), Vec3(750, 500, 0));
+    EXPECT_EQ(images[3]->sceneObject().position(), smooth->currentInputPosition());
+    rig.input().TouchUp(1, {750, 500});
+    rig.Run();
+    EXPECT_EQ(shown(), std::vector<bool>(4, false));
 }
 
 // A frame that takes no game time (a paused game) cannot measure a speed.
