@@ -4,6 +4,7 @@
 // the steerers' input off and on. Each lane's object must move the way its controller says.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <map>
@@ -20,7 +21,9 @@
 #include "levels/FirstScene.h"
 #include "platform/Engine.h"
 #include "platform/PlatformSetup.h"
+#include "platform/Rendering.h"
 #include "platform/content/ContentLibrary.h"
+#include "platform/content/ProceduralMesh.h"
 #include "platform/file/FilePrefsStore.h"
 #include "platform/headless/InputScript.h"
 #include "platform/ui/Screen.h"
@@ -242,6 +245,43 @@ TEST_F(Playground, ASteadyFrameAllocatesNothingWhileAFingerDragsAndKeysAreHeld) 
     const AllocationCount before = AllocationCounter::Snapshot();
     engine->RunFrames(120, 1.0 / 60.0);
     EXPECT_EQ(AllocationCounter::Snapshot().allocations - before.allocations, 0u);
+}
+
+// Every lane's name reads on a 540 x 960 window: its letters at least 16 px tall, its plank inside
+// the screen and clear of the hints at the bottom.
+TEST_F(Playground, EveryLaneIsLabelledWithItsControllersNameReadablyOnAPhoneScreen) {
+    Start("");
+    if (HasFatalFailure())
+        return;
+    engine->RunFrames(2, 1.0 / 60.0);
+    const Camera* camera = Camera::main();
+    ASSERT_NE(camera, nullptr);
+    const Vec2 screen{540, 960};
+    std::vector<std::string> names;
+    for (const TextLabel3D* label : FindObjectsOfType<TextLabel3D>()) {
+        SCOPED_TRACE(label->text);
+        names.push_back(label->text);
+        const SceneObject& o = label->sceneObject();
+        const float em = label->fontSize * label->unitsToWorld * o.lossyScale().x;
+        const Vec3 top = camera->WorldToScreenPoint(o.position() + o.up() * (em / 2), screen);
+        const Vec3 bottom = camera->WorldToScreenPoint(o.position() - o.up() * (em / 2), screen);
+        EXPECT_GE(top.y - bottom.y, 16.0f);
+        const SceneObject* plank = o.Find("Plank");
+        ASSERT_NE(plank, nullptr);
+        const float half = plank->GetComponent<ProceduralMesh>()->size.x / 2;
+        const Vec3 left = camera->WorldToScreenPoint(plank->TransformPoint({-half, 0, 0}), screen);
+        const Vec3 right = camera->WorldToScreenPoint(plank->TransformPoint({half, 0, 0}), screen);
+        EXPECT_GE(left.x, 0.0f);
+        EXPECT_LE(right.x, screen.x);
+        EXPECT_GT(bottom.y, 120.0f);  // above the hints
+        EXPECT_LT(top.y, screen.y);
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{
+                         "AIManuelMovement", "CharacterMovementController_DirectFollow",
+                         "CharacterMovementController_DynamicJoystick",
+                         "CharacterMovementController_SmoothFollow", "InstantFollowPos",
+                         "MoveForward", "MyCharacterController", "PlayerMovementController"}));
 }
 
 // The same script through the real command: it runs, and the developer keys' switches are the
