@@ -85,6 +85,7 @@ public:
             if (SceneObject* o = BuildObject(object, nullptr))
                 _roots.push_back(o);
         }
+        SetSceneDocument(true);
         Finish();
     }
 
