@@ -23,8 +23,12 @@ class ContentLibrary : public EngineService {
 public:
     struct SceneFile {
         std::string name;
-        std::string file;  // relative to the content folder
+        std::string file;    // relative to the content folder
+        bool usable = true;  // false when the build list's entry names no usable file
     };
+
+    // A content file larger than this is refused unread.
+    static constexpr size_t kMaxFileBytes = size_t{16} << 20;
 
     ContentLibrary(std::string directory, const ComponentRegistry& registry);
     ~ContentLibrary() override;
@@ -70,6 +74,9 @@ public:
                                            std::vector<ContentError>& errors);
     // The path of a content file as errors show it.
     std::string DisplayPath(std::string_view file) const;
+    // Why a file name given in content cannot be read ("" when it can): it lies (or its links
+    // lead) outside the content folder, or names no file.
+    std::string WhyNotUsable(std::string_view file) const;
 
 private:
     friend class SceneDocument;
