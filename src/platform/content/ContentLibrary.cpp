@@ -610,7 +610,15 @@ const json* ContentLibrary::ReadJson(std::string_view file, std::vector<ContentE
     std::string text(static_cast<size_t>(std::min<uintmax_t>(bytes, kMaxFileBytes)) + 1, '\0');
     in.read(text.data(), static_cast<std::streamsize>(text.size()));
     text.resize(static_cast<size_t>(in.gcount()));
-    if (bytes > kMaxFileBytes || text.size() > kMaxFileBytes) {
+    if (bytes > kMaxFileBytes)
+        text.resize(kMaxFileBytes + 1);  // judged by the size measured, even if it shrank since
+    return UseText(file, text, errors);
+}
+
+const json* ContentLibrary::UseText(std::string_view file, std::string_view text,
+                                    std::vector<ContentError>& errors) {
+    const std::string path = DisplayPath(file);
+    if (text.size() > kMaxFileBytes) {
         errors.push_back({path,
                           {},
                           {},
@@ -643,7 +651,7 @@ const json* ContentLibrary::ReadJson(std::string_view file, std::vector<ContentE
         return nullptr;
     }
     const json* result = value.get();
-    _json.emplace(std::string(file), std::move(value));
+    _json.insert_or_assign(std::string(file), std::move(value));
     return result;
 }
 

@@ -72,6 +72,10 @@ public:
     // Reads a JSON file of the content folder; null with an error if it is missing or broken.
     const nlohmann::ordered_json* ReadJson(std::string_view file,
                                            std::vector<ContentError>& errors);
+    // Parses `text` as the content of `file` and keeps it, so that the library reads it instead
+    // of the file (for tools and fuzzing; the same checks as a file read, but no file needed).
+    const nlohmann::ordered_json* UseText(std::string_view file, std::string_view text,
+                                          std::vector<ContentError>& errors);
     // The path of a content file as errors show it.
     std::string DisplayPath(std::string_view file) const;
     // Why a file name given in content cannot be read ("" when it can): it lies (or its links
