@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -15,6 +16,8 @@
 #include "platform/Log.h"
 #include "platform/content/ContentLibrary.h"
 #include "platform/file/FilePrefsStore.h"
+#include "platform/headless/HeadlessInput.h"
+#include "platform/headless/InputScript.h"
 #include "platform/render/RenderCheckScene.h"
 #include "platform/sdl/SdlPlatform.h"
 #include "platform/sdl/SdlWindow.h"
@@ -23,11 +26,16 @@ namespace {
 const CommandSpec& PlaySpec() {
     static const CommandSpec spec{
         "play",
-        "Opens the game window (540 x 960, resizable) on the first scene of the build list.\n"
+        "Opens the game window (540 x 960, resizable) on the first scene of the build list,\n"
+        "which opens the level the saved progress asks for.\n"
         "Mouse or touch plays; the arrow keys move the on-screen joystick like a finger.",
         {
             IntegerOption("--level", "INDEX", 0, 1'000'000,
-                          "open the scene with this build index directly"),
+                          "open the scene with this build index once start-up has run (a\n"
+                          "level's index is its level ID)"),
+            TextOption("--scene", "NAME", "the same, by the scene's name in the build list"),
+            PathOption("--input", ValueKind::InputFile, "FILE",
+                       "also replay timed taps, drags and keys (docs/input.md)"),
             FlagOption("--stats", "show frame time and draw calls on screen"),
             PathOption("--screenshot", ValueKind::File, "FILE",
                        "render N frames on a fixed clock, write the last as PNG, exit"),
@@ -50,7 +58,10 @@ int RunPlay(const Args& args) {
     CommandLine line(PlaySpec(), args);
     if (line.done())
         return line.exitCode();
-    const int level = static_cast<int>(line.Integer("--level", 0));
+    std::optional<int> level;
+    std::optional<std::string> scene;
+    if (!ReadStartOptions(line, level, scene))
+        return line.exitCode();
     const bool stats = line.Has("--stats");
     const std::optional<std::string> screenshot = line.Value("--screenshot");
     const int frames = static_cast<int>(line.Integer("--frames", 60));
@@ -89,8 +100,19 @@ int RunPlay(const Args& args) {
         std::fprintf(stderr, "tracklayer play: %s\n", why.c_str());
         return 1;
     }
+    const double fixedFrame = 1.0 / 60.0;
+    std::unique_ptr<HeadlessInput> scripted;
+    if (const std::optional<std::string> input = line.Value("--input")) {
+        const std::optional<InputScript> script = InputScript::Load(*input, &why);
+        if (!script) {
+            std::fprintf(stderr, "tracklayer play: %s\n", why.c_str());
+            return 1;
+        }
+        scripted = std::make_unique<HeadlessInput>();
+        script->Feed(*scripted, fixedFrame, window->drawableSize());
+    }
     // A screenshot run stays silent: it is made on build machines, often without a sound card.
-    InstallWindowPlatform(engine, *window, /*withSound=*/!screenshot);
+    InstallWindowPlatform(engine, *window, /*withSound=*/!screenshot, std::move(scripted));
     if (renderCheck) {
         engine.SetBuildList({RenderCheckScene()});
     } else {
@@ -99,16 +121,16 @@ int RunPlay(const Args& args) {
             return 1;
     }
 
-    const int scenes = static_cast<int>(engine.buildList().size());
-    if (level < 0 || level >= scenes) {
-        return line.Fail("no scene with build index " + std::to_string(level) + " (the build has " +
-                         std::to_string(scenes) + ", 0 to " + std::to_string(scenes - 1) + ")");
-    }
-    engine.LoadScene(level);
+    const std::optional<int> start = StartSceneIndex(engine, level, scene, why);
+    if (!start)
+        return line.Fail(why);
+    if (renderCheck)
+        engine.LoadScene(*start);
+    else
+        LoadStartScene(engine, *start);
 
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
-    const double fixedFrame = 1.0 / 60.0;
     while (!window->quitRequested()) {
         window->PumpEvents();
         if (screenshot && engine.frameCount() + 1 == frames)

@@ -35,6 +35,8 @@ void AEvent<>::RemoveListener(Handler<> handler, SceneObject* subscriber) {
 }
 
 void AEvent<>::Execute() {
+    if (EventTrace::sink() != nullptr) [[unlikely]]
+        Trace(nullptr, 0);
     // Snapshot the entries to prune first, then drop them in enumeration order.
     _pruneScratch.clear();
     for (size_t i = 0; i < _subscriberHandlerDictionary.size(); ++i) {

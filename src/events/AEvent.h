@@ -10,11 +10,14 @@
 // - an exception from a handler stops the raise and reaches the raiser.
 // Handler lists are replaced as a whole when they change (copy on write), so a raise takes the
 // current list by reference count and allocates nothing.
+//
+// While a trace sink is set (events/EventTrace.h), each raise is reported to it first.
 
 #include <memory>
 #include <utility>
 #include <vector>
 
+#include "events/EventTrace.h"
 #include "events/Handler.h"
 #include "events/IEvent.h"
 #include "platform/Object.h"
@@ -88,8 +91,16 @@ public:
     size_t listenerCount() const { return callback.size(); }
     size_t subscriberCount() const { return _subscriberHandlerDictionary.size(); }
 
+    // The event class's name, given by the hub when it creates the instance.
+    std::string_view traceName() const { return _traceName; }
+    void SetTraceName(std::string_view name) { _traceName = name; }
+
 protected:
     AEvent() { _pruneScratch.reserve(8); }
+
+    void Trace(const TraceValue* values, int count) const {
+        EventTrace::sink()->Raised(_traceName, values, count);
+    }
 
     detail::HandlerList<> callback;
 
@@ -106,6 +117,7 @@ private:
     // In insertion order, which is the order pruning walks it.
     std::vector<SubscriberEntry> _subscriberHandlerDictionary;
     std::vector<size_t> _pruneScratch;
+    std::string_view _traceName = "AEvent";
 };
 
 template <class T1>
@@ -119,7 +131,13 @@ public:
         if (handler)
             callback.RemoveLast(handler);
     }
-    void Execute(T1 value) { callback.Invoke(value); }
+    void Execute(T1 value) {
+        if (EventTrace::sink() != nullptr) [[unlikely]] {
+            const TraceValue values[1] = {ToTraceValue(value)};
+            Trace(values, 1);
+        }
+        callback.Invoke(value);
+    }
     size_t listenerCount() const { return callback.size(); }
 
 protected:
@@ -138,7 +156,13 @@ public:
         if (handler)
             callback.RemoveLast(handler);
     }
-    void Execute(T1 first, T2 second) { callback.Invoke(first, second); }
+    void Execute(T1 first, T2 second) {
+        if (EventTrace::sink() != nullptr) [[unlikely]] {
+            const TraceValue values[2] = {ToTraceValue(first), ToTraceValue(second)};
+            Trace(values, 2);
+        }
+        callback.Invoke(first, second);
+    }
     size_t listenerCount() const { return callback.size(); }
 
 protected:

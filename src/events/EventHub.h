@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "events/AEvent.h"
+#include "events/EventTrace.h"
 #include "events/IEvent.h"
 
 namespace vexoEventSystem {
@@ -26,9 +27,11 @@ public:
         auto it = _events.find(key);
         if (it == _events.end()) {
             auto created = std::make_unique<T>();
-            if (dynamic_cast<AEvent<>*>(static_cast<IEvent*>(created.get())) == nullptr) {
+            auto* asEvent = dynamic_cast<AEvent<>*>(static_cast<IEvent*>(created.get()));
+            if (asEvent == nullptr) {
                 throw std::bad_cast();
             }
+            asEvent->SetTraceName(TypeNameOf<T>());
             it = _events.emplace(key, std::move(created)).first;
         }
         return static_cast<T*>(it->second.get());

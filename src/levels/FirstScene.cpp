@@ -1,5 +1,7 @@
 #include "levels/FirstScene.h"
 
+#include <algorithm>
+
 #include "levels/LevelManager.h"
 #include "platform/Log.h"
 
@@ -7,7 +9,22 @@ void FirstScene::OnFirstRun() {
     if (!LevelManager::Instance) {
         Log::Errorf("FirstScene on \"{}\": the scene has no LevelManager, so no level opens",
                     sceneObject().path());
+        if (startScene)
+            SceneManager::LoadScene(*startScene);
         return;
     }
-    LevelManager::Instance->CheckLevelChangesAndChangeLevel(true);
+    LevelManager& levels = *LevelManager::Instance;
+    if (startScene) {
+        const int scene = *startScene;
+        const auto& order = levels.LevelOrder();
+        const bool isLevel = std::any_of(order.begin(), order.end(), [scene](const auto& entry) {
+            return entry.LevelID == scene;
+        });
+        if (!isLevel) {
+            SceneManager::LoadScene(scene);
+            return;
+        }
+        levels.SetStartWithStartLevel(true, scene);
+    }
+    levels.CheckLevelChangesAndChangeLevel(true);
 }

@@ -30,6 +30,8 @@ Engine::Engine(EngineConfig config)
     Random::InitState(config.randomSeed);
     _objects.reserve(1024);
     _firstRunQueue.reserve(256);
+    _awakeQueue.reserve(256);
+    _awakeMarks.reserve(16);
     _routines.reserve(256);
 }
 
@@ -465,10 +467,25 @@ void Engine::OnComponentEnabledChanged(Component& c) {
         EnableComponent(c);
 }
 
+void Engine::BeginSuspend() {
+    ++_suspendLifecycle;
+    _awakeMarks.push_back(_awakeQueue.size());
+}
+
 void Engine::EndSuspend() {
+    const size_t mark = _awakeMarks.back();
+    _awakeMarks.pop_back();
+    // Inside a build or a copy that is still going on, this batch joins it, in its order.
     if (--_suspendLifecycle > 0)
         return;
-    for (size_t i = 0; i < _awakeQueue.size(); ++i) {
+    // Hooks may copy objects; those copies queue behind `mark` and drain themselves before the
+    // hook returns, so the end of this batch is back where it was when the hook returns.
+    struct Truncate {
+        std::vector<Component*>& queue;
+        size_t mark;
+        ~Truncate() { queue.resize(mark); }
+    } truncate{_awakeQueue, mark};
+    for (size_t i = mark; i < _awakeQueue.size(); ++i) {
         Component* c = _awakeQueue[i];
         if (!c->alive() || c->_owner == nullptr || !c->_owner->alive())
             continue;
@@ -482,7 +499,6 @@ void Engine::EndSuspend() {
         if (c->alive() && c->_enabled && !c->_live && o._activeInHierarchy)
             EnableComponent(*c);
     }
-    _awakeQueue.clear();
 }
 
 // --- routines

@@ -156,7 +156,10 @@ private:
     void EraseDeadObjects();
     void TearDown(std::vector<SceneObject*>& objects);
     void CopyInto(const SceneObject& original, SceneObject& copy, ObjectRemap& remap);
-    void BeginSuspend() { ++_suspendLifecycle; }
+    // A build or a copy queues the hooks of what it adds and runs them when it ends. Each batch
+    // runs only what it queued: a copy made from a hook of an outer batch runs its own hooks
+    // inside the copy call, and the outer batch goes on afterwards in its own order.
+    void BeginSuspend();
     void EndSuspend();
 
     EngineConfig _config;
@@ -171,6 +174,7 @@ private:
     std::vector<Object*> _destroyBatch;  // kept for its capacity
     std::vector<Ref<Component>> _firstRunQueue;
     std::vector<Component*> _awakeQueue;  // added while the lifecycle was suspended
+    std::vector<size_t> _awakeMarks;      // where each open batch's entries begin
     int _suspendLifecycle = 0;
     bool _objectsErased = false;
 

@@ -342,7 +342,9 @@ private:
 void Destroy(Object* object);
 // A deep copy of `original` (objects, components and their field values); references inside the
 // copied hierarchy are pointed at the copies. The copy lives in the active scene; OnCreated and
-// OnEnabled run before this returns if it is active.
+// OnEnabled run before this returns if it is active, also when called from a hook of a scene
+// being loaded or of another copy (the calling hook then goes on, and the rest of that batch
+// after it). Called from a scene's build function, the copy is created in scene order instead.
 SceneObject& Instantiate(const SceneObject& original, SceneObject* parent = nullptr,
                          bool worldPositionStays = false);
 SceneObject& Instantiate(const SceneObject& original, Vec3 position, Quat rotation,

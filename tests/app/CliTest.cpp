@@ -20,7 +20,8 @@ TEST(Cli, SimRunsTheFirstSceneHeadless) {
     const CommandResult r = RunTracklayer("sim --frames 600 --data-dir " + data.path().string());
     EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_TRUE(Has(r.output, "ran 600 frames")) << r.output;
-    EXPECT_TRUE(Has(r.output, "in scene 0 \"Showcase\"")) << r.output;
+    // Start-up opens the first level of the order on a fresh save.
+    EXPECT_TRUE(Has(r.output, "in scene 1 \"Level1\"")) << r.output;
 }
 
 // Every refusal exits with 2 and says what is wrong and what is allowed; none runs the game.
@@ -54,7 +55,7 @@ TEST(Cli, RefusesBadCommandLinesWithWhatIsAllowed) {
         {"sim --frames", "option --frames needs a value (N: a whole number from 1 to 100000000)"},
         {"sim --frames --seed 3", "option --frames needs a value"},
         {"sim --seed -3", "--seed needs a whole number from 0 to 9223372036854775807"},
-        {"sim --level 7", "no scene with build index 7 (the build has 1, 0 to 0)"},
+        {"sim --level 999", "no scene with build index 999 (the build has "},
         {"play --level -1", "--level needs a whole number from 0"},
         {"play --frames 0 --screenshot x.png", "--frames needs a whole number from 1"},
         {"play --frames 3", "--frames counts the frames before --screenshot"},
@@ -69,7 +70,7 @@ TEST(Cli, RefusesBadCommandLinesWithWhatIsAllowed) {
          "give the content folder once"},
         {"check a b", "unexpected argument 'b'; usage: tracklayer check [DIR] [OPTIONS]"},
         {"dump", "missing SCENE; usage: tracklayer dump SCENE [OPTIONS]"},
-        {"dump 7", "no scene with build index 7; the build has 1 scene: 0 \"Showcase\""},
+        {"dump 999", "no scene with build index 999; the build has "},
         {"dump 99999999999999999999", "no scene with build index 99999999999999999999"},
         {"dump nowhere", "no scene named 'nowhere'"},
         {"save", "say what to do: 'show' or 'reset'"},
@@ -120,11 +121,13 @@ TEST(Cli, HelpListsEveryOptionWithWhatItsValueMayBe) {
 }
 
 TEST(Cli, DumpFindsAScenesByIndexNameInAnyCaseOrFile) {
-    for (const char* scene : {"0", "Showcase", "showcase", "SHOWCASE", "scenes/showcase.json"}) {
+    for (const char* scene : {"Showcase", "showcase", "SHOWCASE", "scenes/showcase.json"}) {
         const CommandResult r = RunTracklayer(std::string("dump ") + scene);
         EXPECT_EQ(r.exitCode, 0) << scene << "\n" << r.output;
         EXPECT_TRUE(Has(r.output, "Track  [tag Untagged")) << scene << "\n" << r.output;
     }
+    const CommandResult first = RunTracklayer("dump 0");
+    EXPECT_TRUE(Has(first.output, "Startup  [tag Untagged")) << first.output;
 }
 
 TEST(Cli, DumpRefusesANameThatMatchesScenesOnlyAsCaseVariants) {

@@ -38,9 +38,12 @@ protected:
         const std::string dir = (std::filesystem::path(TRACKLAYER_SOURCE_DIR) / "content").string();
         ContentLibrary& content = InstallContent(engine, dir, registry);
         EXPECT_TRUE(content.errors().empty());
-        engine.LoadScene(0);
-        // Start-up may open the saved level, which is this scene again: settle on it first.
-        engine.RunFrames(5);
+        // Found by its name: other scenes come before it in the build list.
+        for (size_t i = 0; i < engine.buildList().size(); ++i) {
+            if (engine.buildList()[i].name == "Showcase")
+                engine.LoadScene(static_cast<int>(i));
+        }
+        engine.RunFrames(1);
     }
 
     Engine engine;

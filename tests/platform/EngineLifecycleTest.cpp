@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <string>
+#include <vector>
 
 #include "EngineTestKit.h"
 
@@ -334,4 +337,125 @@ TEST(EngineLifecycle, StepHooksInheritedFromABaseClassRun) {
     engine.RunFrames(3);
     EXPECT_EQ(leaf->frames, 3);
 }
+}  // namespace
+
+namespace {
+// Copies made while a scene is built or another copy is made: the copying hook runs to its end,
+// the copy's own hooks run inside the Instantiate call, and the rest of the outer batch follows
+// in scene order.
+enum class CopyIn { Created, Enabled, Frame };
+
+class Copier : public Recorder {
+    TL_COMPONENT(Copier)
+    const SceneObject* original = nullptr;
+    CopyIn when = CopyIn::Created;
+
+    Copier(Journal* j, std::string l, const SceneObject* o, CopyIn w)
+        : Recorder(j, std::move(l), false), original(o), when(w) {}
+
+protected:
+    void OnCreated() override { Hook(CopyIn::Created, "created"); }
+    void OnEnabled() override { Hook(CopyIn::Enabled, "enabled"); }
+    void OnFrameStep() override { Hook(CopyIn::Frame, "frame"); }
+
+private:
+    void Hook(CopyIn hook, const char* name) {
+        if (hook != when) {
+            if (hook != CopyIn::Frame)
+                Write(name);
+            return;
+        }
+        if (copied)
+            return;
+        copied = true;
+        Write(name);
+        Instantiate(*original);
+        journal->Add(label + "." + name + " ends");
+    }
+    bool copied = false;
+};
+
+struct NestedCopyCase {
+    const char* name;
+    CopyIn poolCopiesIn;
+    bool railCopiesACrate;  // the copied object itself copies another in its created hook
+    bool buildCopiesToo;    // the scene's build function also copies a rail, after the pool
+    std::vector<std::string> expected;
+};
+void PrintTo(const NestedCopyCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class NestedCopies : public ::testing::TestWithParam<NestedCopyCase> {};
+
+TEST_P(NestedCopies, RunTheCopysHooksInsideTheCopyAndTheRestInSceneOrder) {
+    const NestedCopyCase& tc = GetParam();
+    Journal j;
+    Engine engine;
+    engine.SetBuildList({{"Level", [&] {
+                              SceneObject& crate = CreateTemplate("Crate");
+                              AddRecorder(crate, j, "crate", false);
+                              SceneObject& rail = CreateTemplate("Rail");
+                              if (tc.railCopiesACrate) {
+                                  rail.AddComponent<Copier>(&j, "rail", &crate, CopyIn::Created);
+                              } else {
+                                  AddRecorder(rail, j, "rail", false);
+                              }
+                              SceneObject::Create("Pool").AddComponent<Copier>(&j, "pool", &rail,
+                                                                               tc.poolCopiesIn);
+                              if (tc.buildCopiesToo)
+                                  Instantiate(crate);
+                              AddRecorder(SceneObject::Create("Spawner"), j, "spawner", false);
+                          }}});
+    engine.LoadScene(0);
+    engine.Step(kFrame);
+    EXPECT_THAT(j.lines, ::testing::ElementsAreArray(tc.expected)) << tc.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EngineLifecycle, NestedCopies,
+    ::testing::Values(
+        NestedCopyCase{"from a created hook at load",
+                       CopyIn::Created,
+                       false,
+                       false,
+                       {"pool.created", "rail.created", "rail.enabled", "pool.created ends",
+                        "pool.enabled", "spawner.created", "spawner.enabled", "rail.firstRun",
+                        "pool.firstRun", "spawner.firstRun"}},
+        NestedCopyCase{"from an enabled hook at load",
+                       CopyIn::Enabled,
+                       false,
+                       false,
+                       {"pool.created", "pool.enabled", "rail.created", "rail.enabled",
+                        "pool.enabled ends", "spawner.created", "spawner.enabled", "rail.firstRun",
+                        "pool.firstRun", "spawner.firstRun"}},
+        NestedCopyCase{"from inside another copy",
+                       CopyIn::Created,
+                       true,
+                       false,
+                       {"pool.created", "rail.created", "crate.created", "crate.enabled",
+                        "rail.created ends", "rail.enabled", "pool.created ends", "pool.enabled",
+                        "spawner.created", "spawner.enabled", "crate.firstRun", "rail.firstRun",
+                        "pool.firstRun", "spawner.firstRun"}},
+        NestedCopyCase{"from a created hook, with a copy made by the build itself",
+                       CopyIn::Created,
+                       false,
+                       true,
+                       {"pool.created", "rail.created", "rail.enabled", "pool.created ends",
+                        "pool.enabled", "crate.created", "crate.enabled", "spawner.created",
+                        "spawner.enabled", "rail.firstRun", "pool.firstRun", "crate.firstRun",
+                        "spawner.firstRun"}},
+        NestedCopyCase{"from a frame step",
+                       CopyIn::Frame,
+                       false,
+                       false,
+                       {"pool.created", "pool.enabled", "spawner.created", "spawner.enabled",
+                        "pool.firstRun", "spawner.firstRun", "pool.frame", "rail.created",
+                        "rail.enabled", "pool.frame ends"}}),
+    [](const ::testing::TestParamInfo<NestedCopyCase>& param) {
+        std::string n;
+        for (const char* p = param.param.name; *p != '\0'; ++p)
+            n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+        return n;
+    });
 }  // namespace

@@ -118,8 +118,8 @@ TEST_F(Screenshot, RenderCheckSceneShowsEveryTeamColourLitAndShaded) {
 
 TEST_F(Screenshot, ShowcaseSceneShowsItsTrack) {
     const std::string png = (dir / "first.png").string();
-    const CommandResult r =
-        Play("--frames 5 --stats --data-dir " + (dir / "data").string() + " --screenshot " + png);
+    const CommandResult r = Play("--scene Showcase --frames 5 --stats --data-dir " +
+                                 (dir / "data").string() + " --screenshot " + png);
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_NE(r.output.find("after 5 frames"), std::string::npos) << r.output;
     Image image;
@@ -152,6 +152,49 @@ TEST(PlayWithoutDisplay, SaysSoInOneLineAndSuggestsSim) {
     EXPECT_EQ(r.exitCode, 1) << r.output;
     EXPECT_NE(r.output.find("tracklayer sim"), std::string::npos) << r.output;
     EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
+}
+
+// The first level as a player sees it: the HUD after the tap to start, then the success panel
+// that a win brings up a second later. The taps and the win key come from an input script.
+TEST_F(Screenshot, LevelShowsTheHudAndThenTheSuccessPanel) {
+    const std::filesystem::path script = dir / "win.txt";
+    std::FILE* f = std::fopen(script.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("5 tap 0.5 0.5\n10 key W\n", f);
+    std::fclose(f);
+    const std::string data = " --data-dir " + (dir / "data").string();
+    const std::string input = " --input " + script.string();
+
+    const std::string hudPng = (dir / "hud.png").string();
+    CommandResult r = Play("--frames 9" + data + input + " --screenshot " + hudPng);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    Image hud;
+    ASSERT_TRUE(Load(hudPng, hud)) << hudPng;
+    // The money coin (gold) and white label text are drawn; the tap panel has gone.
+    auto gold = [](int red, int green, int blue) {
+        return red > 200 && green > 150 && green < 215 && blue < 90;
+    };
+    auto white = [](int red, int green, int blue) {
+        return red > 235 && green > 235 && blue > 235;
+    };
+    EXPECT_GT(Share(hud, gold), 0.002);
+    EXPECT_GT(Share(hud, white), 0.002);
+
+    const std::string winPng = (dir / "win.png").string();
+    r = Play("--frames 100" + data + input + " --screenshot " + winPng);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    Image win;
+    ASSERT_TRUE(Load(winPng, win)) << winPng;
+    // The green Next button and the yellow title of the success panel.
+    auto nextGreen = [](int red, int green, int blue) {
+        return green > 150 && red < 80 && blue > 50 && blue < 120;
+    };
+    auto titleYellow = [](int red, int green, int blue) {
+        return red > 230 && green > 200 && blue < 160 && blue > 80;
+    };
+    EXPECT_GT(Share(win, nextGreen), 0.03);
+    EXPECT_GT(Share(win, titleYellow), 0.002);
+    EXPECT_EQ(Share(hud, nextGreen), 0.0) << "the success panel shows only after the win";
 }
 
 }  // namespace

@@ -241,10 +241,30 @@ void SdlInput::DriveArrowFinger(InputEventSink& sink) {
     sink.FingerMoved(kArrowFinger, home + push.normalized() * reach);
 }
 
-InputService& InstallSdlInput(Engine& engine, SdlWindow& window) {
+namespace {
+class WindowAndScript final : public InputBackend {
+public:
+    WindowAndScript(std::unique_ptr<InputBackend> window, std::unique_ptr<InputBackend> script)
+        : _window(std::move(window)), _script(std::move(script)) {}
+    void Poll(InputEventSink& sink) override {
+        _window->Poll(sink);
+        _script->Poll(sink);
+    }
+
+private:
+    std::unique_ptr<InputBackend> _window;
+    std::unique_ptr<InputBackend> _script;
+};
+}  // namespace
+
+InputService& InstallSdlInput(Engine& engine, SdlWindow& window,
+                              std::unique_ptr<InputBackend> scripted) {
     auto backend = std::make_unique<SdlInput>([&window] { return window.drawableSize(); },
                                               [&window] { return window.windowSize(); });
     SdlInput* raw = backend.get();
     window.AddEventListener([raw](const SDL_Event& e) { raw->OnEvent(e); });
+    if (scripted)
+        return InstallInput(
+            engine, std::make_unique<WindowAndScript>(std::move(backend), std::move(scripted)));
     return InstallInput(engine, std::move(backend));
 }

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "platform/Input.h"
@@ -57,4 +58,7 @@ private:
 };
 
 // Installs the input service fed by this window's events; call once, after InstallSdlWindow.
-InputService& InstallSdlInput(Engine& engine, SdlWindow& window);
+// `scripted`, when given, is polled after the window's events every frame (a script of inputs fed
+// to the window, for screenshots of scripted moments).
+InputService& InstallSdlInput(Engine& engine, SdlWindow& window,
+                              std::unique_ptr<InputBackend> scripted = nullptr);

@@ -13,8 +13,9 @@
 #include "platform/sdl/SdlInput.h"
 #include "platform/sdl/SdlWindow.h"
 
-void InstallWindowPlatform(Engine& engine, SdlWindow& window, bool withSound) {
-    InputService& input = InstallSdlInput(engine, window);
+void InstallWindowPlatform(Engine& engine, SdlWindow& window, bool withSound,
+                           std::unique_ptr<InputBackend> scriptedInput) {
+    InputService& input = InstallSdlInput(engine, window, std::move(scriptedInput));
     InstallPhysics(engine);
     InstallTweens(engine);
     if (withSound) {

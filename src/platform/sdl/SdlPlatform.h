@@ -3,8 +3,13 @@
 // InstallHeadlessPlatform: SDL input, physics, tweens, sound (or silence), haptics and the user
 // interface, in the order their frame phases need (input before the interface that reads it).
 
+#include <memory>
+
 #include "platform/Engine.h"
 
+class InputBackend;
 class SdlWindow;
 
-void InstallWindowPlatform(Engine& engine, SdlWindow& window, bool withSound);
+// `scriptedInput`, when given, is replayed after the window's own input every frame.
+void InstallWindowPlatform(Engine& engine, SdlWindow& window, bool withSound,
+                           std::unique_ptr<InputBackend> scriptedInput = nullptr);

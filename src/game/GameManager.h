@@ -1,0 +1,90 @@
+#pragma once
+// The controller of one level being played: holds the game state, ends the level when a team's
+// cart reaches the finish, shows the success or fail panel after a short delay of real time,
+// advances the level order on a win, and decides which computer team takes second place on the
+// podium. A scene singleton; a second one destroys its whole object when created.
+//
+// A level ends in one of three ways: a Blue win (StopGame, level advanced and saved, joystick
+// hidden, success panel after successUIDelay); a computer team's win (StopGame, fail panel after
+// failUIDelay, nothing saved); the player's character falling off the ground (its controller
+// raises StopGame and later LevelFailed; the state stays Play).
+
+#include <cstdint>
+#include <vector>
+
+#include "crew/AIRailGatherer.h"
+#include "game/GameState.h"
+#include "game/TeamColor.h"
+#include "platform/Fields.h"
+#include "platform/SceneGraph.h"
+
+class GameManager : public Component {
+    TL_COMPONENT(GameManager)
+
+    static inline Ref<GameManager> Instance;
+
+    // Tween capacity a level runs with.
+    static constexpr int kTweenCapacity = 500;
+    static constexpr int kSequenceCapacity = 312;
+
+    // --- designer settings
+    int32_t moneyGainedThisLevel = 0;
+    int32_t defaultMoneyGainPerLevel = 50;
+    int32_t currentMoneyGainPerLevel = 50;
+    int32_t yardIncomeIncreaseThisLevel = 0;
+    // Real seconds from a Blue win to the success panel, and from a loss to the fail panel.
+    float successUIDelay = 1.0f;
+    float failUIDelay = 1.0f;
+    // Set when the level has no Green (Red) team.
+    bool greenTeamNotPresent = false;
+    bool redTeamNotPresent = false;
+
+    TL_FIELDS(GameManager, t) {
+        t.Field("moneyGainedThisLevel", &GameManager::moneyGainedThisLevel);
+        t.Field("defaultMoneyGainPerLevel", &GameManager::defaultMoneyGainPerLevel);
+        t.Field("currentMoneyGainPerLevel", &GameManager::currentMoneyGainPerLevel);
+        t.Field("yardIncomeIncreaseThisLevel", &GameManager::yardIncomeIncreaseThisLevel);
+        t.Field("successUIDelay", &GameManager::successUIDelay).Min(0);
+        t.Field("failUIDelay", &GameManager::failUIDelay).Min(0);
+        t.Field("greenTeamNotPresent", &GameManager::greenTeamNotPresent);
+        t.Field("redTeamNotPresent", &GameManager::redTeamNotPresent);
+    }
+
+    // --- state
+    bool gameStartFromTapToStart = false;
+    // The computer miners of the scene, collected when first run.
+    std::vector<Ref<AIRailGatherer>> aIRailGatherers;
+
+    // The game state. Setting it to a new value raises OnGameStateChanged and the state's own
+    // events; setting it to the current value does nothing at all.
+    GameState State() const { return _state; }
+    void SetState(GameState value);
+
+    // --- flow
+    // Sets Play (for a button).
+    void StartGame() { SetState(GameState::Play); }
+    // Reopens the level being played.
+    void RestartScene();
+    // Records a win and opens the next level at once.
+    void NextScene();
+    // Handler of GameFinishedATeamWon: ends the level; a win if `color` is Blue.
+    void LevelCompleted(TeamColor color);
+    // LevelCompleted with Blue, a developer entry.
+    void LevelCompletedTest() { LevelCompleted(TeamColor::Blue); }
+    // Handler of LevelFailed: the fail panel after failUIDelay; nothing else changes.
+    void LevelFailed();
+    // The team of the second place when Blue has won; fixed by its first call in a level.
+    TeamColor WhichTeamsMinersCloserToFinish();
+
+protected:
+    void OnCreated() override;
+    void OnFirstRun() override;
+    void OnEnabled() override;
+    void OnDisabled() override;
+
+private:
+    void ShowPanelAfter(float delay, bool success);
+
+    TeamColor _secondPlaceTeamColor = TeamColor::None;
+    GameState _state = GameState::Play;
+};

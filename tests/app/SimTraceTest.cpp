@@ -1,0 +1,91 @@
+// `tracklayer sim --input FILE --trace FILE` as a developer runs it on the first level: the
+// script plays like a player, and the trace is the events of a win in the order they happen.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "RunCommand.h"
+#include "TempDir.h"
+
+namespace {
+
+void Write(const std::filesystem::path& file, const std::string& text) {
+    std::ofstream(file) << text;
+}
+
+std::vector<std::string> Lines(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// The value of "event" in a trace line.
+std::string EventOf(const std::string& line) {
+    const std::string key = "\"event\":\"";
+    const size_t at = line.find(key);
+    if (at == std::string::npos)
+        return {};
+    const size_t start = at + key.size();
+    return line.substr(start, line.find('"', start) - start);
+}
+
+TEST(SimTrace, AWinByTheBlueCartIsTracedInTheOrderItHappens) {
+    TempDir dir;
+    const auto script = dir.path() / "win.txt";
+    const auto trace = dir.path() / "trace.jsonl";
+    // Tap to start, then the developer key that makes the Blue cart finish, then Next.
+    Write(script, "# a win\n0.5s tap 0.5 0.5\n1s key B\n3s key Return\n");
+    const CommandResult r =
+        RunTracklayer("sim --level 1 --frames 240 --input " + script.string() + " --trace " +
+                      trace.string() + " --data-dir " + (dir.path() / "data").string());
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find("wrote 2 events"), std::string::npos) << r.output;
+
+    const std::vector<std::string> lines = Lines(trace);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(EventOf(lines[0]), "GameFinishedATeamWon");
+    EXPECT_NE(lines[0].find("\"payload\":[\"Blue\"]"), std::string::npos) << lines[0];
+    EXPECT_EQ(EventOf(lines[1]), "StopGame");
+    EXPECT_NE(lines[1].find("\"payload\":[]"), std::string::npos) << lines[1];
+    // Both in the frame of the key press (frame 60), stamped with frame and game time.
+    for (const std::string& line : lines) {
+        EXPECT_EQ(line.rfind("{\"frame\":60,\"time\":", 0), 0u) << line;
+    }
+    // Next opened the level again with the win counted.
+    const CommandResult saved =
+        RunTracklayer("save show --data-dir " + (dir.path() / "data").string());
+    EXPECT_NE(saved.output.find("<levelCounter>2</levelCounter>"), std::string::npos)
+        << saved.output;
+}
+
+TEST(SimTrace, ABadInputScriptIsRefusedNamingTheFileAndLine) {
+    TempDir dir;
+    const auto script = dir.path() / "bad.txt";
+    Write(script, "1 tap 0.5 0.5\n2 tap 1.5 0.5\n");
+    const CommandResult r = RunTracklayer("sim --frames 10 --input " + script.string() +
+                                          " --data-dir " + (dir.path() / "data").string());
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    EXPECT_NE(r.output.find(script.string() + ": line 2: positions are screen fractions"),
+              std::string::npos)
+        << r.output;
+}
+
+TEST(SimTrace, SceneByNameAndUnknownNames) {
+    TempDir dir;
+    const std::string data = " --data-dir " + (dir.path() / "data").string();
+    CommandResult r = RunTracklayer("sim --frames 5 --scene Showcase" + data);
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find("\"Showcase\""), std::string::npos) << r.output;
+    r = RunTracklayer("sim --frames 5 --scene NoSuchScene" + data);
+    EXPECT_EQ(r.exitCode, 2) << r.output;
+    EXPECT_NE(r.output.find("no scene named \"NoSuchScene\""), std::string::npos) << r.output;
+    r = RunTracklayer("sim --frames 5 --scene Showcase --level 1" + data);
+    EXPECT_EQ(r.exitCode, 2) << r.output;
+}
+
+}  // namespace
