@@ -1,11 +1,26 @@
 #include "game/GameComponentTypes.h"
 
+#include "camera/AlignToCamera.h"
+#include "camera/CamSwitchTrigger.h"
+#include "camera/CameraController.h"
+#include "camera/ChangeCameraSettings.h"
+#include "camera/LensorShake.h"
+#include "camera/MainCameraAngle.h"
+#include "camera/MidCamAngle.h"
+#include "camera/MyCamSwitcher.h"
+#include "camera/ToggleCameraAngle.h"
+#include "cart/Cart.h"
+#include "cart/CartAttachedPeopleController.h"
+#include "cart/RollingWheel.h"
+#include "crew/AnimationsDemo.h"
+#include "crew/AnimationsHandler.h"
 #include "feedback/SoundEffectPlayer.h"
 #include "feedback/VibrationManager.h"
 #include "game/FinalStandings.h"
 #include "game/GameDataManager.h"
 #include "game/GameDeveloperKeys.h"
 #include "game/GameManager.h"
+#include "game/TeamPaint.h"
 #include "input/InputManager.h"
 #include "input/JoystickView.h"
 #include "levels/FirstScene.h"
@@ -58,4 +73,22 @@ void AddGameComponentTypes(ComponentRegistry& registry) {
     registry.Add<CurrencyAmountHolder>();
     registry.Add<PanelWithCurrencyAmounts>();
     registry.Add<FloatingDollarTextPanel>();
+    // Looks: team colours, characters' animations, cart wheels.
+    registry.Add<TeamPaint>();
+    registry.Add<AnimationsHandler>();
+    registry.Add<AnimationsDemo>();
+    registry.Add<RollingWheel>();
+    // The cart's scene data.
+    registry.Add<Cart>();
+    registry.Add<CartAttachedPeopleController>();
+    // Cameras.
+    registry.Add<MainCameraAngle>();
+    registry.Add<MidCamAngle>();
+    registry.Add<ChangeCameraSettings>();
+    registry.Add<ToggleCameraAngle>();
+    registry.Add<MyCamSwitcher>();
+    registry.Add<CamSwitchTrigger>();
+    registry.Add<LensorShake>();
+    registry.Add<CameraController>();
+    registry.Add<AlignToCamera>();
 }

@@ -196,6 +196,21 @@ struct Color {
     constexpr bool operator==(const Color&) const = default;
 };
 
+// A triple of whole numbers (offsets kept in whole units, grid cells).
+struct Vec3Int {
+    int x = 0;
+    int y = 0;
+    int z = 0;
+
+    constexpr Vec3Int() = default;
+    constexpr Vec3Int(int x_, int y_, int z_) : x(x_), y(y_), z(z_) {}
+
+    constexpr Vec3 ToVec3() const {
+        return {static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)};
+    }
+    constexpr bool operator==(const Vec3Int&) const = default;
+};
+
 // A column-major 4x4 matrix: m[column * 4 + row].
 struct Mat4 {
     float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};

@@ -14,6 +14,7 @@
 #include "platform/Engine.h"
 #include "platform/Fields.h"
 #include "platform/Input.h"
+#include "platform/JointPoser.h"
 #include "platform/PathFollower.h"
 #include "platform/PathMesh.h"
 #include "platform/Physics.h"
@@ -240,6 +241,29 @@ TEST_F(ContentComponentsTest, EachComponentKindLoadsItsValues) {
              ASSERT_EQ(brain->customBlends.size(), 1u);
              EXPECT_EQ(brain->customBlends[0].blend.style, CameraBlendStyle::Cut);
          }},
+        {"joint poses for an animator's states",
+         R"([{"name": "Puppet", "components": [
+               {"type": "Animator", "controller": {"layers": [{"states": [{"name": "Run", "loop": true}]}]}},
+               {"type": "JointPoser", "blendTime": 0.3, "clips": [{"state": "Run", "tracks": [
+                 {"joint": "Arm", "interpolation": "Linear",
+                  "keys": [{"time": 0, "rotation": [-40, 0, 0]}, {"time": 1, "position": [0, 0.1, 0]}]}]}]}],
+              "children": [{"name": "Arm"}]}])",
+         [](const auto& roots) {
+             auto* poser = T::Find<JointPoser>(roots, "Puppet");
+             ASSERT_NE(poser, nullptr);
+             EXPECT_FLOAT_EQ(poser->blendTime, 0.3f);
+             EXPECT_EQ(poser->animator.get(), nullptr);  // the one on its object
+             ASSERT_EQ(poser->clips.size(), 1u);
+             const JointClip& clip = poser->clips[0];
+             EXPECT_EQ(clip.state, "Run");
+             EXPECT_EQ(clip.layer, 0);
+             ASSERT_EQ(clip.tracks.size(), 1u);
+             EXPECT_EQ(clip.tracks[0].joint, "Arm");
+             EXPECT_EQ(clip.tracks[0].interpolation, JointInterpolation::Linear);
+             ASSERT_EQ(clip.tracks[0].keys.size(), 2u);
+             EXPECT_EQ(clip.tracks[0].keys[0].rotation, Vec3(-40, 0, 0));
+             EXPECT_EQ(clip.tracks[0].keys[1].position, Vec3(0, 0.1f, 0));
+         }},
         {"joystick, audio and tween",
          R"([{"name": "Pad", "components": [
                {"type": "VirtualJoystick", "radius": 80, "deadZone": 0.2, "axis": "Horizontal"},
@@ -367,6 +391,15 @@ TEST_F(ContentComponentsTest, BadValuesNameTheObjectAndTheField) {
          "-0.1 is below the minimum 0"},
         {R"({"type": "Button", "onClickMessages": [{"target": "Nowhere", "message": "Go"}]})",
          "components[0].Button.onClickMessages[0].target", "no object at path 'Nowhere'"},
+        {R"({"type": "JointPoser", "clips": [{"state": "Idle"}]})", "JointPoser.clips[0].state",
+         "no Animator to take the states from"},
+        {R"({"type": "Animator", "controller": {"layers": [{"states": [{"name": "Idle"}]}]}},
+            {"type": "JointPoser", "clips": [{"state": "Swim"}]})",
+         "JointPoser.clips[0].state", "no state \"Swim\" on layer 0 of the Animator"},
+        {R"({"type": "Animator", "controller": {"layers": [{"states": [{"name": "Idle"}]}]}},
+            {"type": "JointPoser", "clips": [{"state": "Idle", "tracks": [
+              {"joint": "Body/Arm", "keys": [{"time": 0}]}]}]})",
+         "JointPoser.clips[0].tracks[0].joint", "no object \"Body/Arm\" below \"A\""},
         {R"({"type": "CameraStateMap", "states": [{"state": "Race", "camera": "A"}]})",
          "components[0].CameraStateMap.states[0].camera", "'A' has no VirtualCamera component"},
     };

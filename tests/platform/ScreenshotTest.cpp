@@ -139,6 +139,29 @@ TEST_F(Screenshot, ShowcaseSceneShowsItsTrack) {
               0.0);
 }
 
+TEST_F(Screenshot, GalleryShowsTheThreeTeamsAndTheMinersHelmets) {
+    const std::string png = (dir / "gallery.png").string();
+    const CommandResult r = Play("--scene Gallery --frames 150 --data-dir " +
+                                 (dir / "data").string() + " --screenshot " + png);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    Image image;
+    ASSERT_TRUE(Load(png, image)) << png;
+    EXPECT_EQ(image.width, 540);
+    EXPECT_EQ(image.height, 960);
+    // Characters, cart and tracks of every team.
+    struct Team {
+        const char* name;
+        bool (*test)(int, int, int);
+    };
+    for (const Team& t : {Team{"Blue", Blue}, Team{"Red", Red}, Team{"Green", Green}}) {
+        EXPECT_GT(Share(image, t.test), 0.01) << t.name << " is missing from the picture";
+    }
+    // The miners' yellow hard hats.
+    EXPECT_GT(Share(image, [](int red, int green,
+                              int blue) { return red > 170 && green > 120 && blue < red * 0.45; }),
+              0.002);
+}
+
 TEST_F(Screenshot, UnwritableFileIsAnErrorNotASuccess) {
     const CommandResult r = Play("--render-check --frames 2 --screenshot /nonexistent-dir/x.png");
     EXPECT_EQ(r.exitCode, 1) << r.output;

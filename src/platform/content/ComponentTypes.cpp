@@ -3,6 +3,7 @@
 #include "platform/Audio.h"
 #include "platform/CharacterController.h"
 #include "platform/Fields.h"
+#include "platform/JointPoser.h"
 #include "platform/Mesh.h"
 #include "platform/PathFollower.h"
 #include "platform/PathMesh.h"
@@ -44,6 +45,7 @@ ComponentRegistry& ComponentRegistry::Default() {
         r->Add<CharacterController>();
         // Animation, cameras, input, sound.
         r->Add<Animator>();
+        r->Add<JointPoser>();
         r->Add<VirtualCamera>();
         r->Add<CameraBrain>();
         r->Add<CameraStateMap>();

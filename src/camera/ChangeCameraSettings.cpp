@@ -1,0 +1,62 @@
+#include "camera/ChangeCameraSettings.h"
+
+#include "camera/RigCamera.h"
+#include "events/EventManager.h"
+#include "events/GameEvents.h"
+#include "platform/Log.h"
+
+using vexoEventSystem::EventManager;
+using vexoEventSystem::Handler;
+
+void ChangeCameraSettings::OnCreated() {
+    if (!Instance)
+        Instance = this;
+    else
+        Log::Warning("TWO INSTANCES OF " + sceneObject().name());
+    _virtualCamera = RigCamera::Find(*this);
+    if (VirtualCamera* camera = _virtualCamera.get())
+        initialFollowOffset = camera->body.followOffset;
+}
+
+void ChangeCameraSettings::OnEnabled() {
+    EventManager::Get<GameFinishedATeamWon>()->AddListener(
+        Handler<TeamColor>(this, &ChangeCameraSettings::IncreaseDampings));
+}
+
+void ChangeCameraSettings::OnDisabled() {
+    EventManager::Get<GameFinishedATeamWon>()->RemoveListener(
+        Handler<TeamColor>(this, &ChangeCameraSettings::IncreaseDampings));
+}
+
+void ChangeCameraSettings::IncreaseDampings(TeamColor) {
+    VirtualCamera* camera = _virtualCamera.get();
+    if (camera == nullptr)
+        return;
+    camera->body.xDamping = camera->body.yDamping = camera->body.zDamping = 3.0f;
+    camera->aim.horizontalDamping = camera->aim.verticalDamping = 3.0f;
+}
+
+void ChangeCameraSettings::EraseTargets() {
+    if (VirtualCamera* camera = _virtualCamera.get())
+        camera->ClearTargets();
+}
+
+void ChangeCameraSettings::ChangeCameraAngle() {
+    if (VirtualCamera* camera = _virtualCamera.get())
+        camera->body.followOffset = toggle ? initialFollowOffset : newOffset;
+    toggle = !toggle;
+}
+
+void ChangeCameraSettings::ChangeSettings() {
+    if (VirtualCamera* camera = _virtualCamera.get())
+        camera->body.followOffset = newOffset;
+    if (_settingsTween.IsActive())
+        _settingsTween.Kill();
+    _settingsTween = RigCamera::TweenFollowOffset(_virtualCamera, newOffset, 1.0f)
+                         .SetEase(Ease::Linear)
+                         .SetTarget(*this);
+}
+
+void ChangeCameraSettings::CheckContent(FieldContext& context) const {
+    RigCamera::Require(*this, context);
+}
