@@ -23,8 +23,8 @@
 #include "platform/sdl/SdlWindow.h"
 
 namespace {
-const CommandSpec& PlaySpec() {
-    static const CommandSpec spec{
+const CommandTable& PlayTable() {
+    static const CommandTable table{
         "play",
         "Opens the game window (540 x 960, resizable) on the first scene of the build list,\n"
         "which opens the level the saved progress asks for.\n"
@@ -50,12 +50,12 @@ const CommandSpec& PlaySpec() {
         {},
         {},
     };
-    return spec;
+    return table;
 }
 }  // namespace
 
 int RunPlay(const Args& args) {
-    CommandLine line(PlaySpec(), args);
+    CommandLine line(PlayTable(), args);
     if (line.done())
         return line.exitCode();
     std::optional<int> level;

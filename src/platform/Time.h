@@ -24,6 +24,7 @@
 #include <coroutine>
 #include <exception>
 #include <functional>
+#include <utility>
 
 // --- clocks
 namespace Time {
@@ -51,14 +52,18 @@ int targetFrameRate();
 void SetTargetFrameRate(int fps);
 }  // namespace Application
 
-// --- waits
+// --- waits (constructors, so that WaitSeconds(0.5f) builds with every C++20 compiler, also
+// those without parenthesized aggregate initialization)
 struct WaitSeconds {
+    constexpr explicit WaitSeconds(float s) : seconds(s) {}
     float seconds;
 };
 struct WaitRealSeconds {
+    constexpr explicit WaitRealSeconds(float s) : seconds(s) {}
     float seconds;
 };
 struct WaitUntil {
+    explicit WaitUntil(std::function<bool()> c) : condition(std::move(c)) {}
     std::function<bool()> condition;
 };
 struct WaitForEndOfFrame {};
