@@ -11,6 +11,7 @@
 #include "BuildList.h"
 #include "CommandLine.h"
 #include "Commands.h"
+#include "PoolStats.h"
 #include "Saves.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
@@ -36,7 +37,7 @@ const CommandTable& PlayTable() {
             TextOption("--scene", "NAME", "the same, by the scene's name in the build list"),
             PathOption("--input", ValueKind::InputFile, "FILE",
                        "also replay timed taps, drags and keys (docs/input.md)"),
-            FlagOption("--stats", "show frame time and draw calls on screen"),
+            FlagOption("--stats", "show frame time, draw calls and the object pools on screen"),
             PathOption("--screenshot", ValueKind::File, "FILE",
                        "render N frames on a fixed clock, write the last as PNG, exit"),
             IntegerOption("--frames", "N", 1, 100'000'000,
@@ -113,6 +114,8 @@ int RunPlay(const Args& args) {
     }
     // A screenshot run stays silent: it is made on build machines, often without a sound card.
     InstallWindowPlatform(engine, *window, /*withSound=*/!screenshot, std::move(scripted));
+    if (stats)
+        AddPoolStatsOverlay(*window);
     if (renderCheck) {
         engine.SetBuildList({RenderCheckScene()});
     } else {

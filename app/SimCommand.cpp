@@ -8,6 +8,7 @@
 #include "BuildList.h"
 #include "CommandLine.h"
 #include "Commands.h"
+#include "PoolStats.h"
 #include "Saves.h"
 #include "events/EventTrace.h"
 #include "platform/Engine.h"
@@ -117,5 +118,6 @@ int RunSim(const Args& args) {
                 SceneManager::activeSceneName().c_str());
     if (trace)
         std::printf("sim: wrote %d events to %s\n", trace->linesWritten(), tracePath->c_str());
+    PrintPoolStats();
     return 0;
 }

@@ -8,8 +8,8 @@
 //   during a raise change only later raises;
 // - a handler may raise events (this one too); the nested raise finishes first;
 // - an exception from a handler stops the raise and reaches the raiser.
-// Handler lists are replaced as a whole when they change (copy on write), so a raise takes the
-// current list by reference count and allocates nothing.
+// A raise takes the current handler list by reference count and allocates nothing; a change made
+// while a raise holds the list copies it (copy on write), any other change edits it in place.
 //
 // While a trace sink is set (events/EventTrace.h), each raise is reported to it first.
 
@@ -31,20 +31,15 @@ class HandlerList {
 public:
     using List = std::vector<Handler<Args...>>;
 
-    void Append(const Handler<Args...>& h) {
-        auto next = _list ? std::make_shared<List>(*_list) : std::make_shared<List>();
-        next->push_back(h);
-        _list = std::move(next);
-    }
+    void Append(const Handler<Args...>& h) { Writable().push_back(h); }
     // Removes the last handler equal to `h`; false if there is none.
     bool RemoveLast(const Handler<Args...>& h) {
         if (!_list)
             return false;
         for (size_t i = _list->size(); i-- > 0;) {
             if ((*_list)[i] == h) {
-                auto next = std::make_shared<List>(*_list);
-                next->erase(next->begin() + static_cast<std::ptrdiff_t>(i));
-                _list = next->empty() ? nullptr : std::move(next);
+                List& list = Writable();
+                list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
                 return true;
             }
         }
@@ -68,7 +63,18 @@ public:
     }
 
 private:
-    std::shared_ptr<const List> _list;
+    // The list to change: the current one when no raise holds it (so a component enabled and
+    // disabled every frame costs no allocation once the list has grown), otherwise a copy that
+    // replaces it, leaving the raise its own.
+    List& Writable() {
+        if (!_list)
+            _list = std::make_shared<List>();
+        else if (_list.use_count() > 1)
+            _list = std::make_shared<List>(*_list);
+        return *_list;
+    }
+
+    std::shared_ptr<List> _list;
 };
 }  // namespace detail
 

@@ -12,8 +12,24 @@
 #include "cart/Cart.h"
 #include "cart/CartAttachedPeopleController.h"
 #include "cart/RollingWheel.h"
+#include "crew/AIManuelMovement.h"
 #include "crew/AnimationsDemo.h"
 #include "crew/AnimationsHandler.h"
+#include "feedback/AnimateTiling.h"
+#include "feedback/BackAndForthMovement.h"
+#include "feedback/BigToSmallDoScale.h"
+#include "feedback/DisableAfterSeconds.h"
+#include "feedback/PopUp3DText.h"
+#include "feedback/ScaleUpAndDown.h"
+#include "crew/CharacterMovementController_DirectFollow.h"
+#include "crew/CharacterMovementController_DynamicJoystick.h"
+#include "crew/CharacterMovementController_SmoothFollow.h"
+#include "crew/InstantFollowPos.h"
+#include "crew/MoveForward.h"
+#include "crew/MoverTestKeys.h"
+#include "crew/MyCharacterController.h"
+#include "crew/PlayerMovementController.h"
+#include "crew/ReturnToStart.h"
 #include "feedback/SoundEffectPlayer.h"
 #include "feedback/VibrationManager.h"
 #include "game/FinalStandings.h"
@@ -21,13 +37,26 @@
 #include "game/GameDeveloperKeys.h"
 #include "game/GameManager.h"
 #include "game/TeamPaint.h"
+#include "input/ClassicInputProvider.h"
+#include "input/ContinuousDynamicJoystickInputManager.h"
+#include "input/DirectFollowInputManager.h"
 #include "input/InputManager.h"
 #include "input/JoystickView.h"
+#include "input/SmoothFollowInputManager.h"
 #include "levels/FirstScene.h"
 #include "levels/Level.h"
 #include "levels/LevelManager.h"
 #include "levels/SaveManager.h"
 #include "platform/Fields.h"
+#include "rails/PhaseShortcut.h"
+#include "rails/PoolManager.h"
+#include "rails/Pools.h"
+#include "rails/Rail.h"
+#include "rails/RailMaterialsManager.h"
+#include "rails/RailPieceMesh.h"
+#include "rails/RailPrefabsManager.h"
+#include "rails/RailSpawner.h"
+#include "rails/RailSpawnerSpawner.h"
 #include "ui/ButtonKeyShortcut.h"
 #include "ui/CurrencyAmountHolder.h"
 #include "ui/EndGameFailPanel.h"
@@ -91,4 +120,35 @@ void AddGameComponentTypes(ComponentRegistry& registry) {
     registry.Add<LensorShake>();
     registry.Add<CameraController>();
     registry.Add<AlignToCamera>();
+    // Rails and their effects.
+    registry.Add<Pools>();
+    registry.Add<PoolManager>();
+    registry.Add<RailMaterialsManager>();
+    registry.Add<RailPrefabsManager>();
+    registry.Add<Rail>();
+    registry.Add<RailPieceMesh>();
+    registry.Add<RailSpawner>();
+    registry.Add<RailSpawnerSpawner>();
+    registry.Add<PhaseShortcut>();
+    registry.Add<PopUp3DText>();
+    registry.Add<AnimateTiling>();
+    registry.Add<BackAndForthMovement>();
+    registry.Add<BigToSmallDoScale>();
+    registry.Add<ScaleUpAndDown>();
+    registry.Add<DisableAfterSeconds>();
+    // The finger-input family and the movers it drives.
+    registry.Add<ClassicInputProvider>();
+    registry.Add<ContinuousDynamicJoystickInputManager>();
+    registry.Add<DirectFollowInputManager>();
+    registry.Add<SmoothFollowInputManager>();
+    registry.Add<MyCharacterController>();
+    registry.Add<PlayerMovementController>();
+    registry.Add<CharacterMovementController_DirectFollow>();
+    registry.Add<CharacterMovementController_DynamicJoystick>();
+    registry.Add<CharacterMovementController_SmoothFollow>();
+    registry.Add<MoveForward>();
+    registry.Add<InstantFollowPos>();
+    registry.Add<AIManuelMovement>();
+    registry.Add<ReturnToStart>();
+    registry.Add<MoverTestKeys>();
 }

@@ -139,6 +139,10 @@ public:
     // --- the document being loaded (for content rules that look beyond one component)
     const std::vector<SceneObject*>& documentRoots() const { return _roots; }
     void SetDocumentRoots(std::vector<SceneObject*> roots) { _roots = std::move(roots); }
+    // True for a scene file (a whole level), false for a prefab, which may leave to the scenes
+    // that use it what they must bring (the managers its components talk to).
+    bool isSceneDocument() const { return _isScene; }
+    void SetSceneDocument(bool isScene) { _isScene = isScene; }
 
     // --- services of the loader
     // The template root of a prefab file; null (with an error) if it cannot be loaded.
@@ -158,6 +162,7 @@ private:
     std::vector<ContentError> _errors;
     std::vector<Pending> _pending;
     std::vector<SceneObject*> _roots;
+    bool _isScene = false;
 };
 
 // --- value kinds

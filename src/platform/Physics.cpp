@@ -217,9 +217,23 @@ void Rigidbody::OnDestroyed() {
 
 // --- ConstantForce
 
+void ConstantForce::OnEnabled() {
+    _body = GetComponent<Rigidbody>();
+    // A force switched on (or off) changes what a resting body would do: it must look again.
+    if (Rigidbody* rb = _body.get())
+        rb->WakeUp();
+}
+
+void ConstantForce::OnDisabled() {
+    if (Rigidbody* rb = _body.get())
+        rb->WakeUp();
+}
+
 void ConstantForce::OnPhysicsStep() {
-    Rigidbody* rb = GetComponent<Rigidbody>();
-    if (rb == nullptr || rb->isKinematic())
+    Rigidbody* rb = _body.get();
+    if (rb == nullptr)
+        _body = rb = GetComponent<Rigidbody>();
+    if (rb == nullptr || rb->isKinematic() || rb->IsSleeping())
         return;
     const Vec3 f = force + sceneObject().TransformDirection(relativeForce);
     const Vec3 t = torque + sceneObject().TransformDirection(relativeTorque);

@@ -158,6 +158,10 @@ private:
 };
 
 // Adds the same force and torque to the rigid body of its object every physics step while enabled.
+// A body that has come to rest and sleeps stays asleep: a steady push that did not move it before
+// will not move it now, and a yard of resting rails then costs the simulation nothing. Anything
+// that touches or pushes the body wakes it, and the force acts again; so does switching the
+// component on or off. Code that changes the force of a sleeping body wakes it (WakeUp).
 class ConstantForce : public Component {
     TL_COMPONENT(ConstantForce)
 
@@ -175,7 +179,12 @@ class ConstantForce : public Component {
     }
 
 protected:
+    void OnEnabled() override;
+    void OnDisabled() override;
     void OnPhysicsStep() override;
+
+private:
+    Ref<Rigidbody> _body;
 };
 
 // Base of every collider: a shape placed at `center` in its object's space (scaled with the

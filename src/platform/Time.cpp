@@ -67,6 +67,65 @@ void Application::SetTargetFrameRate(int fps) {
 
 // --- routines
 
+namespace {
+// Free lists of routine frames in 64-byte size classes; larger frames go to the heap directly.
+class RoutineFrames {
+public:
+    static constexpr std::size_t kStep = 64;
+    static constexpr std::size_t kClasses = 32;
+
+    ~RoutineFrames() {
+        for (Block*& head : _free) {
+            while (head != nullptr) {
+                Block* next = head->next;
+                ::operator delete(head);
+                head = next;
+            }
+        }
+    }
+    void* Take(std::size_t size) {
+        const std::size_t c = ClassOf(size);
+        if (c >= kClasses)
+            return ::operator new(size);
+        if (Block* b = _free[c]) {
+            _free[c] = b->next;
+            return b;
+        }
+        return ::operator new((c + 1) * kStep);
+    }
+    void Give(void* frame, std::size_t size) noexcept {
+        const std::size_t c = ClassOf(size);
+        if (c >= kClasses) {
+            ::operator delete(frame);
+            return;
+        }
+        Block* b = static_cast<Block*>(frame);
+        b->next = _free[c];
+        _free[c] = b;
+    }
+
+private:
+    struct Block {
+        Block* next;
+    };
+    static std::size_t ClassOf(std::size_t size) { return size == 0 ? 0 : (size - 1) / kStep; }
+    Block* _free[kClasses] = {};
+};
+
+RoutineFrames& Frames() {
+    thread_local RoutineFrames frames;
+    return frames;
+}
+}  // namespace
+
+void* Routine::promise_type::operator new(std::size_t size) {
+    return Frames().Take(size);
+}
+
+void Routine::promise_type::operator delete(void* frame, std::size_t size) noexcept {
+    Frames().Give(frame, size);
+}
+
 void Routine::promise_type::WaitAwaiter::await_suspend(
     std::coroutine_handle<promise_type> h) const noexcept {
     RoutineState& s = *promise->state;

@@ -22,6 +22,7 @@
 // destroyed, or by StopRoutine.
 
 #include <coroutine>
+#include <cstddef>
 #include <exception>
 #include <functional>
 #include <utility>
@@ -106,6 +107,10 @@ public:
             void await_resume() noexcept {}
         };
         FinalAwaiter final_suspend() noexcept { return {}; }
+        // Frames come from free lists by size, so a routine started every frame (a pooled
+        // effect's timer) allocates only until the lists hold enough frames.
+        static void* operator new(std::size_t size);
+        static void operator delete(void* frame, std::size_t size) noexcept;
         void return_void() {}
         void unhandled_exception() { error = std::current_exception(); }
 

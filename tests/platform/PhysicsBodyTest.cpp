@@ -91,6 +91,33 @@ TEST(PhysicsBody, ConstantForceBalancingGravityHolds) {
     EXPECT_LT(rb->sceneObject().position().y, 0.0f);
 }
 
+TEST(PhysicsBody, AConstantForceLetsABodyItCannotMoveFallAsleep) {
+    Rigidbody* crate = nullptr;
+    Rigidbody* balloon = nullptr;
+    PhysicsScene scene([&] {
+        MakeBox("Ground", Vec3(0, -0.5f, 0), Vec3(20, 1, 20));
+        SceneObject& c = MakeBox("Crate", Vec3(0, 0.6f, 0), Vec3::one());
+        crate = &MakeBody(c);
+        c.AddComponent<ConstantForce>().force = Vec3(0, -10.0f, 0);  // pressed onto the ground
+        SceneObject& b = MakeSphere("Balloon", Vec3(5, 2, 0), 0.5f);
+        balloon = &MakeBody(b, 3.0f);
+        b.AddComponent<ConstantForce>().force = Vec3(0, 3.0f * 9.81f, 0);  // held in the air
+    });
+    scene.Steps(200);  // four seconds
+    EXPECT_TRUE(crate->IsSleeping());
+    EXPECT_TRUE(balloon->IsSleeping());
+    EXPECT_NEAR(balloon->sceneObject().position().y, 2.0f, 1e-3f);
+    // Switching the force off wakes the balloon, and it falls.
+    balloon->GetComponent<ConstantForce>()->SetEnabled(false);
+    scene.Steps(50);
+    EXPECT_NEAR(balloon->sceneObject().position().y, 0.5f, 0.05f);  // down on the ground
+    // A push wakes the crate.
+    crate->AddForce(Vec3(0, 5, 0), ForceMode::VelocityChange);
+    EXPECT_FALSE(crate->IsSleeping());
+    scene.Steps(5);
+    EXPECT_GT(crate->sceneObject().position().y, 0.7f);
+}
+
 TEST(PhysicsBody, DisabledColliderLetsABodyFallThrough) {
     Rigidbody* rb = nullptr;
     SceneObject* ground = nullptr;

@@ -162,6 +162,24 @@ TEST_F(Screenshot, GalleryShowsTheThreeTeamsAndTheMinersHelmets) {
               0.002);
 }
 
+TEST_F(Screenshot, RailsDemoShowsRailsOfTheThreeTeamColoursOnANeutralGround) {
+    const std::string png = (dir / "rails.png").string();
+    const CommandResult r = Play("--scene RailsDemo --frames 90 --data-dir " +
+                                 (dir / "data").string() + " --screenshot " + png);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    Image image;
+    ASSERT_TRUE(Load(png, image)) << png;
+    struct Team {
+        const char* name;
+        bool (*test)(int, int, int);
+    };
+    for (const Team& t : {Team{"Blue", Blue}, Team{"Red", Red}, Team{"Green", Green}}) {
+        EXPECT_GT(Share(image, t.test), 0.01) << t.name << " rails are missing from the picture";
+    }
+    // The ground is not the Grey of a scattered rail, so a Grey rail will stand out on it.
+    EXPECT_LT(Share(image, Grey), 0.01);
+}
+
 TEST_F(Screenshot, UnwritableFileIsAnErrorNotASuccess) {
     const CommandResult r = Play("--render-check --frames 2 --screenshot /nonexistent-dir/x.png");
     EXPECT_EQ(r.exitCode, 1) << r.output;

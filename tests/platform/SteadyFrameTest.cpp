@@ -105,4 +105,55 @@ TEST(SteadyFrame, AllocatesNothing) {
     EXPECT_EQ(AllocationCounter::Snapshot().allocations - before, 0u);
 }
 
+// A pooled effect: each enable subscribes a handler and starts a short timer routine.
+class Blinker : public Component {
+    TL_COMPONENT(Blinker)
+    void OnStop() {}
+    Routine Timer() {
+        co_await WaitSeconds(0.01f);
+        co_await WaitUntil{[this] { return enabled(); }};
+    }
+
+protected:
+    void OnEnabled() override {
+        vexoEventSystem::EventManager::Get<StopGame>()->AddListener(
+            vexoEventSystem::Handler<>(this, &Blinker::OnStop));
+        StartRoutine(Timer());
+    }
+    void OnDisabled() override {
+        vexoEventSystem::EventManager::Get<StopGame>()->RemoveListener(
+            vexoEventSystem::Handler<>(this, &Blinker::OnStop));
+    }
+};
+
+class Toggler : public Component {
+    TL_COMPONENT(Toggler)
+    std::vector<SceneObject*> targets;
+
+protected:
+    void OnFrameStep() override {
+        for (SceneObject* t : targets)
+            t->SetActive(!t->activeSelf());
+        vexoEventSystem::EventManager::Get<StopGame>()->Execute();
+    }
+};
+
+TEST(SteadyFrame, EnablingAndDisablingSubscribersAndRoutinesAllocatesNothingOnceWarm) {
+    Engine engine;
+    engine.SetBuildList({{"Level", [] {
+                              Toggler& toggler =
+                                  SceneObject::Create("Toggler").AddComponent<Toggler>();
+                              for (int i = 0; i < 100; ++i) {
+                                  SceneObject& o = SceneObject::Create("Blinker");
+                                  o.AddComponent<Blinker>();
+                                  toggler.targets.push_back(&o);
+                              }
+                          }}});
+    engine.LoadScene(0);
+    engine.RunFrames(10);
+    const size_t before = AllocationCounter::Snapshot().allocations;
+    engine.RunFrames(120);
+    EXPECT_EQ(AllocationCounter::Snapshot().allocations - before, 0u);
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,21 @@ TEST_F(TweenSequenceTest, LaterItemsTakeTheirStartValueWhenReached) {
     Frames(4 * 10);
     ExpectNear(box->localPosition(), {1, 0, 0});
     EXPECT_TRUE(s.IsActive());
+}
+
+TEST_F(TweenSequenceTest, AnItemAheadOfThePlayheadLeavesTheValueToTheItemUnderIt) {
+    // A pulse (up, then down, on the same scale) looped from the start and sampled every 0.05 s:
+    // in every cycle the first half rises and the second falls, also right after each restart.
+    Sequence s = Sequence::Create();
+    s.Append(Tween::Scale(*box, 2.0f, 0.25f).SetEase(Ease::Linear))
+        .Append(Tween::Scale(*box, 1.0f, 0.25f).SetEase(Ease::Linear))
+        .SetLoops(-1);
+    for (int step = 1; step <= 40; ++step) {
+        engine->RunFrames(1, 0.05);
+        const float t = std::fmod(step * 0.05f + 1e-4f, 0.5f);
+        const float expected = t <= 0.25f ? 1.0f + t / 0.25f : 2.0f - (t - 0.25f) / 0.25f;
+        ASSERT_NEAR(box->localScale().x, expected, 1e-3f) << "at " << step * 0.05f << " s";
+    }
 }
 
 TEST_F(TweenSequenceTest, RestartLoopsReplayCallbacksAndYoyoLoopsPlayBackwards) {

@@ -1292,7 +1292,10 @@ void PhysicsWorld::AddForce(Rigidbody& rb, Vec3 amount, ForceMode mode, bool tor
                 break;
         }
     }
-    body.activate(true);
+    // Wakes a sleeping body; an awake one keeps its rest timer, so a steady push that does not
+    // move it (a constant force pressing it onto the ground) lets it fall asleep.
+    if (!body.isActive())
+        body.activate(true);
 }
 
 bool PhysicsWorld::IsSleeping(const Rigidbody& rb) const {

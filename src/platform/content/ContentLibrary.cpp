@@ -87,6 +87,7 @@ public:
             if (_tooManyObjects)
                 break;
         }
+        SetSceneDocument(true);
         Finish();
     }
 

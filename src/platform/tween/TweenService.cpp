@@ -745,6 +745,21 @@ void TweenService::ApplySequenceAt(uint32_t index, int cycle, double cycleTime) 
     } else {
         x = Eased(s, static_cast<float>(raw)) * duration;
     }
+    // Items the playhead has not reached show their start; they go first, later ones first, so
+    // that on a value several items animate the item under the playhead has the last word.
+    for (size_t i = s.items.size(); i-- > 0;) {
+        SequenceItem& item = s.items[i];
+        if (item.isCallback || x >= item.at)
+            continue;
+        TweenSlot& t = _tweens[item.tween];
+        if (t.generation != item.tweenGeneration || t.state != TweenSlotState::Nested ||
+            !t.started || (t.hasTarget && !t.target)) {
+            continue;
+        }
+        GotoTween(item.tween, 0.0, false, false);
+        if (s.generation != generation)
+            return;
+    }
     for (size_t i = 0; i < s.items.size(); ++i) {
         SequenceItem& item = s.items[i];
         if (item.isCallback) {
@@ -760,7 +775,7 @@ void TweenService::ApplySequenceAt(uint32_t index, int cycle, double cycleTime) 
         TweenSlot& t = _tweens[item.tween];
         if (t.generation != item.tweenGeneration || t.state != TweenSlotState::Nested)
             continue;
-        if (x < item.at && !t.started)
+        if (x < item.at)
             continue;
         // A finished item stays at its end until the playhead comes back.
         if (t.completed && x >= item.at + item.span)
