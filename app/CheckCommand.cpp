@@ -14,8 +14,8 @@
 #include "platform/content/ContentLibrary.h"
 
 namespace {
-const CommandSpec& CheckSpec() {
-    static const CommandSpec spec{
+const CommandTable& CheckTable() {
+    static const CommandTable table{
         "check",
         "Validates the content folder DIR (default ./content, else the source tree's): the\n"
         "build list, the settings, every scene, every prefab and the tuning file. Prints every\n"
@@ -30,11 +30,11 @@ const CommandSpec& CheckSpec() {
         {{"DIR", ValueKind::ExistingFolder, "the content folder (the same as --content DIR)",
           false}},
     };
-    return spec;
+    return table;
 }
 
-const CommandSpec& DumpSpec() {
-    static const CommandSpec spec{
+const CommandTable& DumpTable() {
+    static const CommandTable table{
         "dump",
         "Loads a scene without running it and prints its objects, components and field values.",
         {
@@ -47,12 +47,12 @@ const CommandSpec& DumpSpec() {
           "relative to the content folder (scenes/showcase.json)",
           true}},
     };
-    return spec;
+    return table;
 }
 }  // namespace
 
 int RunCheck(const Args& args) {
-    CommandLine line(CheckSpec(), args);
+    CommandLine line(CheckTable(), args);
     if (line.done())
         return line.exitCode();
     if (!line.operands().empty() && line.Has("--content"))
@@ -147,7 +147,7 @@ std::string FindSceneFile(const ContentLibrary& content, const std::string& scen
 }  // namespace
 
 int RunDump(const Args& args) {
-    CommandLine line(DumpSpec(), args);
+    CommandLine line(DumpTable(), args);
     if (line.done())
         return line.exitCode();
     const std::string directory = ContentDirectory(line);

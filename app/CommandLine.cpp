@@ -76,7 +76,7 @@ std::string Allowed(ValueKind kind, double min, double max, int count, bool inte
     return {};
 }
 
-std::string Allowed(const OptionSpec& o) {
+std::string Allowed(const OptionRow& o) {
     if (o.kind == ValueKind::Integer)
         return "a whole number from " + std::to_string(o.lowest) + " to " +
                std::to_string(o.highest);
@@ -226,17 +226,17 @@ void AppendRow(std::string& out, const std::string& left, const std::string& hel
     out += line + "\n";
 }
 
-std::string OperandUsage(const std::vector<OperandSpec>& operands) {
+std::string OperandUsage(const std::vector<OperandRow>& operands) {
     std::string text;
-    for (const OperandSpec& operand : operands)
+    for (const OperandRow& operand : operands)
         text += operand.required ? " " + operand.name : " [" + operand.name + "]";
     return text;
 }
 
 }  // namespace
 
-CommandLine::CommandLine(const CommandSpec& spec, const std::vector<std::string_view>& args)
-    : _spec(spec) {
+CommandLine::CommandLine(const CommandTable& table, const std::vector<std::string_view>& args)
+    : _table(table) {
     Read(args);
 }
 
@@ -260,14 +260,14 @@ void CommandLine::Read(const std::vector<std::string_view>& args) {
         }
         const size_t equals = arg.find('=');
         const std::string_view name = arg.substr(0, equals);
-        const auto known = std::find_if(_spec.options.begin(), _spec.options.end(),
-                                        [&](const OptionSpec& o) { return o.name == name; });
-        if (known == _spec.options.end()) {
+        const auto known = std::find_if(_table.options.begin(), _table.options.end(),
+                                        [&](const OptionRow& o) { return o.name == name; });
+        if (known == _table.options.end()) {
             std::vector<std::string> names;
-            for (const OptionSpec& o : _spec.options)
+            for (const OptionRow& o : _table.options)
                 names.push_back(o.name);
             names.push_back("--help");
-            Error("unknown option " + Quoted(name) + "; " + _spec.name + " takes " +
+            Error("unknown option " + Quoted(name) + "; " + _table.name + " takes " +
                   JoinWords(names, " and "));
             continue;
         }
@@ -296,19 +296,19 @@ void CommandLine::Read(const std::vector<std::string_view>& args) {
     }
 
     // The action word, then the operands it (or the command) takes.
-    const std::vector<OperandSpec>* operands = &_spec.operands;
+    const std::vector<OperandRow>* operands = &_table.operands;
     size_t next = 0;
-    if (!_spec.actions.empty()) {
+    if (!_table.actions.empty()) {
         std::vector<std::string> names;
-        for (const ActionSpec& a : _spec.actions)
+        for (const ActionRow& a : _table.actions)
             names.push_back(Quoted(a.name));
         const auto action =
-            words.empty() ? _spec.actions.end()
-                          : std::find_if(_spec.actions.begin(), _spec.actions.end(),
-                                         [&](const ActionSpec& a) { return a.name == words[0]; });
+            words.empty() ? _table.actions.end()
+                          : std::find_if(_table.actions.begin(), _table.actions.end(),
+                                         [&](const ActionRow& a) { return a.name == words[0]; });
         if (words.empty()) {
             Error("say what to do: " + JoinWords(names, " or "));
-        } else if (action == _spec.actions.end()) {
+        } else if (action == _table.actions.end()) {
             Error("unknown action " + Quoted(words[0]) + "; say " + JoinWords(names, " or "));
         } else {
             _action = action->name;
@@ -318,7 +318,7 @@ void CommandLine::Read(const std::vector<std::string_view>& args) {
     }
     if (_error.empty() && words.size() - next > operands->size()) {
         Error("unexpected argument " + Quoted(words[next + operands->size()]) +
-              "; usage: tracklayer " + _spec.name + (_action.empty() ? "" : " " + _action) +
+              "; usage: tracklayer " + _table.name + (_action.empty() ? "" : " " + _action) +
               OperandUsage(*operands) + " [OPTIONS]");
     }
     if (_error.empty()) {
@@ -326,7 +326,7 @@ void CommandLine::Read(const std::vector<std::string_view>& args) {
         for (; next < words.size(); ++next, ++index) {
             if (index >= operands->size()) {
                 Error("unexpected argument " + Quoted(words[next]) + "; usage: tracklayer " +
-                      _spec.name + (_action.empty() ? "" : " " + _action) +
+                      _table.name + (_action.empty() ? "" : " " + _action) +
                       OperandUsage(*operands) + " [OPTIONS]");
                 break;
             }
@@ -336,7 +336,7 @@ void CommandLine::Read(const std::vector<std::string_view>& args) {
         }
         for (; index < operands->size() && _error.empty(); ++index) {
             if ((*operands)[index].required)
-                Error("missing " + (*operands)[index].name + "; usage: tracklayer " + _spec.name +
+                Error("missing " + (*operands)[index].name + "; usage: tracklayer " + _table.name +
                       (_action.empty() ? "" : " " + _action) + OperandUsage(*operands) +
                       " [OPTIONS]");
         }
@@ -350,20 +350,20 @@ void CommandLine::Read(const std::vector<std::string_view>& args) {
     }
 
     if (help) {
-        std::fputs(Help(_spec).c_str(), stdout);
+        std::fputs(Help(_table).c_str(), stdout);
         _done = true;
         _exitCode = 0;
         return;
     }
     if (!_error.empty()) {
-        std::fprintf(stderr, "tracklayer %s: %s (see 'tracklayer %s --help')\n", _spec.name.c_str(),
-                     _error.c_str(), _spec.name.c_str());
+        std::fprintf(stderr, "tracklayer %s: %s (see 'tracklayer %s --help')\n",
+                     _table.name.c_str(), _error.c_str(), _table.name.c_str());
         _done = true;
         _exitCode = 2;
     }
 }
 
-void CommandLine::Accept(const OptionSpec& option, std::string text) {
+void CommandLine::Accept(const OptionRow& option, std::string text) {
     Given given;
     given.option = &option;
     if (option.kind == ValueKind::Integer) {
@@ -387,7 +387,7 @@ void CommandLine::Accept(const OptionSpec& option, std::string text) {
     _given.push_back(std::move(given));
 }
 
-bool CommandLine::CheckOperand(const OperandSpec& operand, const std::string& text) {
+bool CommandLine::CheckOperand(const OperandRow& operand, const std::string& text) {
     std::vector<double> numbers;
     const std::string why = IsPathKind(operand.kind) || operand.kind == ValueKind::Text
                                 ? ParseValue(operand.kind, 0, 0, 0, false, {}, text, numbers)
@@ -404,18 +404,18 @@ void CommandLine::Error(std::string message) {
 }
 
 int CommandLine::Fail(const std::string& message) {
-    std::fprintf(stderr, "tracklayer %s: %s\n", _spec.name.c_str(), message.c_str());
+    std::fprintf(stderr, "tracklayer %s: %s\n", _table.name.c_str(), message.c_str());
     _done = true;
     _exitCode = 2;
     return 2;
 }
 
-const OptionSpec& CommandLine::Find(std::string_view name) const {
-    for (const OptionSpec& o : _spec.options) {
+const OptionRow& CommandLine::Find(std::string_view name) const {
+    for (const OptionRow& o : _table.options) {
         if (o.name == name)
             return o;
     }
-    throw std::logic_error("tracklayer " + _spec.name + " has no option " + std::string(name));
+    throw std::logic_error("tracklayer " + _table.name + " has no option " + std::string(name));
 }
 
 const CommandLine::Given* CommandLine::Lookup(std::string_view name) const {
@@ -463,34 +463,34 @@ std::vector<double> CommandLine::List(std::string_view name) const {
     return g ? g->numbers : std::vector<double>{};
 }
 
-std::string CommandLine::Help(const CommandSpec& spec) {
+std::string CommandLine::Help(const CommandTable& table) {
     std::string out;
-    if (spec.actions.empty()) {
-        out += "Usage: tracklayer " + spec.name + OperandUsage(spec.operands) + " [OPTIONS]\n";
+    if (table.actions.empty()) {
+        out += "Usage: tracklayer " + table.name + OperandUsage(table.operands) + " [OPTIONS]\n";
     } else {
-        for (size_t i = 0; i < spec.actions.size(); ++i) {
+        for (size_t i = 0; i < table.actions.size(); ++i) {
             out += (i == 0 ? "Usage: " : "       ");
-            out += "tracklayer " + spec.name + " " + spec.actions[i].name +
-                   OperandUsage(spec.actions[i].operands) + " [OPTIONS]\n";
+            out += "tracklayer " + table.name + " " + table.actions[i].name +
+                   OperandUsage(table.actions[i].operands) + " [OPTIONS]\n";
         }
     }
-    if (!spec.description.empty())
-        out += "\n" + spec.description + "\n";
-    if (!spec.actions.empty()) {
+    if (!table.description.empty())
+        out += "\n" + table.description + "\n";
+    if (!table.actions.empty()) {
         out += "\nActions:\n";
-        for (const ActionSpec& a : spec.actions) {
+        for (const ActionRow& a : table.actions) {
             AppendRow(out, a.name + OperandUsage(a.operands), a.help);
-            for (const OperandSpec& operand : a.operands)
+            for (const OperandRow& operand : a.operands)
                 AppendRow(out, "  " + operand.name, operand.help);
         }
     }
-    if (!spec.operands.empty()) {
+    if (!table.operands.empty()) {
         out += "\nArguments:\n";
-        for (const OperandSpec& operand : spec.operands)
+        for (const OperandRow& operand : table.operands)
             AppendRow(out, operand.name, operand.help);
     }
     out += "\nOptions:\n";
-    for (const OptionSpec& o : spec.options) {
+    for (const OptionRow& o : table.options) {
         std::string help = o.help;
         if (o.kind != ValueKind::Flag)
             help += "\n" + o.valueName + ": " + Allowed(o);

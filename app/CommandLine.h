@@ -1,21 +1,21 @@
 #pragma once
-// The arguments of one command, read against its CommandSpec. Every fault (an unknown option, a
+// The arguments of one command, read against its CommandTable. Every fault (an unknown option, a
 // repeated one, a missing value, a value of the wrong kind or out of range, a missing or extra
 // operand) is found while reading, and `done()` then says the command must stop:
 //
-//     CommandLine line(SimSpec(), args);
+//     CommandLine line(SimTable(), args);
 //     if (line.done())
 //         return line.exitCode();  // 0 after --help, 2 after a fault (the message is printed)
 //     const int frames = static_cast<int>(line.Integer("--frames", 600));
 //
 // Options come as `--name value` or `--name=value`, in any order and between the operands; `--`
-// ends the options. `--help` and `-h` print the help made from the spec.
+// ends the options. `--help` and `-h` print the help made from the table.
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "CommandSpec.h"
+#include "CommandTable.h"
 
 class CommandLine {
 public:
@@ -24,7 +24,7 @@ public:
         int height = 0;
     };
 
-    CommandLine(const CommandSpec& spec, const std::vector<std::string_view>& args);
+    CommandLine(const CommandTable& table, const std::vector<std::string_view>& args);
 
     // --- the outcome of reading
     bool done() const { return _done; }
@@ -33,7 +33,7 @@ public:
     // usual prefix); returns the exit status 2 for the command to return.
     int Fail(const std::string& message);
 
-    // --- options (the name must be one of the spec's options)
+    // --- options (the name must be one of the table's options)
     bool Has(std::string_view name) const;
     long long Integer(std::string_view name, long long fallback) const;
     double Number(std::string_view name, double fallback) const;
@@ -47,24 +47,24 @@ public:
     const std::vector<std::string>& operands() const { return _operands; }
 
     // The help of a command, as --help prints it.
-    static std::string Help(const CommandSpec& spec);
+    static std::string Help(const CommandTable& table);
 
 private:
     struct Given {
-        const OptionSpec* option = nullptr;
+        const OptionRow* option = nullptr;
         std::string text;
         long long integer = 0;        // the value of an Integer option
         std::vector<double> numbers;  // the parsed value of number, size and list kinds
     };
 
     void Read(const std::vector<std::string_view>& args);
-    void Accept(const OptionSpec& option, std::string text);
-    bool CheckOperand(const OperandSpec& operand, const std::string& text);
+    void Accept(const OptionRow& option, std::string text);
+    bool CheckOperand(const OperandRow& operand, const std::string& text);
     void Error(std::string message);
-    const OptionSpec& Find(std::string_view name) const;
+    const OptionRow& Find(std::string_view name) const;
     const Given* Lookup(std::string_view name) const;
 
-    const CommandSpec& _spec;
+    const CommandTable& _table;
     std::vector<Given> _given;
     std::string _action;
     std::vector<std::string> _operands;

@@ -14,8 +14,8 @@
 #include "platform/headless/MemoryPrefsStore.h"
 
 namespace {
-const CommandSpec& LevelsSpec() {
-    static const CommandSpec spec{
+const CommandTable& LevelsTable() {
+    static const CommandTable table{
         "levels",
         "Development tools for the level order authored on the first scene's level manager.\n"
         "They run the first scene on a throw-away store: the player's progress is not touched.",
@@ -33,7 +33,7 @@ const CommandSpec& LevelsSpec() {
         },
         {},
     };
-    return spec;
+    return table;
 }
 
 // Lines logged while the first scene ran; errors are shown, the rest would only be noise.
@@ -46,7 +46,7 @@ void ShowErrors(const LogCapture& log) {
 }  // namespace
 
 int RunLevels(const Args& args) {
-    CommandLine line(LevelsSpec(), args);
+    CommandLine line(LevelsTable(), args);
     if (line.done())
         return line.exitCode();
     const bool order = line.action() == "order";

@@ -25,8 +25,8 @@
 #include "platform/ui/Screen.h"
 
 namespace {
-const CommandSpec& PlaySpec() {
-    static const CommandSpec spec{
+const CommandTable& PlayTable() {
+    static const CommandTable table{
         "play",
         "Opens the game window (540 x 960 unless --size says otherwise, resizable) on the first\n"
         "scene of the build list, which opens the level the saved progress asks for.\n"
@@ -61,12 +61,12 @@ const CommandSpec& PlaySpec() {
         {},
         {},
     };
-    return spec;
+    return table;
 }
 }  // namespace
 
 int RunPlay(const Args& args) {
-    CommandLine line(PlaySpec(), args);
+    CommandLine line(PlayTable(), args);
     if (line.done())
         return line.exitCode();
     std::optional<int> level;

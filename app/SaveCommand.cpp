@@ -13,8 +13,8 @@
 #include "platform/file/FilePrefsStore.h"
 
 namespace {
-const CommandSpec& SaveSpec() {
-    static const CommandSpec spec{
+const CommandTable& SaveTable() {
+    static const CommandTable table{
         "save",
         "The player's progress is one enciphered record stored under the key \"save\" in\n"
         "DIR/prefs.json.",
@@ -31,7 +31,7 @@ const CommandSpec& SaveSpec() {
         },
         {},
     };
-    return spec;
+    return table;
 }
 
 std::vector<std::string> KeptCopies(const PrefsStore& store) {
@@ -124,7 +124,7 @@ int Reset(FilePrefsStore& store, bool all) {
 }  // namespace
 
 int RunSave(const Args& args) {
-    CommandLine line(SaveSpec(), args);
+    CommandLine line(SaveTable(), args);
     if (line.done())
         return line.exitCode();
     const bool show = line.action() == "show";

@@ -20,8 +20,8 @@
 #include "platform/ui/Screen.h"
 
 namespace {
-const CommandSpec& SimSpec() {
-    static const CommandSpec spec{
+const CommandTable& SimTable() {
+    static const CommandTable table{
         "sim",
         "Runs the game headless, as fast as the CPU allows, on a simulated clock: every frame\n"
         "advances time by the same amount, so the same options always give the same run.\n"
@@ -49,12 +49,12 @@ const CommandSpec& SimSpec() {
         {},
         {},
     };
-    return spec;
+    return table;
 }
 }  // namespace
 
 int RunSim(const Args& args) {
-    CommandLine line(SimSpec(), args);
+    CommandLine line(SimTable(), args);
     if (line.done())
         return line.exitCode();
     const int frames = static_cast<int>(line.Integer("--frames", 600));

@@ -92,11 +92,76 @@ std::string FieldNode::KindName() const {
     }
 }
 
+namespace {
+// Appends compact JSON of `value` to `out` until it holds `limit` characters; never walks further
+// than it prints, so a value nested a million deep costs no more than a short one.
+void AppendBounded(const json& value, std::string& out, size_t limit) {
+    if (out.size() >= limit)
+        return;
+    if (value.is_array()) {
+        out += '[';
+        bool first = true;
+        for (const json& item : value) {
+            if (out.size() >= limit)
+                return;
+            if (!first)
+                out += ',';
+            first = false;
+            AppendBounded(item, out, limit);
+        }
+        out += ']';
+    } else if (value.is_object()) {
+        out += '{';
+        bool first = true;
+        for (auto it = value.begin(); it != value.end(); ++it) {
+            if (out.size() >= limit)
+                return;
+            if (!first)
+                out += ',';
+            first = false;
+            out += json(it.key()).dump(-1, ' ', false, json::error_handler_t::replace);
+            out += ':';
+            AppendBounded(it.value(), out, limit);
+        }
+        out += '}';
+    } else if (value.is_string() && value.get_ref<const std::string&>().size() > limit) {
+        out += json(value.get_ref<const std::string&>().substr(0, limit))
+                   .dump(-1, ' ', false, json::error_handler_t::replace);
+    } else {
+        out += value.dump(-1, ' ', false, json::error_handler_t::replace);
+    }
+}
+}  // namespace
+
 std::string FieldNode::Text() const {
-    std::string text = _value->dump();
-    if (text.size() > 60)
-        text = text.substr(0, 57) + "...";
+    const size_t shown = 57;
+    std::string text;
+    AppendBounded(*_value, text, shown + 4);
+    if (text.size() > shown + 3)
+        text = text.substr(0, shown) + "...";
     return text;
+}
+
+bool FieldNode::NestsDeeperThan(int levels) const {
+    // Depth-first over containers only, with an explicit stack that never grows past `levels`.
+    struct Entry {
+        const nlohmann::ordered_json* value;
+        int depth;
+    };
+    std::vector<Entry> stack{{_value, 0}};
+    while (!stack.empty()) {
+        const Entry e = stack.back();
+        stack.pop_back();
+        if (!e.value->is_structured())
+            continue;
+        if (e.depth >= levels)
+            return true;
+        for (const nlohmann::ordered_json& item : *e.value) {
+            if (item.is_structured())
+                stack.push_back({&item, e.depth + 1});
+        }
+    }
+    return false;
 }
 
 // --- errors and context
@@ -116,7 +181,7 @@ std::string ContentError::ToString() const {
 std::string FieldContext::fieldPath() const {
     std::string path;
     for (const std::string& segment : _fieldStack) {
-        if (!path.empty() && segment.front() != '[')
+        if (!path.empty() && (segment.empty() || segment.front() != '['))
             path += '.';
         path += segment;
     }
@@ -132,6 +197,14 @@ FieldContext::Scope::~Scope() {
 }
 
 void FieldContext::Error(std::string message) {
+    // A file with a million faults gets a readable report, not a million lines.
+    if (_errors.size() > kMaxErrors)
+        return;
+    if (_errors.size() == kMaxErrors) {
+        _errors.push_back(ContentError{
+            _file, {}, {}, fmt::format("more than {} errors; the rest are not shown", kMaxErrors)});
+        return;
+    }
     _errors.push_back(ContentError{_file, _objectPath, fieldPath(), std::move(message)});
 }
 
@@ -193,6 +266,10 @@ FieldBuilder& FieldBuilder::Above(double min) {
     _info.minExclusive = true;
     return *this;
 }
+FieldBuilder& FieldBuilder::MaxItems(size_t count) {
+    _info.maxItems = count;
+    return *this;
+}
 FieldBuilder& FieldBuilder::Required() {
     _info.required = true;
     return *this;
@@ -214,7 +291,10 @@ const FieldInfo* FieldTableBase::Find(std::string_view name) const {
 bool FieldTableBase::Read(void* owner, const FieldNode& object, FieldContext& context,
                           const std::vector<std::string_view>& ignored) const {
     bool ok = true;
-    for (const std::string& key : object.Keys()) {
+    const json& members = object.json();
+    // Members in file order, each visited once (a lookup by key is linear in ordered JSON).
+    for (auto it = members.begin(); members.is_object() && it != members.end(); ++it) {
+        const std::string& key = it.key();
         if (key.starts_with("//"))
             continue;
         bool skip = false;
@@ -229,7 +309,16 @@ bool FieldTableBase::Read(void* owner, const FieldNode& object, FieldContext& co
             ok = false;
             continue;
         }
-        ok = info->read(owner, object.Member(key), context) && ok;
+        const FieldNode value(it.value());
+        if (value.NestsDeeperThan(kMaxValueNesting)) {
+            context.Error(
+                fmt::format("{} nests lists and objects deeper than {} levels; no field "
+                            "needs more",
+                            value.Text(), kMaxValueNesting));
+            ok = false;
+            continue;
+        }
+        ok = info->read(owner, value, context) && ok;
     }
     for (const FieldInfo& f : _fields) {
         if (f.required && !object.Has(f.name)) {
@@ -264,6 +353,13 @@ std::string FieldTableBase::Dump(const void* owner) const {
 // --- value kinds
 
 namespace fields_detail {
+
+bool CheckItemCount(const FieldNode& node, const FieldInfo& info, FieldContext& context) {
+    if (!info.maxItems || !node.isArray() || node.size() <= *info.maxItems)
+        return true;
+    context.Error(fmt::format("{} items; at most {}", node.size(), *info.maxItems));
+    return false;
+}
 
 bool CheckRange(double value, const FieldInfo& info, FieldContext& context, bool isFloat) {
     const std::string shown = isFloat ? DumpFloat(static_cast<float>(value)) : DumpNumber(value);

@@ -68,8 +68,11 @@ public:
 
     // "a number", "a string", ... for error messages.
     std::string KindName() const;
-    // The value as compact JSON text, for error messages.
+    // The value as compact JSON text, cut after about 60 characters, for error messages; only
+    // what is shown is visited.
     std::string Text() const;
+    // Whether lists and objects nest more than `levels` deep (a number is 0 deep, [1] is 1).
+    bool NestsDeeperThan(int levels) const;
     const nlohmann::ordered_json& json() const { return *_value; }
 
 private:
@@ -117,6 +120,8 @@ public:
     };
 
     // --- errors
+    // Errors kept per context; past it one line says more were found.
+    static constexpr size_t kMaxErrors = 1000;
     void Error(std::string message);
     const std::vector<ContentError>& errors() const { return _errors; }
     bool hasErrors() const { return !_errors.empty(); }
@@ -201,7 +206,8 @@ struct FieldInfo {
     std::string defaultText;  // the value a fresh owner has, as JSON text
     std::optional<double> min;
     std::optional<double> max;
-    bool minExclusive = false;  // `min` itself is out of range
+    bool minExclusive = false;       // `min` itself is out of range
+    std::optional<size_t> maxItems;  // a list's longest length
     bool required = false;
 
     std::function<bool(void* owner, const FieldNode&, FieldContext&)> read;
@@ -220,6 +226,8 @@ public:
     FieldBuilder& Max(double max);
     // Numbers must be greater than `min` (a radius above 0).
     FieldBuilder& Above(double min);
+    // A list holds at most `count` items (a count that sizes memory or work needs a bound).
+    FieldBuilder& MaxItems(size_t count);
     // Content must give the field a value.
     FieldBuilder& Required();
 
@@ -229,6 +237,10 @@ private:
 
 class FieldTableBase {
 public:
+    // No field's value nests lists and objects deeper than this; a deeper one is refused before
+    // it is read.
+    static constexpr int kMaxValueNesting = 16;
+
     virtual ~FieldTableBase() = default;
 
     const std::string& typeName() const { return _typeName; }
@@ -379,6 +391,9 @@ void RemapValue(V& value, const ObjectRemap& remap) {
     if constexpr (requires { FieldCodec<V>::Remap(value, remap); })
         FieldCodec<V>::Remap(value, remap);
 }
+
+// A list longer than the field's maxItems is refused before any item is read.
+bool CheckItemCount(const FieldNode& node, const FieldInfo& info, FieldContext& context);
 
 // Applies a field's range to a value (numbers, or each number of a list).
 template <class V>
@@ -634,6 +649,8 @@ requires std::is_base_of_v<C, T> FieldBuilder FieldTable<T>::Field(std::string n
     const size_t index = fields().size();
     const FieldTableBase* self = this;
     info.read = [member, index, self](void* owner, const FieldNode& node, FieldContext& context) {
+        if (!fields_detail::CheckItemCount(node, self->fields()[index], context))
+            return false;
         V& value = static_cast<T*>(owner)->*member;
         if (!Codec::Read(node, value, context))
             return false;
@@ -668,6 +685,8 @@ requires std::is_invocable_v<Get, const T&> FieldBuilder FieldTable<T>::Field(st
     const size_t index = fields().size();
     const FieldTableBase* self = this;
     info.read = [get, set, index, self](void* owner, const FieldNode& node, FieldContext& context) {
+        if (!fields_detail::CheckItemCount(node, self->fields()[index], context))
+            return false;
         T& target = *static_cast<T*>(owner);
         V value = std::invoke(get, std::as_const(target));
         if (!Codec::Read(node, value, context) ||

@@ -38,10 +38,14 @@ struct PathMeshChannel {
     // A flat band.
     static PathMeshChannel Ribbon(int count, float width = 1.4f);
 
+    // Bounds of what content may ask for: a track of a few hundred pieces is long.
+    static constexpr int kMaxCount = 10'000;
+    static constexpr size_t kMaxShapes = 16;
+
     TL_RECORD_FIELDS(PathMeshChannel, t) {
-        t.Field("profile", &PathMeshChannel::profile);
+        t.Field("profile", &PathMeshChannel::profile).MaxItems(kMaxShapes);
         t.Field("offset", &PathMeshChannel::offset);
-        t.Field("count", &PathMeshChannel::count).Min(1);
+        t.Field("count", &PathMeshChannel::count).Range(1, kMaxCount);
         t.Field("ringsPerRepetition", &PathMeshChannel::ringsPerRepetition).Range(1, 256);
         t.Field("pieceSize", &PathMeshChannel::pieceSize);
         t.Field("pieceOffset", &PathMeshChannel::pieceOffset);
@@ -80,10 +84,14 @@ class PathMesh : public Component {
     // Times the mesh was built; for tools and tests.
     uint64_t rebuildCount() const { return _rebuildCount; }
 
+    // What one mesh may hold; content asking for more is refused by its check.
+    static constexpr size_t kMaxChannels = 16;
+    static constexpr size_t kMaxVertices = 500'000;
+
     // Channels are written straight in: nothing is built until the mesh is created.
     TL_FIELDS(PathMesh, t) {
         t.Field("spline", &PathMesh::spline);
-        t.Field("channels", &PathMesh::_channels);
+        t.Field("channels", &PathMesh::_channels).MaxItems(kMaxChannels);
         t.Field("clipFrom", &PathMesh::clipFrom, &PathMesh::SetClipFrom).Range(0, 1);
         t.Field("clipTo", &PathMesh::clipTo, &PathMesh::SetClipTo).Range(0, 1);
     }

@@ -96,10 +96,14 @@ class SplinePath : public Component {
     // forward, [to, from) going back, in the order they are met.
     void FireTriggersBetween(double from, double to, PathFollower& follower) const;
 
+    // Bounds of what content may ask for: the sample table holds points x samplesPerSegment.
+    static constexpr size_t kMaxPoints = 4096;
+    static constexpr size_t kMaxSamples = 262'144;
+
     // Written straight into the members: a loaded or copied path has not built its table yet.
     TL_FIELDS(SplinePath, t) {
-        t.Field("points", &SplinePath::_points);
-        t.Field("ups", &SplinePath::_ups);
+        t.Field("points", &SplinePath::_points).MaxItems(kMaxPoints);
+        t.Field("ups", &SplinePath::_ups).MaxItems(kMaxPoints);
         t.Field("closed", &SplinePath::_closed);
         t.Field("samplesPerSegment", &SplinePath::_samplesPerSegment).Range(2, 1024);
     }

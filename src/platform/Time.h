@@ -25,6 +25,7 @@
 #include <cstddef>
 #include <exception>
 #include <functional>
+#include <utility>
 
 // --- clocks
 // What the running engine's clocks read; the engine writes them, Time:: reads them inline.
@@ -90,14 +91,18 @@ int targetFrameRate();
 void SetTargetFrameRate(int fps);
 }  // namespace Application
 
-// --- waits
+// --- waits (constructors, so that WaitSeconds(0.5f) builds with every C++20 compiler, also
+// those without parenthesized aggregate initialization)
 struct WaitSeconds {
+    constexpr explicit WaitSeconds(float s) : seconds(s) {}
     float seconds;
 };
 struct WaitRealSeconds {
+    constexpr explicit WaitRealSeconds(float s) : seconds(s) {}
     float seconds;
 };
 struct WaitUntil {
+    explicit WaitUntil(std::function<bool()> c) : condition(std::move(c)) {}
     std::function<bool()> condition;
 };
 struct WaitForEndOfFrame {};

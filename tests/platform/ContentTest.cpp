@@ -208,6 +208,9 @@ TEST_F(ContentTest, ReportsEachKindOfErrorWithFileObjectPathAndField) {
         {R"([{"name": "A", "tag": "Crat"}])", "A", "tag", "unknown tag 'Crat'"},
         {R"([{"name": "A", "layer": "Nowhere"}])", "A", "layer", "\"Nowhere\" is not a layer name"},
         {R"([{"name": "A", "positon": [0, 0, 0]}])", "A", "positon", "unknown key"},
+        {R"([{"name": "A", "": 1}])", "A", "", "unknown key"},
+        {R"([{"name": "A", "components": [{"type": "Probe", "": 1}]}])", "A",
+         "components[0].Probe.", "unknown field of Probe"},
         {R"([{"name": "A", "children": [{"tag": "Cart"}]}])", "A/?", "name",
          "every object needs a name"},
         {R"([{"prefab": "prefabs/crate.json", "overrides": {"Handle": {}}}])", "Crate",
@@ -216,7 +219,9 @@ TEST_F(ContentTest, ReportsEachKindOfErrorWithFileObjectPathAndField) {
          "components.ProceduralMesh", "no ProceduralMesh component to override"},
         {R"([{"prefab": "prefabs/crate.json", "overrides": {"Lid": {"components": {"Probe": {"speed": -1}}}}}])",
          "Crate/Lid", "overrides.Lid.components.Probe.speed", "-1 is below the minimum 0"},
-        {R"([{"prefab": "prefabs/missing.json"}])", "?", "prefab", "cannot open the file"},
+        {R"([{"prefab": "prefabs/missing.json"}])", "?", "prefab", "no file "},
+        {R"([{"name": "A", "children": [{"name": "B", "prefab": "../tuning.json"}]}])", "A/B",
+         "prefab", "'../tuning.json' lies outside the content folder"},
         {R"([{"name": "T", "components": [{"type": "ProceduralMesh", "shape": "Rails"}]}])", "T",
          "ProceduralMesh.points", "a track profile needs at least two points"},
     };
@@ -229,13 +234,9 @@ TEST_F(ContentTest, ReportsEachKindOfErrorWithFileObjectPathAndField) {
         const std::vector<ContentError> errors = Check();
         ASSERT_EQ(errors.size(), 1u) << (errors.empty() ? "" : errors[0].ToString());
         const ContentError& e = errors[0];
-        if (std::string(c.message) == "cannot open the file") {
-            EXPECT_EQ(e.file, (dir / "prefabs/missing.json").lexically_normal().string());
-        } else {
-            EXPECT_EQ(e.file, (dir / "scenes/main.json").lexically_normal().string());
-            EXPECT_EQ(e.objectPath, c.object);
-            EXPECT_EQ(e.field, c.field);
-        }
+        EXPECT_EQ(e.file, (dir / "scenes/main.json").lexically_normal().string());
+        EXPECT_EQ(e.objectPath, c.object);
+        EXPECT_EQ(e.field, c.field);
         EXPECT_NE(e.message.find(c.message), std::string::npos) << e.ToString();
     }
 }
@@ -255,13 +256,6 @@ TEST_F(ContentTest, ReportsBrokenFilesAndEveryErrorOfAScene) {
     EXPECT_EQ(lines[2], scene + ": A: components[0].Probe.link: no object at path 'Z'");
     EXPECT_NE(lines[3].find("prefabs/broken.json: not valid JSON: line 1"), std::string::npos)
         << lines[3];
-}
-
-TEST_F(ContentTest, RejectsPathsOutsideTheContentFolder) {
-    Write("scenes/main.json", R"({"objects": [{"prefab": "../../etc/passwd"}]})");
-    const std::vector<ContentError> errors = Check();
-    ASSERT_EQ(errors.size(), 1u);
-    EXPECT_NE(errors[0].message.find("must lie inside the content folder"), std::string::npos);
 }
 
 std::string RunTool(const std::string& arguments, int& exitCode) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -164,6 +167,74 @@ TEST(FilePrefsStore, AFailedFlushIsReportedAndKeepsTheStoredFile) {
     EXPECT_FALSE(store.Flush());
     EXPECT_EQ(log.CountContaining("Could not save preferences to"), 1);
     EXPECT_EQ(FilePrefsStore(dir.path() / "store").GetString("save"), "v1");
+}
+
+// A writer killed in the middle of a flush, in a child process that really dies there.
+pid_t InterruptedWriter(const fs::path& dir, FilePrefsStore::FlushStage stage) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        FilePrefsStore store(dir);
+        store.SetString("save", "from the killed writer");
+        store.SetCrashPoint([stage](FilePrefsStore::FlushStage s) {
+            if (s == stage)
+                ::_exit(0);
+            return false;
+        });
+        store.Flush();
+        ::_exit(1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return child;
+}
+
+TEST(FilePrefsStore, StaleTemporaryFilesAreRemovedWhenTheStoreOpens) {
+    TempDir dir;
+    {
+        FilePrefsStore store(dir.path());
+        store.SetString("save", "kept");
+        ASSERT_TRUE(store.Flush());
+    }
+    const fs::path file = dir.path() / FilePrefsStore::kFileName;
+    auto temp = [&](long long pid) {
+        fs::path p = file;
+        p += ".tmp-" + std::to_string(pid);
+        return p;
+    };
+    // Writers killed mid-flush: each leaves its file, and its process is gone (each writer's
+    // own store, opening, already removes the file of the one before).
+    std::vector<fs::path> dead;
+    for (auto stage : {FilePrefsStore::FlushStage::HalfWritten, FilePrefsStore::FlushStage::Written,
+                       FilePrefsStore::FlushStage::Synced}) {
+        dead.push_back(temp(InterruptedWriter(dir.path(), stage)));
+        ASSERT_TRUE(fs::exists(dead.back()));
+    }
+    // A live writer (this process) mid-flush: newer than the store, so never touched.
+    const fs::path live = temp(::getpid());
+    WriteFile(live, "{\"save\": \"being written\"}");
+    // A live pid's file older than the store: a later flush won over it.
+    const fs::path beaten = temp(::getppid());
+    WriteFile(beaten, "{}");
+    fs::last_write_time(beaten, fs::last_write_time(file) - std::chrono::hours(1));
+    // Names the store never writes are not its business.
+    const fs::path foreign = dir.path() / "prefs.json.tmp-notes";
+    WriteFile(foreign, "mine");
+
+    LogCapture log;
+    FilePrefsStore reopened(dir.path());
+    EXPECT_EQ(reopened.GetString("save"), "kept");
+    for (const fs::path& p : dead)
+        EXPECT_FALSE(fs::exists(p)) << p;
+    EXPECT_FALSE(fs::exists(beaten));
+    EXPECT_TRUE(fs::exists(live));
+    EXPECT_TRUE(fs::exists(foreign));
+    EXPECT_EQ(log.CountContaining("Removed 2 temporary files left by interrupted saves"), 1);
+
+    // Only looking leaves everything where it is.
+    const fs::path another =
+        temp(InterruptedWriter(dir.path(), FilePrefsStore::FlushStage::Synced));
+    FilePrefsStore looking(dir.path(), FilePrefsStore::Access::ReadOnly);
+    EXPECT_TRUE(fs::exists(another));
 }
 
 TEST(FilePrefsStore, DefaultDirectoryFollowsXdgDataHome) {

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
+#include <system_error>
 
 #include "platform/Log.h"
 
@@ -82,8 +82,10 @@ public:
             return;
         }
         for (const json& object : document["objects"]) {
-            if (SceneObject* o = BuildObject(object, nullptr))
+            if (SceneObject* o = BuildObject(object, nullptr, "", 0))
                 _roots.push_back(o);
+            if (_tooManyObjects)
+                break;
         }
         SetSceneDocument(true);
         Finish();
@@ -96,7 +98,7 @@ public:
             return nullptr;
         }
         CheckKeys(document, {"root"});
-        SceneObject* root = BuildObject(document["root"], nullptr);
+        SceneObject* root = BuildObject(document["root"], nullptr, "", 0);
         if (root != nullptr)
             _roots.push_back(root);
         Finish();
@@ -106,6 +108,11 @@ public:
     const std::vector<SceneObject*>& roots() const { return _roots; }
 
     SceneObject* Prefab(std::string_view file) override {
+        // A file that cannot be used is the fault of the reference: say where it stands.
+        if (const std::string why = _library.WhyNotUsable(file); !why.empty()) {
+            Error(why);
+            return nullptr;
+        }
         std::vector<ContentError> errors;
         SceneObject* prefab = _library.Prefab(file, errors);
         if (prefab == nullptr && errors.empty())
@@ -139,30 +146,49 @@ private:
                             : &SceneObject::Create(std::move(name));
     }
 
-    SceneObject* BuildObject(const json& object, SceneObject* parent) {
+    // Objects of one file, prefab copies included; more is no level but a runaway file.
+    static constexpr size_t kMaxObjects = 100'000;
+    // Objects nested in objects (children, and the insides of prefab copies).
+    static constexpr int kMaxDepth = 64;
+    static constexpr size_t kMaxNameLength = 256;
+
+    // `parentPath` is the parent's object path ("" for a root) and `depth` the parent's depth
+    // (0 for a root's parent): paths grow by one name per level instead of being rebuilt.
+    SceneObject* BuildObject(const json& object, SceneObject* parent, const std::string& parentPath,
+                             int depth) {
         if (!object.is_object()) {
             Error("expected an object, got " + FieldNode(object).KindName());
             return nullptr;
         }
+        const std::string prefix = parentPath.empty() ? "" : parentPath + "/";
+        if (depth >= kMaxDepth) {
+            SetObjectPath(parentPath);
+            Scope scope(*this, "children");
+            Error(
+                fmt::format("objects nest deeper than {} levels; no level needs more", kMaxDepth));
+            return nullptr;
+        }
         if (object.contains("prefab"))
-            return BuildInstance(object, parent);
-        const std::string parentPath = parent ? parent->path() + "/" : "";
+            return BuildInstance(object, parent, prefix, depth);
         if (!object.contains("name") || !object["name"].is_string() ||
             object["name"].get_ref<const std::string&>().empty()) {
-            SetObjectPath(parentPath + "?");
+            SetObjectPath(prefix + "?");
             Scope scope(*this, "name");
             Error("every object needs a name");
             return nullptr;
         }
         const std::string& name = object["name"].get_ref<const std::string&>();
-        if (name.find('/') != std::string::npos) {
-            SetObjectPath(parentPath + name);
+        if (const std::string why = BadName(name); !why.empty()) {
+            SetObjectPath(prefix + "?");
             Scope scope(*this, "name");
-            Error("an object name cannot hold '/'");
+            Error(why);
             return nullptr;
         }
+        if (!CountObjects(1))
+            return nullptr;
         SceneObject* o = Create(name, parent);
-        SetObjectPath(o->path());
+        const std::string path = prefix + name;
+        SetObjectPath(path);
         CheckKeys(object, {"name", "tag", "layer", "active", "position", "rotation", "scale",
                            "components", "children"});
         ApplyObjectValues(*o, object);
@@ -176,16 +202,59 @@ private:
                 }
             }
         }
-        BuildChildren(*o, object);
+        BuildChildren(*o, object, path, depth + 1);
         return o;
     }
 
-    SceneObject* BuildInstance(const json& object, SceneObject* parent) {
-        const std::string parentPath = parent ? parent->path() + "/" : "";
+    // Why a name cannot name an object ("" when it can).
+    static std::string BadName(const std::string& name) {
+        if (name.find('/') != std::string::npos)
+            return "an object name cannot hold '/'";
+        if (name.size() > kMaxNameLength)
+            return fmt::format("a name of {} characters; at most {}", name.size(), kMaxNameLength);
+        return {};
+    }
+
+    // Counts `n` more objects for this file; false (with an error) past the limit.
+    bool CountObjects(size_t n) {
+        _objectCount += n;
+        if (_objectCount <= kMaxObjects)
+            return true;
+        if (!_tooManyObjects) {
+            Error(fmt::format("more than {} objects in one file, prefab copies included",
+                              kMaxObjects));
+            _tooManyObjects = true;
+        }
+        return false;
+    }
+
+    // Objects in a template and how deep below its root they nest (the root alone is 1, 1).
+    struct Extent {
+        size_t objects = 0;
+        int depth = 0;
+    };
+    static Extent Measure(const SceneObject& root) {
+        Extent extent;
+        std::vector<std::pair<const SceneObject*, int>> stack{{&root, 1}};
+        while (!stack.empty()) {
+            const auto [o, level] = stack.back();
+            stack.pop_back();
+            ++extent.objects;
+            extent.depth = std::max(extent.depth, level);
+            for (const SceneObject* c : o->children())
+                stack.emplace_back(c, level + 1);
+        }
+        return extent;
+    }
+
+    SceneObject* BuildInstance(const json& object, SceneObject* parent, const std::string& prefix,
+                               int depth) {
         const json& file = object["prefab"];
-        SetObjectPath(parentPath + (object.contains("name") && object["name"].is_string()
-                                        ? object["name"].get<std::string>()
-                                        : "?"));
+        const bool named = object.contains("name") && object["name"].is_string();
+        SetObjectPath(prefix +
+                      (named && BadName(object["name"].get_ref<const std::string&>()).empty()
+                           ? object["name"].get<std::string>()
+                           : "?"));
         if (!file.is_string()) {
             Scope scope(*this, "prefab");
             Error("expected the prefab's file name");
@@ -197,6 +266,15 @@ private:
             prefab = Prefab(file.get<std::string>());
         }
         if (prefab == nullptr)
+            return nullptr;
+        const Extent extent = Measure(*prefab);
+        if (depth + extent.depth > kMaxDepth) {
+            Scope scope(*this, "prefab");
+            Error(fmt::format("the copy would nest objects {} levels deep; at most {}",
+                              depth + extent.depth, kMaxDepth));
+            return nullptr;
+        }
+        if (Scope scope(*this, "prefab"); !CountObjects(extent.objects))
             return nullptr;
         SceneObject* o = nullptr;
         if (parent != nullptr) {
@@ -211,15 +289,19 @@ private:
             o = &Instantiate(*prefab);
         }
         if (object.contains("name")) {
-            if (object["name"].is_string() &&
-                !object["name"].get_ref<const std::string&>().empty()) {
-                o->SetName(object["name"].get<std::string>());
+            const json& name = object["name"];
+            if (name.is_string() && !name.get_ref<const std::string&>().empty() &&
+                BadName(name.get_ref<const std::string&>()).empty()) {
+                o->SetName(name.get<std::string>());
             } else {
                 Scope scope(*this, "name");
-                Error("expected a name");
+                Error(name.is_string() && !name.get_ref<const std::string&>().empty()
+                          ? BadName(name.get_ref<const std::string&>())
+                          : "expected a name");
             }
         }
-        SetObjectPath(o->path());
+        const std::string path = prefix + o->name();
+        SetObjectPath(path);
         CheckKeys(object, {"prefab", "name", "tag", "layer", "active", "position", "rotation",
                            "scale", "components", "overrides", "children"});
         ApplyOverride(*o, object);
@@ -232,16 +314,17 @@ private:
                 for (auto it = overrides.begin(); it != overrides.end(); ++it) {
                     if (IsComment(it.key()))
                         continue;
-                    ApplyChildOverride(*o, it.key(), it.value());
-                    SetObjectPath(o->path());
+                    ApplyChildOverride(*o, path, it.key(), it.value());
+                    SetObjectPath(path);
                 }
             }
         }
-        BuildChildren(*o, object);
+        BuildChildren(*o, object, path, depth + 1);
         return o;
     }
 
-    void ApplyChildOverride(SceneObject& instance, const std::string& path, const json& values) {
+    void ApplyChildOverride(SceneObject& instance, const std::string& instancePath,
+                            const std::string& path, const json& values) {
         Scope scope(*this, path);
         if (path.empty()) {
             Error("an empty path; put the instance's own values on the instance");
@@ -260,7 +343,7 @@ private:
             Error("expected an object of values");
             return;
         }
-        SetObjectPath(found.front()->path());
+        SetObjectPath(instancePath + "/" + path);
         CheckKeys(values, {"name", "tag", "layer", "active", "position", "rotation", "scale",
                            "components"});
         if (values.contains("name")) {
@@ -415,19 +498,22 @@ private:
         known->fields->Read(known->owner(c), FieldNode(values), *this, ignored);
     }
 
-    void BuildChildren(SceneObject& o, const json& object) {
+    void BuildChildren(SceneObject& o, const json& object, const std::string& path, int depth) {
         if (!object.contains("children"))
             return;
         const json& children = object["children"];
         if (!children.is_array()) {
-            SetObjectPath(o.path());
+            SetObjectPath(path);
             Scope scope(*this, "children");
             Error("expected a list of objects");
             return;
         }
-        for (const json& child : children)
-            BuildObject(child, &o);
-        SetObjectPath(o.path());
+        for (const json& child : children) {
+            BuildObject(child, &o, path, depth);
+            if (_tooManyObjects)
+                break;
+        }
+        SetObjectPath(path);
     }
 
     // Binds references, then runs each component type's own content rules.
@@ -435,11 +521,13 @@ private:
         SetObjectPath({});
         ResolveReferences([this](std::string_view path) { return FindAll(_roots, path); });
         SetDocumentRoots(_roots);
-        std::vector<SceneObject*> stack(_roots.rbegin(), _roots.rend());
+        std::vector<std::pair<SceneObject*, std::string>> stack;
+        for (auto it = _roots.rbegin(); it != _roots.rend(); ++it)
+            stack.emplace_back(*it, (*it)->name());
         while (!stack.empty()) {
-            SceneObject* o = stack.back();
+            auto [o, path] = std::move(stack.back());
             stack.pop_back();
-            SetObjectPath(o->path());
+            SetObjectPath(path);
             for (const auto& c : o->components()) {
                 const ComponentRegistry::Entry* known = _library.registry().Find(c->TypeName());
                 if (known == nullptr || known->check == nullptr)
@@ -448,7 +536,7 @@ private:
                 known->check(*c, *this);
             }
             for (auto it = o->children().rbegin(); it != o->children().rend(); ++it) {
-                stack.push_back(*it);
+                stack.emplace_back(*it, path + "/" + (*it)->name());
             }
         }
         SetObjectPath({});
@@ -457,6 +545,8 @@ private:
     ContentLibrary& _library;
     bool _asTemplates;
     std::vector<SceneObject*> _roots;
+    size_t _objectCount = 0;
+    bool _tooManyObjects = false;
 };
 
 // --- ContentLibrary
@@ -470,27 +560,77 @@ std::string ContentLibrary::DisplayPath(std::string_view file) const {
     return (fs::path(_directory) / file).lexically_normal().string();
 }
 
+std::string ContentLibrary::WhyNotUsable(std::string_view file) const {
+    if (file.empty())
+        return "names no file";
+    const fs::path relative = fs::path(file).lexically_normal();
+    if (relative.is_absolute() || (!relative.empty() && *relative.begin() == "..")) {
+        return fmt::format("'{}' lies outside the content folder; content files must lie inside it",
+                           file);
+    }
+    // Links are followed: what counts is where the file really is.
+    std::error_code ec;
+    const fs::path root = fs::weakly_canonical(_directory, ec);
+    if (ec)
+        return fmt::format("the content folder {} cannot be resolved: {}", _directory,
+                           ec.message());
+    const fs::path real = fs::weakly_canonical(fs::path(_directory) / file, ec);
+    if (ec)
+        return fmt::format("'{}' cannot be resolved: {}", file, ec.message());
+    const auto [inRoot, inReal] = std::mismatch(root.begin(), root.end(), real.begin(), real.end());
+    if (inRoot != root.end()) {
+        return fmt::format(
+            "'{}' leads to {}, outside the content folder; content files must lie "
+            "inside it",
+            file, real.string());
+    }
+    const fs::file_status status = fs::status(real, ec);
+    if (!fs::exists(status))
+        return fmt::format("no file {}", DisplayPath(file));
+    if (!fs::is_regular_file(status))
+        return fmt::format("{} is not a file", DisplayPath(file));
+    return {};
+}
+
 const json* ContentLibrary::ReadJson(std::string_view file, std::vector<ContentError>& errors) {
     if (auto it = _json.find(file); it != _json.end())
         return it->second.get();
     const std::string path = DisplayPath(file);
-    const fs::path relative = fs::path(file).lexically_normal();
-    if (relative.is_absolute() || (!relative.empty() && *relative.begin() == "..")) {
-        errors.push_back(
-            {std::string(file), {}, {}, "content files must lie inside the content folder"});
+    if (const std::string why = WhyNotUsable(file); !why.empty()) {
+        errors.push_back({path, {}, {}, why});
         return nullptr;
     }
-    std::ifstream in(path);
-    if (!in) {
+    std::error_code ec;
+    const uintmax_t bytes = fs::file_size(path, ec);
+    std::ifstream in(path, std::ios::binary);
+    if (ec || !in) {
         errors.push_back({path, {}, {}, "cannot open the file"});
         return nullptr;
     }
-    std::stringstream text;
-    text << in.rdbuf();
+    // Reads at most one byte past the limit, even if the file grew since it was measured.
+    std::string text(static_cast<size_t>(std::min<uintmax_t>(bytes, kMaxFileBytes)) + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<size_t>(in.gcount()));
+    if (bytes > kMaxFileBytes)
+        text.resize(kMaxFileBytes + 1);  // judged by the size measured, even if it shrank since
+    return UseText(file, text, errors);
+}
+
+const json* ContentLibrary::UseText(std::string_view file, std::string_view text,
+                                    std::vector<ContentError>& errors) {
+    const std::string path = DisplayPath(file);
+    if (text.size() > kMaxFileBytes) {
+        errors.push_back({path,
+                          {},
+                          {},
+                          fmt::format("larger than {} MiB; a content file is at most that",
+                                      kMaxFileBytes >> 20)});
+        return nullptr;
+    }
     auto value = std::make_unique<json>();
     try {
         // Comments (/* */ and //) are allowed, as designers annotate.
-        *value = json::parse(text.str(), nullptr, true, true);
+        *value = json::parse(text, nullptr, true, true);
     } catch (const json::parse_error& e) {
         // "[json.exception.parse_error.101] parse error at line 3, column 5: ..." -> from "line".
         std::string what = e.what();
@@ -512,7 +652,7 @@ const json* ContentLibrary::ReadJson(std::string_view file, std::vector<ContentE
         return nullptr;
     }
     const json* result = value.get();
-    _json.emplace(std::string(file), std::move(value));
+    _json.insert_or_assign(std::string(file), std::move(value));
     return result;
 }
 
@@ -556,11 +696,20 @@ bool ContentLibrary::ReadBuildList() {
                     }
                     if (scene.name.empty())
                         scene.name = fs::path(scene.file).stem().string();
+                    if (const std::string why = WhyNotUsable(scene.file); !why.empty()) {
+                        context.Error(why);
+                        scene.usable = false;
+                    }
                     _scenes.push_back(std::move(scene));
                 }
             } else if (key == "settings" || key == "tuning") {
                 if (!v.is_string()) {
                     context.Error("expected a file name");
+                    continue;
+                }
+                if (const std::string why = WhyNotUsable(v.get_ref<const std::string&>());
+                    !why.empty()) {
+                    context.Error(why);
                     continue;
                 }
                 (key == "settings" ? _settingsFile : _tuningFile) = v.get<std::string>();
@@ -754,6 +903,8 @@ std::vector<ContentError> ContentLibrary::CheckAll() {
     }
     std::vector<SceneObject*> built;
     for (const SceneFile& scene : _scenes) {
+        if (!scene.usable)
+            continue;  // reported against the build list
         for (SceneObject* root : BuildAsTemplates(scene.file, all))
             built.push_back(root);
     }
@@ -764,7 +915,8 @@ std::vector<ContentError> ContentLibrary::CheckAll() {
         std::vector<std::string> files;
         for (const auto& entry : fs::recursive_directory_iterator(prefabs, ec)) {
             if (entry.is_regular_file() && entry.path().extension() == ".json") {
-                files.push_back(fs::relative(entry.path(), _directory).generic_string());
+                // Lexically: a link keeps its own name, and the reader judges where it leads.
+                files.push_back(entry.path().lexically_relative(_directory).generic_string());
             }
         }
         std::sort(files.begin(), files.end());

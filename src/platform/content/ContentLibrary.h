@@ -23,8 +23,12 @@ class ContentLibrary : public EngineService {
 public:
     struct SceneFile {
         std::string name;
-        std::string file;  // relative to the content folder
+        std::string file;    // relative to the content folder
+        bool usable = true;  // false when the build list's entry names no usable file
     };
+
+    // A content file larger than this is refused unread.
+    static constexpr size_t kMaxFileBytes = size_t{16} << 20;
 
     ContentLibrary(std::string directory, const ComponentRegistry& registry);
     ~ContentLibrary() override;
@@ -68,8 +72,15 @@ public:
     // Reads a JSON file of the content folder; null with an error if it is missing or broken.
     const nlohmann::ordered_json* ReadJson(std::string_view file,
                                            std::vector<ContentError>& errors);
+    // Parses `text` as the content of `file` and keeps it, so that the library reads it instead
+    // of the file (for tools and fuzzing; the same checks as a file read, but no file needed).
+    const nlohmann::ordered_json* UseText(std::string_view file, std::string_view text,
+                                          std::vector<ContentError>& errors);
     // The path of a content file as errors show it.
     std::string DisplayPath(std::string_view file) const;
+    // Why a file name given in content cannot be read ("" when it can): it lies (or its links
+    // lead) outside the content folder, or names no file.
+    std::string WhyNotUsable(std::string_view file) const;
 
 private:
     friend class SceneDocument;

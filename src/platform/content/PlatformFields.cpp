@@ -1,6 +1,7 @@
 // Content rules and value kinds of the platform components that a table cannot say by itself.
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <string>
 
 #include "platform/Animation.h"
@@ -15,6 +16,12 @@
 #include "platform/tween/TweenAnimation.h"
 
 void SplinePath::CheckContent(FieldContext& context) const {
+    const size_t samples = _points.size() * static_cast<size_t>(std::max(_samplesPerSegment, 0));
+    if (samples > kMaxSamples) {
+        FieldContext::Scope field(context, "samplesPerSegment");
+        context.Error(fmt::format("{} points x {} samples per segment make {} samples; at most {}",
+                                  _points.size(), _samplesPerSegment, samples, kMaxSamples));
+    }
     for (size_t i = 1; i < _points.size(); ++i) {
         if (Vec3::Distance(_points[i - 1], _points[i]) < 1e-5f) {
             FieldContext::Scope field(context, "points");
@@ -40,6 +47,24 @@ void PathMesh::CheckContent(FieldContext& context) const {
     FieldContext::Scope field(context, "channels");
     if (_channels.empty()) {
         context.Error("a path mesh needs at least one channel");
+        return;
+    }
+    // Rings of every channel times its cross-section points, and eight corners per piece.
+    size_t vertices = 0;
+    for (const PathMeshChannel& c : _channels) {
+        size_t points = 0;
+        for (const ExtrusionShape& shape : c.profile)
+            points += shape.points.size();
+        const size_t rings = static_cast<size_t>(std::max(c.count, 1)) *
+                                 static_cast<size_t>(std::max(c.ringsPerRepetition, 1)) +
+                             2;
+        vertices += rings * points * 2 + static_cast<size_t>(std::max(c.count, 1)) * 24;
+    }
+    if (vertices > kMaxVertices) {
+        context.Error(
+            fmt::format("the channels would make about {} vertices; at most {} (fewer "
+                        "repetitions, rings or profile points)",
+                        vertices, kMaxVertices));
         return;
     }
     for (size_t c = 0; c < _channels.size(); ++c) {

@@ -38,7 +38,7 @@ class ProceduralMesh : public Component {
         t.Field("radius", &ProceduralMesh::radius).Range(0.001, 1000);
         t.Field("height", &ProceduralMesh::height).Range(0.001, 1000);
         t.Field("segments", &ProceduralMesh::segments).Range(3, 256);
-        t.Field("points", &ProceduralMesh::points);
+        t.Field("points", &ProceduralMesh::points).MaxItems(4096);
         t.Field("width", &ProceduralMesh::width).Range(0.001, 1000);
         t.Field("color", &ProceduralMesh::color);
         t.Field("transparent", &ProceduralMesh::transparent);

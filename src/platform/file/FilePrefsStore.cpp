@@ -1,9 +1,11 @@
 #include "platform/file/FilePrefsStore.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -52,7 +54,45 @@ bool SyncDirectory(const fs::path& directory) {
 
 FilePrefsStore::FilePrefsStore(fs::path directory, Access access)
     : _directory(std::move(directory)), _file(_directory / kFileName), _access(access) {
+    if (_access == Access::ReadWrite)
+        RemoveStaleTemporaryFiles();
     Read();
+}
+
+int FilePrefsStore::RemoveStaleTemporaryFiles() {
+    const std::string prefix = std::string(kFileName) + ".tmp-";
+    std::error_code ec;
+    const auto storeTime = fs::last_write_time(_file, ec);
+    const bool haveStore = !ec;
+    int removed = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(_directory, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (!name.starts_with(prefix))
+            continue;
+        const std::string_view digits = std::string_view(name).substr(prefix.size());
+        pid_t pid = 0;
+        const auto [end, parsed] =
+            std::from_chars(digits.data(), digits.data() + digits.size(), pid);
+        if (parsed != std::errc() || end != digits.data() + digits.size() || pid <= 0)
+            continue;  // not a name this store writes
+        std::error_code fileError;
+        if (!entry.is_regular_file(fileError))
+            continue;
+        // A writer that still runs may be about to rename its file; one that is gone never will.
+        // A file older than the store lost its race to a later flush, whoever wrote it.
+        const bool writerGone = ::kill(pid, 0) != 0 && errno == ESRCH;
+        const bool olderThanStore =
+            haveStore && entry.last_write_time(fileError) < storeTime && !fileError;
+        if (!writerGone && !olderThanStore)
+            continue;
+        if (fs::remove(entry.path(), fileError))
+            ++removed;
+    }
+    if (removed > 0) {
+        Log::Infof("Removed {} temporary file{} left by interrupted saves in {}", removed,
+                   removed == 1 ? "" : "s", _directory.string());
+    }
+    return removed;
 }
 
 fs::path FilePrefsStore::DefaultDirectory() {

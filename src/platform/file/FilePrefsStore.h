@@ -6,6 +6,10 @@
 // renamed over the store and followed by a sync of the directory. A crash or power loss at any
 // moment leaves either the old file or the new one.
 //
+// An interrupted flush leaves its temporary file, prefs.json.tmp-<pid of the writer>. A store
+// opened to write removes those whose writer no longer runs and those older than the store file
+// (a later flush won over them); a live writer's newer file is never touched.
+//
 // A file that cannot be read is never overwritten: it is moved aside to
 // prefs.json.corrupt-<UTC time>, a line is logged, and the store starts empty.
 
@@ -43,6 +47,9 @@ public:
 
     // --- files
     const std::filesystem::path& file() const { return _file; }
+    // Removes the stale temporary files of interrupted flushes (done when the store opens to
+    // write); returns how many.
+    int RemoveStaleTemporaryFiles();
     const std::filesystem::path& directory() const { return _directory; }
 
     // --- fault injection, for tests

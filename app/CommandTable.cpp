@@ -1,18 +1,18 @@
-#include "CommandSpec.h"
+#include "CommandTable.h"
 
 #include <utility>
 
-OptionSpec FlagOption(std::string name, std::string help) {
-    OptionSpec o;
+OptionRow FlagOption(std::string name, std::string help) {
+    OptionRow o;
     o.name = std::move(name);
     o.kind = ValueKind::Flag;
     o.help = std::move(help);
     return o;
 }
 
-OptionSpec IntegerOption(std::string name, std::string valueName, long long min, long long max,
-                         std::string help) {
-    OptionSpec o;
+OptionRow IntegerOption(std::string name, std::string valueName, long long min, long long max,
+                        std::string help) {
+    OptionRow o;
     o.name = std::move(name);
     o.kind = ValueKind::Integer;
     o.valueName = std::move(valueName);
@@ -22,9 +22,9 @@ OptionSpec IntegerOption(std::string name, std::string valueName, long long min,
     return o;
 }
 
-OptionSpec NumberOption(std::string name, std::string valueName, double min, double max,
-                        std::string help) {
-    OptionSpec o;
+OptionRow NumberOption(std::string name, std::string valueName, double min, double max,
+                       std::string help) {
+    OptionRow o;
     o.name = std::move(name);
     o.kind = ValueKind::Number;
     o.valueName = std::move(valueName);
@@ -34,8 +34,8 @@ OptionSpec NumberOption(std::string name, std::string valueName, double min, dou
     return o;
 }
 
-OptionSpec PathOption(std::string name, ValueKind kind, std::string valueName, std::string help) {
-    OptionSpec o;
+OptionRow PathOption(std::string name, ValueKind kind, std::string valueName, std::string help) {
+    OptionRow o;
     o.name = std::move(name);
     o.kind = kind;
     o.valueName = std::move(valueName);
@@ -43,12 +43,12 @@ OptionSpec PathOption(std::string name, ValueKind kind, std::string valueName, s
     return o;
 }
 
-OptionSpec TextOption(std::string name, std::string valueName, std::string help) {
+OptionRow TextOption(std::string name, std::string valueName, std::string help) {
     return PathOption(std::move(name), ValueKind::Text, std::move(valueName), std::move(help));
 }
 
-OptionSpec SizeOption(std::string name, int min, int max, std::string help) {
-    OptionSpec o;
+OptionRow SizeOption(std::string name, int min, int max, std::string help) {
+    OptionRow o;
     o.name = std::move(name);
     o.kind = ValueKind::Size;
     o.valueName = "WxH";
@@ -58,9 +58,9 @@ OptionSpec SizeOption(std::string name, int min, int max, std::string help) {
     return o;
 }
 
-OptionSpec ListOption(std::string name, std::string valueName, int count, double min, double max,
-                      bool integers, std::string help) {
-    OptionSpec o;
+OptionRow ListOption(std::string name, std::string valueName, int count, double min, double max,
+                     bool integers, std::string help) {
+    OptionRow o;
     o.name = std::move(name);
     o.kind = ValueKind::List;
     o.valueName = std::move(valueName);
@@ -72,9 +72,9 @@ OptionSpec ListOption(std::string name, std::string valueName, int count, double
     return o;
 }
 
-OptionSpec ChoiceOption(std::string name, std::string valueName, std::vector<std::string> choices,
-                        std::string help) {
-    OptionSpec o;
+OptionRow ChoiceOption(std::string name, std::string valueName, std::vector<std::string> choices,
+                       std::string help) {
+    OptionRow o;
     o.name = std::move(name);
     o.kind = ValueKind::Choice;
     o.valueName = std::move(valueName);
@@ -83,22 +83,22 @@ OptionSpec ChoiceOption(std::string name, std::string valueName, std::vector<std
     return o;
 }
 
-OptionSpec OnlyWith(OptionSpec option, std::vector<std::string> actions) {
+OptionRow OnlyWith(OptionRow option, std::vector<std::string> actions) {
     option.actions = std::move(actions);
     return option;
 }
 
-OptionSpec DataDirOption(std::string help) {
+OptionRow DataDirOption(std::string help) {
     return PathOption("--data-dir", ValueKind::Folder, "DIR", std::move(help));
 }
 
-OptionSpec DataDirOption() {
+OptionRow DataDirOption() {
     return DataDirOption(
         "where the saved progress lives (default: $XDG_DATA_HOME/tracklayer\n"
         "or ~/.local/share/tracklayer)");
 }
 
-OptionSpec ContentOption() {
+OptionRow ContentOption() {
     return PathOption("--content", ValueKind::ExistingFolder, "DIR",
                       "the content folder (default ./content, else the source tree's)");
 }

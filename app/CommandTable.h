@@ -24,7 +24,7 @@ enum class ValueKind {
     Choice,          // one of `choices`
 };
 
-struct OptionSpec {
+struct OptionRow {
     std::string name;  // "--frames"
     ValueKind kind = ValueKind::Flag;
     std::string valueName;  // "N", shown in usage and help
@@ -40,7 +40,7 @@ struct OptionSpec {
 };
 
 // A positional argument, in order. Kinds as for options (no Flag).
-struct OperandSpec {
+struct OperandRow {
     std::string name;  // "DIR"
     ValueKind kind = ValueKind::Text;
     std::string help;
@@ -48,40 +48,40 @@ struct OperandSpec {
 };
 
 // A verb right after the command (`save show`), with its own operands.
-struct ActionSpec {
+struct ActionRow {
     std::string name;
     std::string help;
-    std::vector<OperandSpec> operands;
+    std::vector<OperandRow> operands;
 };
 
-struct CommandSpec {
+struct CommandTable {
     std::string name;
     std::string description;  // paragraphs of the help, after the usage line
-    std::vector<OptionSpec> options;
-    std::vector<ActionSpec> actions;    // empty: the command takes no action word
-    std::vector<OperandSpec> operands;  // for a command without actions
+    std::vector<OptionRow> options;
+    std::vector<ActionRow> actions;    // empty: the command takes no action word
+    std::vector<OperandRow> operands;  // for a command without actions
 };
 
 // --- rows of an option table
 
-OptionSpec FlagOption(std::string name, std::string help);
-OptionSpec IntegerOption(std::string name, std::string valueName, long long min, long long max,
-                         std::string help);
-OptionSpec NumberOption(std::string name, std::string valueName, double min, double max,
+OptionRow FlagOption(std::string name, std::string help);
+OptionRow IntegerOption(std::string name, std::string valueName, long long min, long long max,
                         std::string help);
-OptionSpec PathOption(std::string name, ValueKind kind, std::string valueName, std::string help);
-OptionSpec TextOption(std::string name, std::string valueName, std::string help);
-OptionSpec SizeOption(std::string name, int min, int max, std::string help);
-OptionSpec ListOption(std::string name, std::string valueName, int count, double min, double max,
-                      bool integers, std::string help);
-OptionSpec ChoiceOption(std::string name, std::string valueName, std::vector<std::string> choices,
-                        std::string help);
+OptionRow NumberOption(std::string name, std::string valueName, double min, double max,
+                       std::string help);
+OptionRow PathOption(std::string name, ValueKind kind, std::string valueName, std::string help);
+OptionRow TextOption(std::string name, std::string valueName, std::string help);
+OptionRow SizeOption(std::string name, int min, int max, std::string help);
+OptionRow ListOption(std::string name, std::string valueName, int count, double min, double max,
+                     bool integers, std::string help);
+OptionRow ChoiceOption(std::string name, std::string valueName, std::vector<std::string> choices,
+                       std::string help);
 // The same row, allowed only with the given actions.
-OptionSpec OnlyWith(OptionSpec option, std::vector<std::string> actions);
+OptionRow OnlyWith(OptionRow option, std::vector<std::string> actions);
 
 // --data-dir, which every command takes; `help` says what this command does with it.
-OptionSpec DataDirOption(std::string help);
+OptionRow DataDirOption(std::string help);
 // --data-dir of the commands that use the saved progress.
-OptionSpec DataDirOption();
+OptionRow DataDirOption();
 // --content, the content folder.
-OptionSpec ContentOption();
+OptionRow ContentOption();
