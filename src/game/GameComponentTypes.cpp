@@ -151,4 +151,12 @@ void AddGameComponentTypes(ComponentRegistry& registry) {
     registry.Add<AIManuelMovement>();
     registry.Add<ReturnToStart>();
     registry.Add<MoverTestKeys>();
+    // Cart, crew and player movement.
+
+    // Track phases, rail laying and cart movement.
+
+    // Gatherer, track triggers, transitions and the finish.
+
+    // Computer teams.
+
 }
