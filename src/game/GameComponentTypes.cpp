@@ -15,6 +15,7 @@
 #include "crew/AIManuelMovement.h"
 #include "crew/AnimationsDemo.h"
 #include "crew/AnimationsHandler.h"
+#include "crew/PlayerMovementControllerOmniDirectional.h"
 #include "feedback/AnimateTiling.h"
 #include "feedback/BackAndForthMovement.h"
 #include "feedback/BigToSmallDoScale.h"
@@ -152,6 +153,7 @@ void AddGameComponentTypes(ComponentRegistry& registry) {
     registry.Add<ReturnToStart>();
     registry.Add<MoverTestKeys>();
     // Cart, crew and player movement.
+    registry.Add<PlayerMovementControllerOmniDirectional>();
 
     // Track phases, rail laying and cart movement.
 
