@@ -12,6 +12,7 @@
 #include "cart/Cart.h"
 #include "cart/CartAttachedPeopleController.h"
 #include "cart/RollingWheel.h"
+#include "cart/SplineTransitionsHandler.h"
 #include "crew/AIManuelMovement.h"
 #include "crew/AnimationsDemo.h"
 #include "crew/AnimationsHandler.h"
@@ -28,6 +29,7 @@
 #include "crew/MoveForward.h"
 #include "crew/MoverTestKeys.h"
 #include "crew/MyCharacterController.h"
+#include "crew/RailGatherer.h"
 #include "crew/PlayerMovementController.h"
 #include "crew/ReturnToStart.h"
 #include "feedback/SoundEffectPlayer.h"
@@ -156,6 +158,8 @@ void AddGameComponentTypes(ComponentRegistry& registry) {
     // Track phases, rail laying and cart movement.
 
     // Gatherer, track triggers, transitions and the finish.
+    registry.Add<RailGatherer>();
+    registry.Add<SplineTransitionsHandler>();
 
     // Computer teams.
 
