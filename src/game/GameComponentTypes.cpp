@@ -11,7 +11,10 @@
 #include "camera/ToggleCameraAngle.h"
 #include "cart/Cart.h"
 #include "cart/CartAttachedPeopleController.h"
+#include "cart/CartMovement.h"
+#include "cart/CartRailSetter.h"
 #include "cart/RollingWheel.h"
+#include "cart/SplineCoupleHandler.h"
 #include "cart/SplineTransitionsHandler.h"
 #include "crew/AIManuelMovement.h"
 #include "crew/AnimationsDemo.h"
@@ -156,6 +159,9 @@ void AddGameComponentTypes(ComponentRegistry& registry) {
     // Cart, crew and player movement.
 
     // Track phases, rail laying and cart movement.
+    registry.Add<SplineCoupleHandler>();
+    registry.Add<CartRailSetter>();
+    registry.Add<CartMovement>();
 
     // Gatherer, track triggers, transitions and the finish.
     registry.Add<RailGatherer>();
