@@ -11,7 +11,11 @@
 #include "camera/ToggleCameraAngle.h"
 #include "cart/Cart.h"
 #include "cart/CartAttachedPeopleController.h"
+#include "cart/CartMovement.h"
+#include "cart/CartRailSetter.h"
 #include "cart/RollingWheel.h"
+#include "cart/SplineCoupleHandler.h"
+#include "cart/SplineTransitionsHandler.h"
 #include "crew/AIManuelMovement.h"
 #include "crew/AnimationsDemo.h"
 #include "crew/AnimationsHandler.h"
@@ -29,6 +33,7 @@
 #include "crew/MoveForward.h"
 #include "crew/MoverTestKeys.h"
 #include "crew/MyCharacterController.h"
+#include "crew/RailGatherer.h"
 #include "crew/PlayerMovementController.h"
 #include "crew/ReturnToStart.h"
 #include "feedback/SoundEffectPlayer.h"
@@ -156,8 +161,13 @@ void AddGameComponentTypes(ComponentRegistry& registry) {
     registry.Add<PlayerMovementControllerOmniDirectional>();
 
     // Track phases, rail laying and cart movement.
+    registry.Add<SplineCoupleHandler>();
+    registry.Add<CartRailSetter>();
+    registry.Add<CartMovement>();
 
     // Gatherer, track triggers, transitions and the finish.
+    registry.Add<RailGatherer>();
+    registry.Add<SplineTransitionsHandler>();
 
     // Computer teams.
 
