@@ -24,6 +24,7 @@
 #include "crew/AIManuelMovement.h"
 #include "crew/AnimationsDemo.h"
 #include "crew/AnimationsHandler.h"
+#include "crew/PlayerMovementControllerOmniDirectional.h"
 #include "feedback/AnimateTiling.h"
 #include "feedback/BackAndForthMovement.h"
 #include "feedback/BigToSmallDoScale.h"
@@ -162,6 +163,7 @@ void AddGameComponentTypes(ComponentRegistry& registry) {
     registry.Add<ReturnToStart>();
     registry.Add<MoverTestKeys>();
     // Cart, crew and player movement.
+    registry.Add<PlayerMovementControllerOmniDirectional>();
 
     // Track phases, rail laying and cart movement.
     registry.Add<SplineCoupleHandler>();
