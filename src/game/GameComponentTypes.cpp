@@ -12,11 +12,13 @@
 #include "cart/Cart.h"
 #include "cart/CartAttachedPeopleController.h"
 #include "cart/CartMovement.h"
+#include "cart/CartMovementAI.h"
 #include "cart/CartRailSetter.h"
 #include "cart/RollingWheel.h"
 #include "cart/SplineCoupleHandler.h"
 #include "cart/SplineTransitionsHandler.h"
 #include "crew/AIManuelMovement.h"
+#include "crew/AIRailGatherer.h"
 #include "crew/AnimationsDemo.h"
 #include "crew/AnimationsHandler.h"
 #include "feedback/AnimateTiling.h"
@@ -168,5 +170,7 @@ void AddGameComponentTypes(ComponentRegistry& registry) {
     registry.Add<SplineTransitionsHandler>();
 
     // Computer teams.
+    registry.Add<AIRailGatherer>();
+    registry.Add<CartMovementAI>();
 
 }
