@@ -9,18 +9,24 @@
 #include "camera/MidCamAngle.h"
 #include "camera/MyCamSwitcher.h"
 #include "camera/ToggleCameraAngle.h"
+#include "cart/BreakObjectOnCollision.h"
 #include "cart/Cart.h"
 #include "cart/CartAttachedPeopleController.h"
 #include "cart/CartMovement.h"
 #include "cart/CartMovementAI.h"
 #include "cart/CartRailSetter.h"
+#include "cart/CartSpeedAlterationTrigger.h"
+#include "cart/Multiplier.h"
 #include "cart/RollingWheel.h"
+#include "cart/SplineController.h"
 #include "cart/SplineCoupleHandler.h"
 #include "cart/SplineTransitionsHandler.h"
+#include "cart/UnderwaterTrigger.h"
 #include "crew/AIManuelMovement.h"
 #include "crew/AIRailGatherer.h"
 #include "crew/AnimationsDemo.h"
 #include "crew/AnimationsHandler.h"
+#include "crew/PlayerMovementControllerOmniDirectional.h"
 #include "feedback/AnimateTiling.h"
 #include "feedback/BackAndForthMovement.h"
 #include "feedback/BigToSmallDoScale.h"
@@ -159,6 +165,7 @@ void AddGameComponentTypes(ComponentRegistry& registry) {
     registry.Add<ReturnToStart>();
     registry.Add<MoverTestKeys>();
     // Cart, crew and player movement.
+    registry.Add<PlayerMovementControllerOmniDirectional>();
 
     // Track phases, rail laying and cart movement.
     registry.Add<SplineCoupleHandler>();
@@ -168,6 +175,11 @@ void AddGameComponentTypes(ComponentRegistry& registry) {
     // Gatherer, track triggers, transitions and the finish.
     registry.Add<RailGatherer>();
     registry.Add<SplineTransitionsHandler>();
+    registry.Add<CartSpeedAlterationTrigger>();
+    registry.Add<UnderwaterTrigger>();
+    registry.Add<Multiplier>();
+    registry.Add<BreakObjectOnCollision>();
+    registry.Add<SplineController>();
 
     // Computer teams.
     registry.Add<AIRailGatherer>();
