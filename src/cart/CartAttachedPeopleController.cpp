@@ -1,11 +1,199 @@
 #include "cart/CartAttachedPeopleController.h"
 
+#include "crew/AnimationsHandler.h"
+#include "events/EventManager.h"
+#include "events/GameEvents.h"
 #include "game/AnimatorContract.h"
+#include "game/GameDataManager.h"
 #include "platform/Animation.h"
+#include "platform/Time.h"
+
+#if __has_include("crew/RailGatherer.h")
+#include "crew/RailGatherer.h"
+#define TL_HAS_RAIL_GATHERER 1
+#else
+#define TL_HAS_RAIL_GATHERER 0
+#endif
+
+using vexoEventSystem::EventManager;
+using vexoEventSystem::Handler;
+
+namespace {
+[[maybe_unused]] float EnterCartDuration() {
+    const GameDataManager* tuning = GameDataManager::Instance.get();
+    return tuning != nullptr ? tuning->EnterCartDuration() : 0.0f;
+}
+}  // namespace
+
+void CartAttachedPeopleController::OnEnabled() {
+    EventManager::Get<GameFinishedATeamWon>()->AddListener(
+        Handler<TeamColor>(this, &CartAttachedPeopleController::DetachEveryone));
+}
+
+void CartAttachedPeopleController::OnDisabled() {
+    EventManager::Get<GameFinishedATeamWon>()->RemoveListener(
+        Handler<TeamColor>(this, &CartAttachedPeopleController::DetachEveryone));
+}
+
+void CartAttachedPeopleController::OnFirstRun() {
+    _handleAnimator = GetComponentInChildren<Animator>();
+    SetEntryAndExitAreaActiveness(true);
+}
+
+// --- riders
+
+void CartAttachedPeopleController::AttachMiner(RailGatherer& miner) {
+#if TL_HAS_RAIL_GATHERER
+    Tween::DelayedCall(
+        EnterCartDuration(), [this, rider = Ref<RailGatherer>(&miner)] { MinerLanded(rider.get()); },
+        true)
+        .SetTarget(*this);
+#else
+    (void)miner;
+#endif
+}
+
+void CartAttachedPeopleController::AttachFootBoy(RailGatherer& footBoy) {
+#if TL_HAS_RAIL_GATHERER
+    Tween::DelayedCall(
+        EnterCartDuration(),
+        [this, rider = Ref<RailGatherer>(&footBoy)] { FootBoyLanded(rider.get()); }, true)
+        .SetTarget(*this);
+#else
+    (void)footBoy;
+#endif
+}
+
+void CartAttachedPeopleController::MinerLanded(RailGatherer* miner) {
+#if TL_HAS_RAIL_GATHERER
+    if (miner == nullptr)  // left the scene during its jump
+        return;
+    _minerAttached = miner;
+    _minerAnimator = miner->GetComponentInChildren<AnimationsHandler>();
+    if (AnimationsHandler* front = _minerAnimator.get())
+        front->ToCartPush();
+    if (Animator* handle = _handleAnimator.get())
+        handle->SetTrigger(kUpAndDown);
+    SetEntryAndExitAreaActiveness(false);
+    cartPeopleState = _footBoyAttached ? CartPeopleState::BothAttachedAndPushing
+                                       : CartPeopleState::JustMinerAttachedAndPushing;
+#else
+    (void)miner;
+#endif
+}
+
+void CartAttachedPeopleController::FootBoyLanded(RailGatherer* footBoy) {
+#if TL_HAS_RAIL_GATHERER
+    if (footBoy == nullptr)
+        return;
+    _footBoyAttached = footBoy;
+    _footBoyAnimator = footBoy->GetComponentInChildren<AnimationsHandler>();
+    if (AnimationsHandler* front = _footBoyAnimator.get())
+        front->ToCartPush();
+    cartPeopleState = _minerAttached ? CartPeopleState::BothAttachedAndPushing
+                                     : CartPeopleState::JustMinerAttachedAndPushing;
+#else
+    (void)footBoy;
+#endif
+}
+
+void CartAttachedPeopleController::DetachMiner() {
+    if (!_minerAttached)
+        return;
+    _minerAttached = nullptr;
+    if (Animator* handle = _handleAnimator.get())
+        handle->SetTrigger(kUpAndDownEnd);
+    if (AnimationsHandler* front = _minerAnimator.get())
+        front->SetAnimatorSpeed(1.0f);
+    SetEntryAndExitAreaActiveness(true);
+    _minerAnimator = nullptr;
+    cartPeopleState = CartPeopleState::NoneAttached;
+}
+
+void CartAttachedPeopleController::DetachFootBoy() {
+    if (!_footBoyAttached)
+        return;
+    _footBoyAttached = nullptr;
+    if (AnimationsHandler* front = _footBoyAnimator.get())
+        front->SetAnimatorSpeed(1.0f);
+    _footBoyAnimator = nullptr;
+}
+
+void CartAttachedPeopleController::DetachEveryone(TeamColor) {
+    DetachMiner();
+    DetachFootBoy();
+}
+
+// --- animations
+
+void CartAttachedPeopleController::SetAnimationsSpeed(float cartSpeedPercentage) {
+    if (cartPeopleState == CartPeopleState::NoneAttached)
+        return;
+    const float p = cartSpeedPercentage;
+    if (Animator* handle = _handleAnimator.get())
+        handle->speed = p;
+    if (AnimationsHandler* miner = _minerAnimator.get())
+        miner->SetAnimatorSpeed(p);
+    if (AnimationsHandler* footBoy = _footBoyAnimator.get()) {
+        if (cartPeopleState == CartPeopleState::BothAttachedAndPushing)
+            footBoy->SetAnimatorSpeed(p);
+        else if (cartPeopleState == CartPeopleState::SettingRail)
+            footBoy->SetAnimatorSpeed(1.0f);  // the throw plays at its own pace
+    }
+}
+
+void CartAttachedPeopleController::JustPush() {
+    for (AnimationsHandler* rider : {_minerAnimator.get(), _footBoyAnimator.get()}) {
+        if (rider == nullptr)
+            continue;
+        rider->SetAnimatorSpeed(1.0f);
+        rider->ToCartPush();
+    }
+    if (Animator* handle = _handleAnimator.get())
+        handle->speed = 1.0f;
+}
+
+void CartAttachedPeopleController::SetRailAnimations() {
+    if (AnimationsHandler* footBoy = _footBoyAnimator.get())
+        footBoy->ToThrowRail();
+    cartPeopleState = CartPeopleState::SettingRail;
+    _throwingTimeLeft = railThrowAnimationTime;
+}
 
 void CartAttachedPeopleController::RailAnimationFinished() {
     if (cartPeopleState == CartPeopleState::SettingRail)
         cartPeopleState = CartPeopleState::BothAttachedAndPushing;
+}
+
+void CartAttachedPeopleController::OnFrameStep() {
+    _throwingTimeLeft -= Time::deltaTime();
+    if (_throwingTimeLeft <= 0.0f && cartPeopleState == CartPeopleState::SettingRail)
+        cartPeopleState = CartPeopleState::BothAttachedAndPushing;
+}
+
+// --- the player's cart
+
+void CartAttachedPeopleController::SetEntryAndExitAreaActiveness(bool active) {
+    if (isAI)
+        return;
+    for (const Ref<SceneObject>& zone : {entryPointLeft, entryPointRight}) {
+        if (SceneObject* object = zone.get())
+            object->SetActive(active);
+    }
+}
+
+void CartAttachedPeopleController::OnLateFrameStep() {
+    PlaceExitArea();
+}
+
+void CartAttachedPeopleController::PlaceExitArea() {
+    if (isAI)
+        return;
+    SceneObject* area = exitArea.get();
+    if (area == nullptr || !area->activeSelf())
+        return;
+    // Kept at the start of the current phase; the track handler comes with the cart movement.
+    (void)_cartMovement;
 }
 
 void CartAttachedPeopleController::CheckContent(FieldContext& context) const {

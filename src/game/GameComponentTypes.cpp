@@ -11,10 +11,15 @@
 #include "camera/ToggleCameraAngle.h"
 #include "cart/Cart.h"
 #include "cart/CartAttachedPeopleController.h"
+#include "cart/CartMovement.h"
+#include "cart/CartRailSetter.h"
 #include "cart/RollingWheel.h"
+#include "cart/SplineCoupleHandler.h"
+#include "cart/SplineTransitionsHandler.h"
 #include "crew/AIManuelMovement.h"
 #include "crew/AnimationsDemo.h"
 #include "crew/AnimationsHandler.h"
+#include "crew/PlayerMovementControllerOmniDirectional.h"
 #include "feedback/AnimateTiling.h"
 #include "feedback/BackAndForthMovement.h"
 #include "feedback/BigToSmallDoScale.h"
@@ -28,6 +33,7 @@
 #include "crew/MoveForward.h"
 #include "crew/MoverTestKeys.h"
 #include "crew/MyCharacterController.h"
+#include "crew/RailGatherer.h"
 #include "crew/PlayerMovementController.h"
 #include "crew/ReturnToStart.h"
 #include "feedback/SoundEffectPlayer.h"
@@ -152,10 +158,16 @@ void AddGameComponentTypes(ComponentRegistry& registry) {
     registry.Add<ReturnToStart>();
     registry.Add<MoverTestKeys>();
     // Cart, crew and player movement.
+    registry.Add<PlayerMovementControllerOmniDirectional>();
 
     // Track phases, rail laying and cart movement.
+    registry.Add<SplineCoupleHandler>();
+    registry.Add<CartRailSetter>();
+    registry.Add<CartMovement>();
 
     // Gatherer, track triggers, transitions and the finish.
+    registry.Add<RailGatherer>();
+    registry.Add<SplineTransitionsHandler>();
 
     // Computer teams.
 

@@ -99,7 +99,9 @@ TEST_F(AnimationsHandlerTest, TheEndOfTheFootBoysThrowReachesTheCrewOfItsCart) {
         footBoy.SetLocalPosition(cart.GetComponent<Cart>()->GetFootBoyPos());
         handler = footBoy.GetComponent<AnimationsHandler>();
     });
-    crew->cartPeopleState = Crew::SettingRail;
+    // A long throw time: only the animation's event can end this throw early.
+    crew->railThrowAnimationTime = 5.0f;
+    crew->SetRailAnimations();
     handler->ToThrowRail();
     Seconds(0.3f);
     EXPECT_EQ(crew->cartPeopleState, Crew::SettingRail);
@@ -109,7 +111,7 @@ TEST_F(AnimationsHandlerTest, TheEndOfTheFootBoysThrowReachesTheCrewOfItsCart) {
 
     // On foot the event reaches nobody and changes nothing; it is not an unanswered event.
     handler->sceneObject().SetParent(nullptr);
-    crew->cartPeopleState = Crew::SettingRail;
+    crew->SetRailAnimations();
     handler->ToThrowRail();
     Seconds(0.6f);
     EXPECT_EQ(crew->cartPeopleState, Crew::SettingRail);

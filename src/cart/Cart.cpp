@@ -1,0 +1,151 @@
+#include "cart/Cart.h"
+
+#include "cart/CartAttachedPeopleController.h"
+#include "events/EventManager.h"
+#include "events/GameEvents.h"
+#include "game/GameDataManager.h"
+#include "platform/Log.h"
+#include "platform/Time.h"
+#include "rails/Rail.h"
+
+using vexoEventSystem::EventManager;
+using vexoEventSystem::Handler;
+
+namespace {
+// Room for a long pile, so that steady play never grows the stack.
+constexpr size_t kPileCapacity = 256;
+}  // namespace
+
+void Cart::OnCreated() {
+    _railStack.reserve(kPileCapacity);
+}
+
+void Cart::OnEnabled() {
+    EventManager::Get<TutorialCartArrow>()->AddListener(
+        Handler<>(this, &Cart::ToggleTutorialCartArrow));
+}
+
+void Cart::OnDisabled() {
+    EventManager::Get<TutorialCartArrow>()->RemoveListener(
+        Handler<>(this, &Cart::ToggleTutorialCartArrow));
+}
+
+void Cart::OnFirstRun() {
+    cartAttachedPeopleController = GetComponent<CartAttachedPeopleController>();
+    CheckForStackEmpty();
+}
+
+Vec3 Cart::GetNextRailLocation() const {
+    const int n = railCount() + _railsInTheAirCount;
+    Vec3 slot = firstRailLocationOffset;
+    slot.y += heightDifference * static_cast<float>((n - 1) / 2);
+    if (n % 2 == 0)
+        slot.z += widthDifference;
+    return slot;
+}
+
+void Cart::ReceiveRail(Rail& rail) {
+    SceneObject& railObject = rail.sceneObject();
+    railObject.SetParent(railStackParent.get(), true);
+    ++_railsInTheAirCount;
+    rail.EnableTrails();
+    const Vec3 target = GetNextRailLocation();
+    // The parts run linear: the authored curve eases the whole flight.
+    Sequence flight =
+        Sequence::Create()
+            .Append(Tween::JumpLocal(railObject, target, animationReachedHeight, 1,
+                                     animationDuration)
+                        .SetEase(Ease::Linear))
+            .Join(Tween::RotateLocal(railObject, Quat::identity(), animationDuration)
+                      .SetEase(Ease::Linear))
+            .SetTarget(*this)
+            .OnComplete([this, landed = Ref<Rail>(&rail)] { Landed(landed.get()); });
+    if (!animationEase.empty())
+        flight.SetEase(animationEase);
+}
+
+void Cart::Landed(Rail* rail) {
+    --_railsInTheAirCount;
+    if (rail == nullptr)  // its scene went away mid-flight
+        return;
+    rail->DisableTrails(0.2f);
+    _railStack.emplace_back(rail);
+    const GameDataManager* tuning = GameDataManager::Instance.get();
+    if (tuning != nullptr && railCount() == tuning->MinerRailsNeededToStartMovingCart())
+        EventManager::Get<CartHasEnoughResourcesForAIToStartPushing>()->Execute(teamColor);
+    CheckForStackEmpty();
+}
+
+Rail* Cart::GetTopRailInStack() {
+    if (_railStack.empty()) {
+        Log::Error("Cart \"" + sceneObject().name() + "\": a rail was taken from an empty pile");
+        return nullptr;
+    }
+    if (_railStack.size() == 1)
+        EventManager::Get<CartEmpty>()->Execute(teamColor);
+    Rail* top = _railStack.back().get();
+    _railStack.pop_back();
+    CheckForStackEmpty();
+    return top;
+}
+
+bool Cart::CheckForStackEmpty() {
+    if (teamColor != TeamColor::Blue)
+        return false;
+    if (_railStack.empty()) {
+        if (SceneObject* label = emptyText.get())
+            label->SetActive(true);
+        EmptyTextTween();
+        _cartEntranceAvailability = false;
+        return true;
+    }
+    if (SceneObject* label = emptyText.get())
+        label->SetActive(false);
+    _cartEntranceAvailability = true;
+    return false;
+}
+
+void Cart::EmptyTextTween() {
+    _lastEmptyTweenStartTime = Time::time();
+    // An even loop count ends where it began: completing the old pulse restores the scale.
+    if (_emptyTextScaleTween.IsActive())
+        _emptyTextScaleTween.Kill(true);
+    SceneObject* label = emptyText.get();
+    if (label == nullptr)
+        return;
+    _emptyTextScaleTween = Tween::Scale(*label, Vec3(0.1f, 0.1f, 0.1f), emptyTextTweenDuration)
+                               .SetRelative()
+                               .SetLoops(4, LoopType::Yoyo)
+                               .SetEase(Ease::OutSine);
+}
+
+bool Cart::TryCartEntry() {
+    if (_cartEntranceAvailability)
+        return true;
+    if (Time::time() >= _lastEmptyTweenStartTime + 4.0f * emptyTextTweenDuration)
+        EmptyTextTween();
+    return false;
+}
+
+void Cart::HideEmptyText() {
+    if (teamColor != TeamColor::Blue)
+        return;
+    if (SceneObject* label = emptyText.get())
+        label->SetActive(false);
+}
+
+void Cart::ToggleTutorialCartArrow() {
+    if (SceneObject* arrow = tutorialArrow.get())
+        arrow->SetActive(!arrow->activeSelf());
+}
+
+void Cart::CheckContent(FieldContext& context) const {
+    if (!railStackParent) {
+        FieldContext::Scope scope(context, "railStackParent");
+        context.Error("the cart needs the holder of its pile");
+    }
+    if (teamColor == TeamColor::Blue && !emptyText) {
+        FieldContext::Scope scope(context, "emptyText");
+        context.Error("the player's cart needs its \"empty\" label");
+    }
+}

@@ -1,0 +1,307 @@
+#include "crew/RailGatherer.h"
+
+#include <cmath>
+
+#include "cart/Cart.h"
+#include "crew/AnimationsHandler.h"
+#include "events/EventManager.h"
+#include "events/GameEvents.h"
+#include "events/Handler.h"
+#include "feedback/SoundEffectPlayer.h"
+#include "feedback/VibrationManager.h"
+#include "game/FinalStandings.h"
+#include "game/GameDataManager.h"
+#include "platform/CharacterController.h"
+#include "platform/Input.h"
+#include "platform/Physics.h"
+#include "platform/Time.h"
+#include "rails/PoolManager.h"
+#include "rails/Rail.h"
+#include "rails/RailPrefabsManager.h"
+
+using vexoEventSystem::EventManager;
+using vexoEventSystem::Handler;
+
+namespace {
+
+float EnterCartDuration() {
+    return GameDataManager::Instance ? GameDataManager::Instance->EnterCartDuration() : 0.5f;
+}
+
+float CharacterFallDuration() {
+    return GameDataManager::Instance ? GameDataManager::Instance->CharacterFallDuration() : 1.0f;
+}
+
+void PlayHaptic(HapticType type) {
+    if (VibrationManager::Instance)
+        VibrationManager::Instance->Haptic(type);
+}
+
+void PlayContinuousHaptic(float intensity, float sharpness, float seconds) {
+    if (VibrationManager::Instance)
+        VibrationManager::Instance->ContinuousHaptic(intensity, sharpness, seconds);
+}
+
+}  // namespace
+
+// --- lifecycle ---------------------------------------------------------------------------------
+
+void RailGatherer::OnCreated() {
+    _characterController = GetComponent<CharacterController>();
+    // Sized once so that a steady frame of gathering and throwing allocates nothing.
+    GatheredRails.reserve(64);
+}
+
+void RailGatherer::OnEnabled() {
+    SubscribeEvents();
+}
+
+void RailGatherer::OnDisabled() {
+    UnsubscribeEvents();
+}
+
+void RailGatherer::OnFirstRun() {
+    for (Cart* cart : FindObjectsOfType<Cart>()) {
+        if (cart->teamColor == teamColor) {
+            TeamCart = cart;
+            break;
+        }
+    }
+    _animationsHandler = GetComponentInChildren<AnimationsHandler>();
+}
+
+void RailGatherer::SubscribeEvents() {
+    EventManager::Get<CartExited>()->AddListener(
+        Handler<TeamColor, bool>(this, &RailGatherer::ExitCart));
+    EventManager::Get<BlueTeamCantEnterCart>()->AddListener(
+        Handler<float>(this, &RailGatherer::CantEnterCartForXDuration));
+    EventManager::Get<GameFinishedATeamWon>()->AddListener(
+        Handler<TeamColor>(this, &RailGatherer::TravelToFinish));
+    EventManager::Get<SetCameraDegrees>()->AddListener(
+        Handler<float>(this, &RailGatherer::SetCameraDegreesThroughPlayerFollower));
+}
+
+void RailGatherer::UnsubscribeEvents() {
+    EventManager::Get<CartExited>()->RemoveListener(
+        Handler<TeamColor, bool>(this, &RailGatherer::ExitCart));
+    EventManager::Get<BlueTeamCantEnterCart>()->RemoveListener(
+        Handler<float>(this, &RailGatherer::CantEnterCartForXDuration));
+    EventManager::Get<GameFinishedATeamWon>()->RemoveListener(
+        Handler<TeamColor>(this, &RailGatherer::TravelToFinish));
+    EventManager::Get<SetCameraDegrees>()->RemoveListener(
+        Handler<float>(this, &RailGatherer::SetCameraDegreesThroughPlayerFollower));
+}
+
+// --- contacts ----------------------------------------------------------------------------------
+
+void RailGatherer::OnTriggerEntered(Collider& other) {
+    SceneObject& object = other.sceneObject();
+    if (object.CompareTag("AI") || (object.CompareTag("Player") && !_inCart)) {
+        RailGatherer* gatherer = object.GetComponent<RailGatherer>();
+        if (gatherer != nullptr) {
+            if (gatherer->teamColor == teamColor)
+                return;
+            // Each side judges for itself: the smaller stack falls, equal stacks stand.
+            if (StackSize() < gatherer->StackSize())
+                ScatterAllRails();
+        }
+    }
+    if (object.CompareTag("Multiplier")) {
+        (void)object;  // gates come with the track triggers
+    }
+}
+
+void RailGatherer::OnTriggerStaying(Collider& other) {
+    SceneObject& object = other.sceneObject();
+    if (object.CompareTag("Rail")) {
+        Rail* rail = object.GetComponent<Rail>();
+        if (rail == nullptr)
+            return;
+        if (rail->teamColor != TeamColor::Grey && rail->teamColor != teamColor)
+            return;
+        GatherRail(*rail);
+    }
+}
+
+void RailGatherer::OnControllerHit(const ControllerHit&) {}
+
+void RailGatherer::OnLateFrameStep() {
+    if (isMainPlayer && Input::GetKeyDown(KeyCode::A))
+        ScatterAllRails();
+}
+
+// --- gathering ---------------------------------------------------------------------------------
+
+Vec3 RailGatherer::StackPosition(int n) const {
+    if (!stackBackwardsCPI)
+        return Vec3(0.0f, distanceBetweenGatheredRails * static_cast<float>(n), 0.0f);
+    const int height = stackHeightForCPI > 0 ? stackHeightForCPI : 1;
+    const int row = n % height;
+    const int column = n / height;
+    return Vec3(0.0f, distanceBetweenGatheredRails * static_cast<float>(row),
+                -columnOffsetForCPI * static_cast<float>(column));
+}
+
+void RailGatherer::GatherRail(Rail& gatheredRail) {
+    if (!gatheredRail.TryGather())
+        return;
+    if (gatheredRail.teamColor == TeamColor::Grey)
+        gatheredRail.ChangeRailColor(teamColor, true);
+    gatheredRail.EnableTrails();
+    if (isMainPlayer) {
+        PlayHaptic(HapticType::LightImpact);
+        if (SoundEffectPlayer::Instance)
+            SoundEffectPlayer::Instance->PlayRailGatherSound();
+    }
+    SceneObject* holder = railsParent.get();
+    gatheredRail.sceneObject().SetParent(holder, true);
+    const Vec3 position = StackPosition(StackSize());
+    gatheredRail.JumpToPlayerStack(position, reachedHeight, duration, ease, holder,
+                                   gatherParticleOffset);
+    GatheredRails.push_back(&gatheredRail);
+    if (isMainPlayer)
+        CheckForTutorialAmountGathered();
+}
+
+void RailGatherer::ThrowRailToCart() {
+    if (Time::time() < _lastThrownTime + cartRailThrowInterval || GatheredRails.empty())
+        return;
+    _lastThrownTime = Time::time();
+    if (!isFootBoy)
+        EventManager::Get<AITravelToCart>()->Execute(teamColor);
+    Ref<Rail> rail = GatheredRails.back();
+    GatheredRails.pop_back();
+    if (isMainPlayer) {
+        if (SoundEffectPlayer::Instance)
+            SoundEffectPlayer::Instance->PlayRailToCartSound();
+        PlayHaptic(HapticType::SoftImpact);
+    }
+    (void)rail;
+}
+
+void RailGatherer::EnterCart(Vec3 localPosOnCart, bool executeEvent) {
+    (void)localPosOnCart;
+    (void)executeEvent;
+    (void)EnterCartDuration();
+}
+
+void RailGatherer::ExitCart(TeamColor color, bool isRightSide) {
+    (void)color;
+    (void)isRightSide;
+}
+
+// --- fights and gates --------------------------------------------------------------------------
+
+void RailGatherer::ScatterAllRails() {
+    if (fellDown)
+        return;
+    if (isMainPlayer)
+        PlayHaptic(HapticType::HeavyImpact);
+    while (!GatheredRails.empty()) {
+        Ref<Rail> rail = GatheredRails.back();
+        GatheredRails.pop_back();
+        if (rail)
+            rail->RailScatter();
+    }
+    FallDown();
+}
+
+void RailGatherer::FallDown() {
+    fellDown = true;
+    if (_animationsHandler)
+        _animationsHandler->ToFallDownBackwards();
+    SceneObject& self = sceneObject();
+    const Vec3 target = self.position() - self.forward() * 4.0f + self.up() * 0.5f;
+    const float fallDuration = CharacterFallDuration();
+    _fallTween.Kill();
+    _fallTween = Tween::Jump(self, target, 4.0f, 1, fallDuration).SetEase(Ease::OutSine);
+    _getUpTween.Kill();
+    _getUpTween = Tween::DelayedCall(fallDuration, [this] {
+                      if (!fellDown)
+                          return;
+                      fellDown = false;
+                      if (_animationsHandler)
+                          _animationsHandler->ToRun();
+                  }).SetTarget(*this);
+}
+
+int RailGatherer::GateTarget(float gateResult, int currentSize) {
+    if (!std::isfinite(gateResult))
+        return currentSize;
+    const float truncated = std::trunc(gateResult);
+    if (truncated <= 0.0f)
+        return 0;
+    // Far more rails than a level holds: the pools cap what really arrives.
+    constexpr float kMostRails = 100000.0f;
+    return static_cast<int>(truncated < kMostRails ? truncated : kMostRails);
+}
+
+void RailGatherer::IncreaseStackByAmount(int amount) {
+    if (isMainPlayer)
+        PlayContinuousHaptic(0.55f, 0.75f, 0.3f);
+    if (!PoolManager::Instance || !RailPrefabsManager::Instance)
+        return;
+    const Pools::Types pool = RailPrefabsManager::Instance->GetRailPoolType(teamColor);
+    const Vec3 at = sceneObject().position();
+    for (int i = 0; i < amount; ++i)
+        PoolManager::Instance->Spawn(pool, at, Quat::identity());
+}
+
+void RailGatherer::DecreaseStackByAmount(int amount) {
+    if (isMainPlayer)
+        PlayContinuousHaptic(0.8f, 0.28f, 0.4f);
+    for (int i = 0; i < amount && !GatheredRails.empty(); ++i) {
+        Ref<Rail> rail = GatheredRails.back();
+        GatheredRails.pop_back();
+        if (rail)
+            rail->ResetAndDeSpawn();
+    }
+}
+
+// --- events and the end ------------------------------------------------------------------------
+
+void RailGatherer::CantEnterCartForXDuration(float cantEnterDuration) {
+    if (teamColor != TeamColor::Blue)
+        return;
+    _cantEnterCart = true;
+    _cantEnterTween.Kill();
+    _cantEnterTween =
+        Tween::DelayedCall(cantEnterDuration, [this] { _cantEnterCart = false; }).SetTarget(*this);
+}
+
+void RailGatherer::SetCameraDegreesThroughPlayerFollower(float degrees) {
+    (void)degrees;
+}
+
+void RailGatherer::TravelToFinish(TeamColor color) {
+    _jumpTween.Kill();
+    TeleportToFinalLocation(color == teamColor ? 1 : 2);
+}
+
+void RailGatherer::TeleportToFinalLocation(int ranking) {
+    FinalStandings* standings = FinalStandings::Instance.get();
+    if (standings == nullptr)
+        return;
+    const auto& locations = standings->GetStandingLocations();
+    if (ranking < 1 || ranking > static_cast<int>(locations.size()) || !locations[ranking - 1])
+        return;
+    SceneObject& self = sceneObject();
+    self.SetParent(&standings->sceneObject(), true);
+    Vec3 spot = locations[ranking - 1]->position();
+    if (isFootBoy)
+        spot = spot + Vec3(1.0f, 0.0f, 1.0f);
+    self.SetPosition(spot);
+    self.SetLocalEulerAngles(Vec3(0.0f, 180.0f, 0.0f));
+    if (_animationsHandler)
+        _animationsHandler->ToIdle();
+}
+
+bool RailGatherer::CheckForTutorialAmountGathered() {
+    if (StackSize() != tutorialGatherAmount)
+        return false;
+    if (!tutorialCapacityMaxEventSent && isTutorial) {
+        tutorialCapacityMaxEventSent = true;
+        EventManager::Get<TutorialCartArrow>()->Execute();
+    }
+    return true;
+}
