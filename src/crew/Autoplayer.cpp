@@ -5,6 +5,8 @@
 
 #include "cart/Cart.h"
 #include "crew/AIRailGatherer.h"
+#include "crew/PlayerMovementControllerOmniDirectional.h"
+#include "crew/RailGatherer.h"
 #include "platform/Rendering.h"
 #include "platform/SceneGraph.h"
 #include "platform/Time.h"
@@ -43,26 +45,14 @@ bool Gatherable(TeamColor c) {
     return c == TeamColor::Blue || c == TeamColor::Grey;
 }
 
-// Rails stacked on a character (or lying in a cart's pile): gathered rails are its children.
-int RailsUnder(const SceneObject& o) {
-    int n = 0;
-    for (const SceneObject* child : o.children()) {
-        if (!child->alive())
-            continue;
-        if (const Rail* r = child->GetComponent<Rail>(); r != nullptr && r->alive() &&
-                                                         r->railState == Rail::RailState::onPlayer)
-            ++n;
-        n += RailsUnder(*child);
-    }
-    return n;
-}
-
 // A character's own stack: the rails under it, not those of a character riding on it.
 bool IsCharacter(const SceneObject& o) {
     return o.CompareTag("Player") || o.CompareTag("AI");
 }
 
 int StackOf(const SceneObject& character) {
+    if (const auto* gatherer = character.GetComponent<RailGatherer>())
+        return gatherer->StackSize();
     int n = 0;
     for (const SceneObject* child : character.children()) {
         if (!child->alive() || IsCharacter(*child))
@@ -152,8 +142,12 @@ void Autoplayer::Look() {
         if (o->CompareTag("Player") && v.player == nullptr) {
             v.player = o;
         } else if (o->CompareTag("AI")) {
-            const auto* ai = o->GetComponent<AIRailGatherer>();
-            if (ai == nullptr || ai->teamColor != TeamColor::Blue)
+            TeamColor team = TeamColor::None;
+            if (const auto* gatherer = o->GetComponent<RailGatherer>())
+                team = gatherer->teamColor;
+            else if (const auto* ai = o->GetComponent<AIRailGatherer>())
+                team = ai->teamColor;
+            if (team != TeamColor::Blue)
                 _rivals.push_back({o->position(), StackOf(*o)});
         } else if (o->CompareTag("CartEntryPoint")) {
             _entryObjects.push_back(o);
@@ -179,12 +173,15 @@ void Autoplayer::Look() {
     }
     if (v.player != nullptr) {
         v.stack = StackOf(*v.player);
-        v.riding = v.cartObject != nullptr && v.player->IsChildOf(*v.cartObject);
+        const auto* gatherer = v.player->GetComponent<RailGatherer>();
+        v.riding = (gatherer != nullptr && gatherer->inCart()) ||
+                   (v.cartObject != nullptr && v.player->IsChildOf(*v.cartObject));
+        if (const auto* walker = v.player->GetComponent<PlayerMovementControllerOmniDirectional>())
+            v.follower = walker->playerFollower.get();
     }
-    if (v.cart != nullptr) {
-        SceneObject* pile = v.cart->railStackParent ? v.cart->railStackParent.get() : v.cartObject;
-        v.cartPile = RailsUnder(*pile);
-    }
+    // Rails still flying into the pile count: they will be there when the miner boards.
+    if (v.cart != nullptr)
+        v.cartPile = v.cart->railCount() + v.cart->railsInTheAirCount();
     // Entry points of other carts are not this miner's way in.
     size_t kept = 0;
     for (SceneObject* entry : _entryObjects) {
@@ -381,6 +378,13 @@ void Autoplayer::LearnHeading() {
 }
 
 Vec2 Autoplayer::StickFor(Vec3 worldDirection) const {
+    if (_view.follower != nullptr) {
+        // The walk turns the stick by the follower's rotation: turn the way back.
+        const Vec3 local = Quat::Inverse(_view.follower->rotation()) * worldDirection;
+        const Vec2 flat(local.x, local.z);
+        if (flat.magnitude() > 1e-3f)
+            return flat.normalized();
+    }
     const float angle = Yaw(worldDirection) - _yaw;
     return {std::sin(angle), std::cos(angle)};
 }

@@ -4,8 +4,9 @@
 // floating joystick (walking, and pushing the cart with its vertical axis) and taps on the
 // panels' buttons, queued into the headless input backend. It decides only from what the scene
 // shows: where the collectable Blue and Grey rails lie, where its cart and the cart's entry
-// points are, whether the miner rides, and how many rails each character carries (the rails
-// stacked under it). It never calls a gameplay operation.
+// points are, how many rails the cart holds, whether the miner rides, how many rails each
+// character carries, and which way the camera-aligned follower turns the stick. It never calls a
+// gameplay operation.
 //
 // A service of the game loop: in the input phase of a frame it looks at the scene and queues the
 // finger of the next frame, so it reacts a frame late at best. It thinks again every few frames
@@ -77,6 +78,8 @@ private:
         SceneObject* player = nullptr;
         Cart* cart = nullptr;
         SceneObject* cartObject = nullptr;
+        // What the joystick's up is turned by when the miner walks (camera-aligned).
+        const SceneObject* follower = nullptr;
         VirtualJoystick* joystick = nullptr;
         Button* startButton = nullptr;
         Button* nextButton = nullptr;
