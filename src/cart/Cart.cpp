@@ -51,15 +51,14 @@ void Cart::ReceiveRail(Rail& rail) {
     rail.EnableTrails();
     const Vec3 target = GetNextRailLocation();
     // The parts run linear: the authored curve eases the whole flight.
-    Sequence flight =
-        Sequence::Create()
-            .Append(Tween::JumpLocal(railObject, target, animationReachedHeight, 1,
-                                     animationDuration)
-                        .SetEase(Ease::Linear))
-            .Join(Tween::RotateLocal(railObject, Quat::identity(), animationDuration)
-                      .SetEase(Ease::Linear))
-            .SetTarget(*this)
-            .OnComplete([this, landed = Ref<Rail>(&rail)] { Landed(landed.get()); });
+    Sequence flight = Sequence::Create()
+                          .Append(Tween::JumpLocal(railObject, target, animationReachedHeight, 1,
+                                                   animationDuration)
+                                      .SetEase(Ease::Linear))
+                          .Join(Tween::RotateLocal(railObject, Quat::identity(), animationDuration)
+                                    .SetEase(Ease::Linear))
+                          .SetTarget(*this)
+                          .OnComplete([this, landed = Ref<Rail>(&rail)] { Landed(landed.get()); });
     if (!animationEase.empty())
         flight.SetEase(animationEase);
 }

@@ -1,6 +1,9 @@
 #include "cart/CartAttachedPeopleController.h"
 
+#include "cart/CartMovement.h"
+#include "cart/SplineCoupleHandler.h"
 #include "crew/AnimationsHandler.h"
+#include "crew/RailGatherer.h"
 #include "events/EventManager.h"
 #include "events/GameEvents.h"
 #include "game/AnimatorContract.h"
@@ -8,18 +11,11 @@
 #include "platform/Animation.h"
 #include "platform/Time.h"
 
-#if __has_include("crew/RailGatherer.h")
-#include "crew/RailGatherer.h"
-#define TL_HAS_RAIL_GATHERER 1
-#else
-#define TL_HAS_RAIL_GATHERER 0
-#endif
-
 using vexoEventSystem::EventManager;
 using vexoEventSystem::Handler;
 
 namespace {
-[[maybe_unused]] float EnterCartDuration() {
+float EnterCartDuration() {
     const GameDataManager* tuning = GameDataManager::Instance.get();
     return tuning != nullptr ? tuning->EnterCartDuration() : 0.0f;
 }
@@ -36,6 +32,7 @@ void CartAttachedPeopleController::OnDisabled() {
 }
 
 void CartAttachedPeopleController::OnFirstRun() {
+    _cartMovement = GetComponent<CartMovement>();
     _handleAnimator = GetComponentInChildren<Animator>();
     SetEntryAndExitAreaActiveness(true);
 }
@@ -43,29 +40,20 @@ void CartAttachedPeopleController::OnFirstRun() {
 // --- riders
 
 void CartAttachedPeopleController::AttachMiner(RailGatherer& miner) {
-#if TL_HAS_RAIL_GATHERER
     Tween::DelayedCall(
-        EnterCartDuration(), [this, rider = Ref<RailGatherer>(&miner)] { MinerLanded(rider.get()); },
-        true)
+        EnterCartDuration(),
+        [this, rider = Ref<RailGatherer>(&miner)] { MinerLanded(rider.get()); }, true)
         .SetTarget(*this);
-#else
-    (void)miner;
-#endif
 }
 
 void CartAttachedPeopleController::AttachFootBoy(RailGatherer& footBoy) {
-#if TL_HAS_RAIL_GATHERER
     Tween::DelayedCall(
         EnterCartDuration(),
         [this, rider = Ref<RailGatherer>(&footBoy)] { FootBoyLanded(rider.get()); }, true)
         .SetTarget(*this);
-#else
-    (void)footBoy;
-#endif
 }
 
 void CartAttachedPeopleController::MinerLanded(RailGatherer* miner) {
-#if TL_HAS_RAIL_GATHERER
     if (miner == nullptr)  // left the scene during its jump
         return;
     _minerAttached = miner;
@@ -77,13 +65,9 @@ void CartAttachedPeopleController::MinerLanded(RailGatherer* miner) {
     SetEntryAndExitAreaActiveness(false);
     cartPeopleState = _footBoyAttached ? CartPeopleState::BothAttachedAndPushing
                                        : CartPeopleState::JustMinerAttachedAndPushing;
-#else
-    (void)miner;
-#endif
 }
 
 void CartAttachedPeopleController::FootBoyLanded(RailGatherer* footBoy) {
-#if TL_HAS_RAIL_GATHERER
     if (footBoy == nullptr)
         return;
     _footBoyAttached = footBoy;
@@ -92,9 +76,6 @@ void CartAttachedPeopleController::FootBoyLanded(RailGatherer* footBoy) {
         front->ToCartPush();
     cartPeopleState = _minerAttached ? CartPeopleState::BothAttachedAndPushing
                                      : CartPeopleState::JustMinerAttachedAndPushing;
-#else
-    (void)footBoy;
-#endif
 }
 
 void CartAttachedPeopleController::DetachMiner() {
@@ -192,8 +173,14 @@ void CartAttachedPeopleController::PlaceExitArea() {
     SceneObject* area = exitArea.get();
     if (area == nullptr || !area->activeSelf())
         return;
-    // Kept at the start of the current phase; the track handler comes with the cart movement.
-    (void)_cartMovement;
+    const CartMovement* movement = _cartMovement.get();
+    const SplineCoupleHandler* track =
+        movement != nullptr ? movement->splineCoupleHandler() : nullptr;
+    if (track == nullptr)
+        return;
+    const PathSample start = track->GetCurrentMinSampleOfSpline();
+    area->SetPositionAndRotation(start.position + Vec3::up() * exitAreaHeightOffset,
+                                 start.rotation);
 }
 
 void CartAttachedPeopleController::CheckContent(FieldContext& context) const {

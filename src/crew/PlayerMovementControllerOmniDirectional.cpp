@@ -2,18 +2,12 @@
 
 #include "camera/ChangeCameraSettings.h"
 #include "crew/AnimationsHandler.h"
+#include "crew/RailGatherer.h"
 #include "events/EventManager.h"
 #include "events/GameEvents.h"
 #include "game/GameDataManager.h"
 #include "input/InputManager.h"
 #include "platform/CharacterController.h"
-
-#if __has_include("crew/RailGatherer.h")
-#include "crew/RailGatherer.h"
-#define TL_HAS_RAIL_GATHERER 1
-#else
-#define TL_HAS_RAIL_GATHERER 0
-#endif
 
 using vexoEventSystem::EventManager;
 using vexoEventSystem::Handler;
@@ -31,9 +25,7 @@ void Self::OnCreated() {
 }
 
 void Self::OnFirstRun() {
-#if TL_HAS_RAIL_GATHERER
     _railGatherer = GetComponent<RailGatherer>();
-#endif
     _characterController = GetComponent<CharacterController>();
     _animationsHandler = GetComponentInChildren<AnimationsHandler>();
 }
@@ -60,18 +52,14 @@ void Self::OnDisabled() {
 }
 
 TeamColor Self::TeamOf() const {
-#if TL_HAS_RAIL_GATHERER
     if (const RailGatherer* gatherer = _railGatherer.get())
         return gatherer->teamColor;
-#endif
     return TeamColor::Blue;
 }
 
 bool Self::InCart() const {
-#if TL_HAS_RAIL_GATHERER
     if (const RailGatherer* gatherer = _railGatherer.get())
         return gatherer->inCart();
-#endif
     return false;
 }
 
@@ -120,8 +108,8 @@ Vec3 Self::RotatePointAroundPivot(Vec3 point, Vec3 pivot, Vec3 angles) {
 bool Self::IsOnGround() {
     const Vec3 origin = sceneObject().position() + Vec3(0.0f, 2.0f, 0.0f);
     return Physics::SphereCastNonAlloc(origin, sphereCastRadius, Vec3::down(),
-                                       _groundCheckRaycastHit, 1, Physics::kInfinity,
-                                       castLayerMask, QueryTriggerInteraction::Ignore) > 0;
+                                       _groundCheckRaycastHit, 1, Physics::kInfinity, castLayerMask,
+                                       QueryTriggerInteraction::Ignore) > 0;
 }
 
 void Self::OnLateFrameStep() {

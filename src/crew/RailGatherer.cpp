@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "cart/Cart.h"
+#include "cart/CartAttachedPeopleController.h"
+#include "cart/Multiplier.h"
 #include "crew/AnimationsHandler.h"
 #include "events/EventManager.h"
 #include "events/GameEvents.h"
@@ -107,7 +109,15 @@ void RailGatherer::OnTriggerEntered(Collider& other) {
         }
     }
     if (object.CompareTag("Multiplier")) {
-        (void)object;  // gates come with the track triggers
+        Multiplier* gate = object.GetComponent<Multiplier>();
+        if (gate == nullptr)
+            return;
+        const int n = StackSize();
+        const int target = GateTarget(gate->UseMultiplier(static_cast<float>(n)), n);
+        if (n < target)
+            IncreaseStackByAmount(target - n);
+        else
+            DecreaseStackByAmount(n - target);
     }
 }
 
@@ -120,7 +130,15 @@ void RailGatherer::OnTriggerStaying(Collider& other) {
         if (rail->teamColor != TeamColor::Grey && rail->teamColor != teamColor)
             return;
         GatherRail(*rail);
+        return;
     }
+    if (object.CompareTag("CartEntryPoint")) {
+        if (isMainPlayer && TeamCart)
+            EnterCart(TeamCart->localPosOfMinerOnCart, true);
+        return;
+    }
+    if (object.CompareTag("Cart") && TeamCart && &object == &TeamCart->sceneObject())
+        ThrowRailToCart();
 }
 
 void RailGatherer::OnControllerHit(const ControllerHit&) {}
@@ -176,18 +194,91 @@ void RailGatherer::ThrowRailToCart() {
             SoundEffectPlayer::Instance->PlayRailToCartSound();
         PlayHaptic(HapticType::SoftImpact);
     }
-    (void)rail;
+    if (rail && TeamCart)
+        TeamCart->ReceiveRail(*rail);
+}
+
+CartAttachedPeopleController* RailGatherer::TeamCrew() const {
+    if (!TeamCart)
+        return nullptr;
+    if (TeamCart->cartAttachedPeopleController)
+        return TeamCart->cartAttachedPeopleController.get();
+    return TeamCart->GetComponent<CartAttachedPeopleController>();
 }
 
 void RailGatherer::EnterCart(Vec3 localPosOnCart, bool executeEvent) {
-    (void)localPosOnCart;
-    (void)executeEvent;
-    (void)EnterCartDuration();
+    if (_inCart || _cantEnterCart || !TeamCart)
+        return;
+    if (isMainPlayer && !TeamCart->TryCartEntry())
+        return;
+    if (isTutorial && !tutorialCartEnterEventSent) {
+        tutorialCartEnterEventSent = true;
+        EventManager::Get<TutorialWaitForArrow>()->Execute();
+    }
+    if (isMainPlayer && isTutorial && !tutorialCartEnterEventSentSecondTime) {
+        tutorialCartEnterEventSentSecondTime = true;
+        EventManager::Get<TutorialCartArrow>()->Execute();
+    }
+    SceneObject& self = sceneObject();
+    SceneObject& cart = TeamCart->sceneObject();
+    self.SetParent(&cart, true);
+    const Quat finalRotation = Quat::Euler(Vec3(0.0f, isFootBoy ? 0.0f : 180.0f, 0.0f));
+    const Vec3 cartPosition = cart.position();
+    self.LookAt(Vec3(cartPosition.x + localPosOnCart.x, self.localPosition().y,
+                     cartPosition.z + localPosOnCart.z));
+    _jumpTween.Kill();
+    _jumpTween = Tween::JumpLocal(self, localPosOnCart, enterCartJumpPower, 1, EnterCartDuration())
+                     .SetEase(enterCartEase)
+                     .OnComplete([this, finalRotation] {
+                         Tween::RotateLocal(sceneObject(), finalRotation, 0.35f);
+                     })
+                     .SetTarget(*this);
+    if (_animationsHandler)
+        _animationsHandler->ToJump();
+    if (CartAttachedPeopleController* crew = TeamCrew()) {
+        if (isFootBoy)
+            crew->AttachFootBoy(*this);
+        else
+            crew->AttachMiner(*this);
+    }
+    if (isFootBoy && teamColor == TeamColor::Blue)
+        EventManager::Get<BlueFootBoyEnteredCart>()->Execute();
+    _inCart = true;
+    EventManager::Get<AIToCart>()->Execute(teamColor);
+    if (executeEvent)
+        EventManager::Get<CartEntered>()->Execute(teamColor);
 }
 
 void RailGatherer::ExitCart(TeamColor color, bool isRightSide) {
-    (void)color;
     (void)isRightSide;
+    if (color != teamColor || !_inCart || !TeamCart)
+        return;
+    SceneObject& self = sceneObject();
+    SceneObject& cart = TeamCart->sceneObject();
+    const Vec3 localLanding(isFootBoy ? -2.0f : 3.5f, 0.0f, -exitLandingBackwardsOffsetMultiplier);
+    const Vec3 landing = cart.TransformPoint(localLanding);
+    self.LookAt(Vec3(landing.x, self.position().y, landing.z));
+    _jumpTween.Kill();
+    _jumpTween = Tween::Jump(self, landing, enterCartJumpPower, 1, EnterCartDuration())
+                     .SetEase(exitCartEase)
+                     .OnComplete([this] { sceneObject().SetParent(nullptr, true); })
+                     .SetTarget(*this);
+    if (_animationsHandler)
+        _animationsHandler->ToJump();
+    if (CartAttachedPeopleController* crew = TeamCrew()) {
+        if (isFootBoy)
+            crew->DetachFootBoy();
+        else
+            crew->DetachMiner();
+    }
+    if (isFootBoy && teamColor == TeamColor::Blue)
+        EventManager::Get<BlueFootBoyExitedCart>()->Execute();
+    _inCartResetTween.Kill();
+    _inCartResetTween = Tween::DelayedCall(
+                            EnterCartDuration(), [this] { _inCart = false; }, true)
+                            .SetTarget(*this);
+    if (isMainPlayer)
+        EventManager::Get<AILeaveCart>()->Execute(teamColor);
 }
 
 // --- fights and gates --------------------------------------------------------------------------

@@ -23,6 +23,7 @@
 
 class AnimationsHandler;
 class Cart;
+class CartAttachedPeopleController;
 class CharacterController;
 class Collider;
 class PlayerMovementControllerOmniDirectional;
@@ -142,6 +143,9 @@ protected:
     bool _cantEnterCart = false;
     bool _inCart = false;
     float _lastThrownTime = -std::numeric_limits<float>::infinity();
+
+    // The crew controller of TeamCart.
+    CartAttachedPeopleController* TeamCrew() const;
 
 private:
     void SubscribeEvents();

@@ -9,13 +9,18 @@
 #include "camera/MidCamAngle.h"
 #include "camera/MyCamSwitcher.h"
 #include "camera/ToggleCameraAngle.h"
+#include "cart/BreakObjectOnCollision.h"
 #include "cart/Cart.h"
 #include "cart/CartAttachedPeopleController.h"
 #include "cart/CartMovement.h"
 #include "cart/CartRailSetter.h"
+#include "cart/CartSpeedAlterationTrigger.h"
+#include "cart/Multiplier.h"
 #include "cart/RollingWheel.h"
+#include "cart/SplineController.h"
 #include "cart/SplineCoupleHandler.h"
 #include "cart/SplineTransitionsHandler.h"
+#include "cart/UnderwaterTrigger.h"
 #include "crew/AIManuelMovement.h"
 #include "crew/AnimationsDemo.h"
 #include "crew/AnimationsHandler.h"
@@ -168,6 +173,11 @@ void AddGameComponentTypes(ComponentRegistry& registry) {
     // Gatherer, track triggers, transitions and the finish.
     registry.Add<RailGatherer>();
     registry.Add<SplineTransitionsHandler>();
+    registry.Add<CartSpeedAlterationTrigger>();
+    registry.Add<UnderwaterTrigger>();
+    registry.Add<Multiplier>();
+    registry.Add<BreakObjectOnCollision>();
+    registry.Add<SplineController>();
 
     // Computer teams.
 

@@ -59,8 +59,7 @@ protected:
         // Three landed rails are enough for a computer crew to push.
         const nlohmann::ordered_json values = {{"minerRailsNeededToStartMovingCart", 3}};
         FieldContext quiet;
-        FieldsOf<GameDataManager>().Read(GameDataManager::Instance.get(), FieldNode(values),
-                                         quiet);
+        FieldsOf<GameDataManager>().Read(GameDataManager::Instance.get(), FieldNode(values), quiet);
         events.cart = cart;
     }
     // A gathered rail of the team, thrown into the cart.

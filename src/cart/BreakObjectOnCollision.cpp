@@ -1,0 +1,39 @@
+#include "cart/BreakObjectOnCollision.h"
+
+#include <string>
+
+#include "platform/Log.h"
+#include "platform/Physics.h"
+#include "platform/Rendering.h"
+
+void BreakObjectOnCollision::OnCreated() {
+    _rigidbodies.clear();
+    if (parentOfFractures) {
+        for (Rigidbody* body : parentOfFractures->GetComponentsInChildren<Rigidbody>(true))
+            _rigidbodies.emplace_back(body);
+    }
+}
+
+void BreakObjectOnCollision::OnTriggerEntered(Collider& other) {
+    if (!other.sceneObject().CompareTag("Boss"))
+        return;
+    const Rigidbody* body = other.attachedRigidbody();
+    if (body == nullptr)
+        body = other.sceneObject().GetComponent<Rigidbody>();
+    const float speed = body != nullptr ? body->speed() : 0.0f;
+    Log::Info("speed " + std::to_string(speed));
+    if (speed > otherObjectSpeedNeededToBreak)
+        Break();
+}
+
+void BreakObjectOnCollision::Break() {
+    if (_broken)
+        return;
+    _broken = true;
+    if (_rendererToDisable)
+        _rendererToDisable->SetEnabled(false);
+    for (const Ref<Rigidbody>& body : _rigidbodies) {
+        if (body)
+            body->SetIsKinematic(false);
+    }
+}
