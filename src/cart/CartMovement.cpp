@@ -133,6 +133,11 @@ void CartMovement::DetermineNewSpeed() {
         _currentSpeed = -cap;
     if (_currentSpeed > cap / 3.0f || _currentSpeed < -cap / 3.0f)
         EventManager::Get<BlueCartStartedMovingForward>()->Execute();
+    if (_isPlayerInCart && crew != nullptr) {
+        // A cap of 0 (no speed in the tuning) stands the crew still instead of dividing by 0.
+        const float share = cap > 0.0f ? std::fabs(_currentSpeed / cap) : 0.0f;
+        _cartAttachedPeopleController->SetAnimationsSpeed(share);
+    }
 }
 
 void CartMovement::ApplyRealisticGravityDeceleration() {
@@ -226,6 +231,9 @@ void CartMovement::StartBackwardsMovement(TeamColor team) {
                            if (movement == nullptr || movement->_onPhaseTransition ||
                                team != movement->teamColor())
                                return;
+                           if (CartAttachedPeopleController* crew =
+                                   movement->_cartAttachedPeopleController.get())
+                               crew->JustPush();
                            movement->_movingBackwards = !movement->_movingBackwards;
                            movement->StartRoutine(
                                movement->WaitAndDoBackwardsMovementEndActions(team));

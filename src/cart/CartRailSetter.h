@@ -6,11 +6,13 @@
 // laid track by two portions.
 
 #include "platform/Fields.h"
+#include "platform/Math.h"
 #include "platform/SceneGraph.h"
 #include "platform/tween/Ease.h"
 
 class Cart;
 class CartAttachedPeopleController;
+class Rail;
 class SplineCoupleHandler;
 
 class CartRailSetter : public Component {
@@ -52,6 +54,8 @@ protected:
 
 private:
     void SetRail();
+    void JumpOntoTrack(Rail& rail, Vec3 position, Quat rotation);
+    void Landed(Rail* rail);
     void FindTrackHandler();
 
     float _lastRailSetTime = 0.0f;

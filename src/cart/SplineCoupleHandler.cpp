@@ -1,5 +1,7 @@
 #include "cart/SplineCoupleHandler.h"
 
+#include "cart/SplineTransitionsHandler.h"
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -7,10 +9,6 @@
 #include "events/EventManager.h"
 #include "events/GameEvents.h"
 
-#if __has_include("cart/SplineTransitionsHandler.h")
-#include "cart/SplineTransitionsHandler.h"
-#define TL_HAS_PHASE_SWITCHER 1
-#endif
 
 using vexoEventSystem::EventManager;
 
@@ -102,12 +100,9 @@ void SplineCoupleHandler::IncreaseColoredSplineExtendsByOneRail() {
     SplinePath* next =
         transition < phaseTransitionSplines.size() ? phaseTransitionSplines[transition].get()
                                                    : nullptr;
-#ifdef TL_HAS_PHASE_SWITCHER
+    // A track whose cart has no phase switcher (a test yard) just stays complete.
     if (SplineTransitionsHandler* switcher = splineTransitionsHandler.get())
         switcher->StartPhaseTransition(next);
-#else
-    (void)next;
-#endif
 }
 
 void SplineCoupleHandler::SetCameraDegreesForNextPhase() {

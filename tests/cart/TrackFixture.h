@@ -1,0 +1,190 @@
+#pragma once
+// A headless yard: the shipped rail managers and track prefab (three phases of 40 portions, the
+// laid track at 0.15 to start), cart tuning, and carts built in code on the track's first phase
+// with the pile, crew, rail setter and movement. A trace sink records every raise with the
+// frame it happened on.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "../rails/RailFixture.h"
+#include "cart/Cart.h"
+#include "cart/CartAttachedPeopleController.h"
+#include "cart/CartMovement.h"
+#include "cart/CartRailSetter.h"
+#include "cart/SplineCoupleHandler.h"
+#include "events/EventManager.h"
+#include "events/EventTrace.h"
+#include "events/GameEvents.h"
+#include "input/InputManager.h"
+#include "platform/PathFollower.h"
+#include "platform/PathMesh.h"
+
+using vexoEventSystem::EventManager;
+
+struct RaisedEvent {
+    int frame = 0;
+    std::string name;
+    std::string payload;  // values joined with ','
+};
+
+class EventLog : public vexoEventSystem::EventTraceSink {
+public:
+    explicit EventLog(Engine& engine) : _engine(engine) {
+        vexoEventSystem::EventTrace::SetSink(this);
+    }
+    ~EventLog() override { vexoEventSystem::EventTrace::SetSink(nullptr); }
+    EventLog(const EventLog&) = delete;
+    EventLog& operator=(const EventLog&) = delete;
+
+    void Raised(std::string_view eventName, const vexoEventSystem::TraceValue* values,
+                int count) override {
+        RaisedEvent e{_engine.frameCount(), std::string(eventName), ""};
+        for (int i = 0; i < count; ++i) {
+            const auto& v = values[i];
+            if (i > 0)
+                e.payload += ",";
+            using Kind = vexoEventSystem::TraceValue::Kind;
+            switch (v.kind) {
+                case Kind::Name: e.payload += std::string(v.name); break;
+                case Kind::Bool: e.payload += v.flag ? "true" : "false"; break;
+                case Kind::Float: e.payload += std::to_string(v.number); break;
+                case Kind::Int: e.payload += std::to_string(v.integer); break;
+            }
+        }
+        events.push_back(std::move(e));
+    }
+    int Count(const std::string& name, const std::string& payload = "*") const {
+        int n = 0;
+        for (const RaisedEvent& e : events)
+            n += e.name == name && (payload == "*" || e.payload == payload) ? 1 : 0;
+        return n;
+    }
+    // Frame of the first such raise, or -1.
+    int FirstFrame(const std::string& name) const {
+        for (const RaisedEvent& e : events)
+            if (e.name == name)
+                return e.frame;
+        return -1;
+    }
+
+    std::vector<RaisedEvent> events;
+
+private:
+    Engine& _engine;
+};
+
+class TrackFixture : public RailFixture {
+protected:
+    using PeopleState = CartAttachedPeopleController::CartPeopleState;
+
+    struct CartRig {
+        SceneObject* object = nullptr;
+        Cart* cart = nullptr;
+        CartAttachedPeopleController* crew = nullptr;
+        CartRailSetter* setter = nullptr;
+        CartMovement* movement = nullptr;
+        PathFollower* follower = nullptr;
+        SplineCoupleHandler* track = nullptr;
+    };
+
+    // Tuning for the carts: full speed 10, acceleration 5, coasting 2 per second.
+    static nlohmann::ordered_json CartTuning() {
+        return {{"maxCartSpeed", 10.0},
+                {"cartAccelerationSpeed", 5.0},
+                {"cartDecelerationSpeed", 2.0},
+                {"cartPushJoystickPercentage", 0.2},
+                {"enterCartDuration", 0.3},
+                {"cartAutoMoveBackSpeedMultiplier", 2.0},
+                {"cartMovementSpeedMultiplier", 1.0},
+                {"aICatchUpSpeedMultiplier", 1.5},
+                {"minerRailsNeededToStartMovingCart", 3}};
+    }
+
+    // A track of `team` at `x` with its cart standing on phase 1 at percent 0.05.
+    CartRig AddYard(TeamColor team, float x, PeopleState crewState) {
+        SceneObject& trackObject = Instantiate(Prefab("prefabs/track/track.json"));
+        trackObject.SetPosition({x, 0, 0});
+        CartRig rig;
+        rig.track = trackObject.GetComponent<SplineCoupleHandler>();
+        rig.track->teamColor = team;
+        SplinePath* ghost = trackObject.Find("Phase1/Ghost")->GetComponent<SplinePath>();
+
+        SceneObject& o = SceneObject::Create("Cart" + std::to_string(static_cast<int>(team)));
+        SceneObject& pile = SceneObject::Create("Pile", &o);
+        pile.SetLocalPosition({0, 0.9f, -1.0f});
+        rig.object = &o;
+        rig.cart = &o.AddComponent<Cart>();
+        rig.cart->teamColor = team;
+        rig.cart->railStackParent = &pile;
+        rig.cart->animationDuration = 0.2f;
+        rig.cart->heightDifference = 0.16f;
+        rig.cart->widthDifference = 0.75f;
+        rig.crew = &o.AddComponent<CartAttachedPeopleController>();
+        rig.crew->cartPeopleState = crewState;
+        rig.crew->railThrowAnimationTime = 0.3f;
+        rig.crew->isAI = true;  // no entry zones in this yard
+        rig.follower = &o.AddComponent<PathFollower>();
+        rig.follower->spline = ghost;
+        rig.follower->startPercent = 0.05;
+        rig.setter = &o.AddComponent<CartRailSetter>();
+        rig.setter->miniJumpPower = 1.0f;
+        rig.setter->miniJumpDuration = 0.1f;
+        rig.setter->jumpToSplinePower = 2.0f;
+        rig.setter->jumpToSplineDuration = 0.2f;
+        rig.setter->settingInterval = 0.25f;
+        rig.movement = &o.AddComponent<CartMovement>();
+        return rig;
+    }
+
+    // Loads a yard per team in `teams`, all crewed as `crewState`.
+    void LoadYards(std::vector<TeamColor> teams, PeopleState crewState) {
+        Load([this, teams, crewState] {
+            FieldContext quiet;
+            // Hooks wait until the scene is built, so the tuning has no Instance yet.
+            for (GameDataManager* data : FindObjectsOfType<GameDataManager>())
+                FieldsOf<GameDataManager>().Read(data, FieldNode(CartTuning()), quiet);
+            float x = 0;
+            for (TeamColor team : teams) {
+                rigs.push_back(AddYard(team, x, crewState));
+                x += 12;
+            }
+        });
+    }
+
+    // Throws `n` rails of the cart's colour into it and waits for them to land.
+    void FillPile(CartRig& rig, int n) {
+        for (int i = 0; i < n; ++i)
+            rig.cart->ReceiveRail(SpawnRail(rig.cart->teamColor, rig.object->position()));
+        Seconds(0.5f);
+    }
+
+    // The team's miner climbs in: the cart takes the joystick once the jump is over.
+    void Board(TeamColor team) {
+        EventManager::Get<CartEntered>()->Execute(team);
+        Seconds(0.4f);
+    }
+
+    // Holds the joystick at `direction` for `frames` frames, as the input manager reports it.
+    template <class EachFrame>
+    void Push(Vec2 direction, int frames, EachFrame&& eachFrame) {
+        for (int i = 0; i < frames; ++i) {
+            InputManager::OnJoystickMove.Raise(direction);
+            engine.RunFrames(1);
+            eachFrame();
+        }
+    }
+    void Push(Vec2 direction, int frames) {
+        Push(direction, frames, [] {});
+    }
+
+    static double LaidEnd(const CartRig& rig) { return rig.track->coloredMesh()->clipTo(); }
+    static double GhostStart(const CartRig& rig) { return rig.track->ghostMesh()->clipFrom(); }
+
+    std::vector<CartRig> rigs;
+};
+
