@@ -13,6 +13,7 @@
 #include "cart/Cart.h"
 #include "cart/CartAttachedPeopleController.h"
 #include "cart/CartMovement.h"
+#include "cart/CartMovementAI.h"
 #include "cart/CartRailSetter.h"
 #include "cart/CartSpeedAlterationTrigger.h"
 #include "cart/Multiplier.h"
@@ -22,6 +23,7 @@
 #include "cart/SplineTransitionsHandler.h"
 #include "cart/UnderwaterTrigger.h"
 #include "crew/AIManuelMovement.h"
+#include "crew/AIRailGatherer.h"
 #include "crew/AnimationsDemo.h"
 #include "crew/AnimationsHandler.h"
 #include "crew/PlayerMovementControllerOmniDirectional.h"
@@ -180,5 +182,7 @@ void AddGameComponentTypes(ComponentRegistry& registry) {
     registry.Add<SplineController>();
 
     // Computer teams.
+    registry.Add<AIRailGatherer>();
+    registry.Add<CartMovementAI>();
 
 }
