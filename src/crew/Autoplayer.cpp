@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "cart/Cart.h"
-#include "crew/AIRailGatherer.h"
 #include "crew/PlayerMovementControllerOmniDirectional.h"
 #include "crew/RailGatherer.h"
 #include "platform/Rendering.h"
@@ -45,24 +44,9 @@ bool Gatherable(TeamColor c) {
     return c == TeamColor::Blue || c == TeamColor::Grey;
 }
 
-// A character's own stack: the rails under it, not those of a character riding on it.
-bool IsCharacter(const SceneObject& o) {
-    return o.CompareTag("Player") || o.CompareTag("AI");
-}
-
 int StackOf(const SceneObject& character) {
-    if (const auto* gatherer = character.GetComponent<RailGatherer>())
-        return gatherer->StackSize();
-    int n = 0;
-    for (const SceneObject* child : character.children()) {
-        if (!child->alive() || IsCharacter(*child))
-            continue;
-        if (const Rail* r = child->GetComponent<Rail>(); r != nullptr && r->alive() &&
-                                                         r->railState == Rail::RailState::onPlayer)
-            ++n;
-        n += StackOf(*child);
-    }
-    return n;
+    const auto* gatherer = character.GetComponent<RailGatherer>();
+    return gatherer != nullptr ? gatherer->StackSize() : 0;
 }
 
 Vec2 ScreenCentre(Button& button) {
@@ -142,12 +126,8 @@ void Autoplayer::Look() {
         if (o->CompareTag("Player") && v.player == nullptr) {
             v.player = o;
         } else if (o->CompareTag("AI")) {
-            TeamColor team = TeamColor::None;
-            if (const auto* gatherer = o->GetComponent<RailGatherer>())
-                team = gatherer->teamColor;
-            else if (const auto* ai = o->GetComponent<AIRailGatherer>())
-                team = ai->teamColor;
-            if (team != TeamColor::Blue)
+            const auto* gatherer = o->GetComponent<RailGatherer>();
+            if (gatherer == nullptr || gatherer->teamColor != TeamColor::Blue)
                 _rivals.push_back({o->position(), StackOf(*o)});
         } else if (o->CompareTag("CartEntryPoint")) {
             _entryObjects.push_back(o);
