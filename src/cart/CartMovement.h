@@ -51,6 +51,10 @@ class CartMovement : public Component {
     // Speed alteration triggers: tweens the follower's own speed to initial x multiplier.
     void SetSplineFollowSpeed(float multiplier, float secondsNeededForCompleteEffectiveness);
 
+    // --- phase switcher: while on a transition the frame step does nothing (the follower moves
+    // the cart by itself)
+    void SetOnPhaseTransition(bool on) { _onPhaseTransition = on; }
+
     // --- state
     float currentSpeed() const { return _currentSpeed; }
     bool isPlayerInCart() const { return _isPlayerInCart; }

@@ -303,8 +303,18 @@ private:
         const std::string path = prefix + o->name();
         SetObjectPath(path);
         CheckKeys(object, {"prefab", "name", "tag", "layer", "active", "position", "rotation",
-                           "scale", "components", "overrides", "children"});
+                           "scale", "components", "addComponents", "overrides", "children"});
         ApplyOverride(*o, object);
+        if (object.contains("addComponents")) {
+            Scope scope(*this, "addComponents");
+            const json& added = object["addComponents"];
+            if (!added.is_array()) {
+                Error("expected a list of components");
+            } else {
+                for (size_t i = 0; i < added.size(); ++i)
+                    AddComponent(*o, added[i], i);
+            }
+        }
         if (object.contains("overrides")) {
             Scope scope(*this, "overrides");
             const json& overrides = object["overrides"];
