@@ -4,8 +4,10 @@
 #include <cmath>
 
 #include "cart/Cart.h"
+#include "cart/SplineCoupleHandler.h"
 #include "crew/PlayerMovementControllerOmniDirectional.h"
 #include "crew/RailGatherer.h"
+#include "platform/PathMesh.h"
 #include "platform/Rendering.h"
 #include "platform/SceneGraph.h"
 #include "platform/Time.h"
@@ -33,6 +35,10 @@ constexpr float kDrag = 0.85f;
 constexpr float kThreatRadius = 4.5f;
 // Rails farther than this from the miner are not worth the walk while it carries some.
 constexpr float kReach = 16.0f;
+// Entry points closer than this are walked round unless the miner means to board.
+constexpr float kEntryClearance = 1.8f;
+// Where on its cart the miner throws its rails in (the cart's own space).
+constexpr Vec3 kUnloadPoint(0.0f, 0.0f, -1.2f);
 // Moved less than this between thoughts while walking: stuck.
 constexpr float kStuckDistance = 0.05f;
 
@@ -68,6 +74,7 @@ Autoplayer::Autoplayer(HeadlessInput& input, Settings settings)
     : _input(input), _settings(settings), _rng(settings.seed * 0x9E3779B97F4A7C15ull + 1) {
     _settings.skill = std::clamp(_settings.skill, 0.0f, 1.0f);
     _rails.reserve(512);
+    _cast.rails.reserve(512);
     _rivals.reserve(16);
     _entryObjects.reserve(4);
     _ignored.reserve(16);
@@ -96,6 +103,7 @@ void Autoplayer::SceneLoaded(int /*buildIndex*/) {
     _walkedLastThought = false;
     _stuckThoughts = 0;
     _ignored.clear();
+    _cast = Cast{};
     _nextThought = _frame;
 }
 
@@ -109,47 +117,101 @@ void Autoplayer::InputPoll() {
     Think();
 }
 
+void Autoplayer::FindCast() {
+    Cast& c = _cast;
+    c = Cast{};
+    c.rails.reserve(512);
+    for (SceneObject* o : AllSceneObjects()) {
+        if (!o->alive())
+            continue;
+        if (Rail* rail = o->GetComponent<Rail>()) {
+            c.rails.emplace_back(rail);
+            continue;
+        }
+        if (o->CompareTag("Player") || o->CompareTag("AI"))
+            c.characters.emplace_back(o);
+        else if (o->CompareTag("CartEntryPoint"))
+            c.entryPoints.emplace_back(o);
+        if (Cart* cart = o->GetComponent<Cart>(); cart != nullptr && cart->teamColor == TeamColor::Blue)
+            c.cart = cart;
+        if (auto* track = o->GetComponent<SplineCoupleHandler>();
+            track != nullptr && track->teamColor == TeamColor::Blue)
+            c.track = track;
+        if (!c.joystick)
+            c.joystick = o->GetComponent<VirtualJoystick>();
+        if (auto* start = o->GetComponent<TapToStartPanel>())
+            c.start = start;
+        if (auto* success = o->GetComponent<EndGameSuccessPanel>())
+            c.success = success;
+        if (auto* fail = o->GetComponent<EndGameFailPanel>())
+            c.fail = fail;
+    }
+    c.objectCount = AllSceneObjects().size();
+}
+
 void Autoplayer::Look() {
+    // The cast changes only when objects come or go (a pool grows, a scene loads).
+    if (AllSceneObjects().size() != _cast.objectCount)
+        FindCast();
     View v;
     _rails.clear();
     _rivals.clear();
     _entryObjects.clear();
-    for (SceneObject* o : AllSceneObjects()) {
-        if (!o->alive() || !o->activeInHierarchy())
+    for (const Ref<Rail>& ref : _cast.rails) {
+        const Rail* rail = ref.get();
+        if (rail != nullptr && rail->enabled() && rail->railState == Rail::RailState::collectable &&
+            Gatherable(rail->teamColor) && rail->sceneObject().activeInHierarchy())
+            _rails.push_back(rail->sceneObject().position());
+    }
+    if (Cart* cart = _cast.cart.get(); cart != nullptr && cart->isActiveAndEnabled()) {
+        v.cart = cart;
+        v.cartObject = &cart->sceneObject();
+        // Rails still flying into the pile count: they will be there when the miner boards.
+        v.cartPile = cart->railCount() + cart->railsInTheAirCount();
+    }
+    // The ghost still to be built, as the player sees it: a landing lays two portions and costs
+    // the pile two rails (one more goes back to the pool), so a rail a portion.
+    if (const SplineCoupleHandler* track = _cast.track.get()) {
+        if (const PathMesh* laid = track->coloredMesh()) {
+            const double left = std::max(0.0, 0.99 - laid->clipTo());
+            const double portion = std::max(1e-4, static_cast<double>(track->currentOneRailPortion()));
+            v.railsToLay = static_cast<int>(std::ceil(left / portion));
+        }
+    }
+    for (const Ref<SceneObject>& ref : _cast.characters) {
+        SceneObject* o = ref.get();
+        if (o == nullptr || !o->activeInHierarchy())
             continue;
-        if (const Rail* rail = o->GetComponent<Rail>()) {
-            if (rail->enabled() && rail->railState == Rail::RailState::collectable &&
-                Gatherable(rail->teamColor))
-                _rails.push_back(o->position());
+        if (o->CompareTag("Player")) {
+            if (v.player == nullptr)
+                v.player = o;
             continue;
         }
-        if (o->CompareTag("Player") && v.player == nullptr) {
-            v.player = o;
-        } else if (o->CompareTag("AI")) {
-            const auto* gatherer = o->GetComponent<RailGatherer>();
-            if (gatherer == nullptr || gatherer->teamColor != TeamColor::Blue)
-                _rivals.push_back({o->position(), StackOf(*o)});
-        } else if (o->CompareTag("CartEntryPoint")) {
+        const auto* gatherer = o->GetComponent<RailGatherer>();
+        if (gatherer == nullptr || gatherer->teamColor != TeamColor::Blue)
+            _rivals.push_back({o->position(), StackOf(*o)});
+    }
+    // Entry points of other carts are not this miner's way in.
+    for (const Ref<SceneObject>& ref : _cast.entryPoints) {
+        SceneObject* o = ref.get();
+        if (o != nullptr && o->activeInHierarchy() && v.cartObject != nullptr &&
+            o->IsChildOf(*v.cartObject))
             _entryObjects.push_back(o);
-        }
-        if (auto* cart = o->GetComponent<Cart>(); cart != nullptr && v.cart == nullptr &&
-                                                  cart->teamColor == TeamColor::Blue) {
-            v.cart = cart;
-            v.cartObject = o;
-        }
-        if (v.joystick == nullptr)
-            v.joystick = o->GetComponent<VirtualJoystick>();
-        if (auto* start = o->GetComponent<TapToStartPanel>(); start != nullptr && start->enabled())
-            v.startButton = ShownButton(*o);
-        if (o->GetComponent<EndGameSuccessPanel>() != nullptr) {
-            v.endPanelShown = true;
-            v.nextButton = ShownButton(*o);
-        }
-        if (auto* fail = o->GetComponent<EndGameFailPanel>()) {
-            v.endPanelShown = true;
-            if (fail->restartButton && fail->restartButton->activeInHierarchy())
-                v.retryButton = fail->restartButton->GetComponent<Button>();
-        }
+    }
+    v.joystick = _cast.joystick.get();
+    if (const TapToStartPanel* start = _cast.start.get();
+        start != nullptr && start->isActiveAndEnabled())
+        v.startButton = ShownButton(start->sceneObject());
+    if (const EndGameSuccessPanel* success = _cast.success.get();
+        success != nullptr && success->sceneObject().activeInHierarchy()) {
+        v.endPanelShown = true;
+        v.nextButton = ShownButton(success->sceneObject());
+    }
+    if (const EndGameFailPanel* fail = _cast.fail.get();
+        fail != nullptr && fail->sceneObject().activeInHierarchy()) {
+        v.endPanelShown = true;
+        if (fail->restartButton && fail->restartButton->activeInHierarchy())
+            v.retryButton = fail->restartButton->GetComponent<Button>();
     }
     if (v.player != nullptr) {
         v.stack = StackOf(*v.player);
@@ -159,16 +221,6 @@ void Autoplayer::Look() {
         if (const auto* walker = v.player->GetComponent<PlayerMovementControllerOmniDirectional>())
             v.follower = walker->playerFollower.get();
     }
-    // Rails still flying into the pile count: they will be there when the miner boards.
-    if (v.cart != nullptr)
-        v.cartPile = v.cart->railCount() + v.cart->railsInTheAirCount();
-    // Entry points of other carts are not this miner's way in.
-    size_t kept = 0;
-    for (SceneObject* entry : _entryObjects) {
-        if (v.cartObject != nullptr && entry->IsChildOf(*v.cartObject))
-            _entryObjects[kept++] = entry;
-    }
-    _entryObjects.resize(kept);
     _view = v;
 }
 
@@ -236,26 +288,34 @@ void Autoplayer::ThinkOnFoot() {
         LiftFinger();
         return;
     }
-    if (Chance() < Lerp(0.05f, 0.0f)) {
+    if (Chance() < Lerp(0.15f, 0.0f)) {
         // A beginner stops to look around.
-        _hesitateUntil = now + 0.3f + Chance() * 0.7f;
+        _hesitateUntil = now + Lerp(1.5f, 0.0f) * (0.5f + Chance());
         LiftFinger();
         return;
     }
     const Vec3 me = v.player->position();
-    const int load = static_cast<int>(std::lround(Lerp(6.0f, 14.0f)));
+    // A good player carries what the rest of the phase needs, so the cart need not roll back
+    // for more; a beginner brings small loads.
+    const int needed = v.railsToLay > 0 ? v.railsToLay - v.cartPile + 1 : 14;
+    // Planning a load comes late in learning the game: a half-skilled player still brings
+    // small ones.
+    const float planning = _settings.skill * _settings.skill;
+    const int load = std::clamp(
+        static_cast<int>(std::lround(5.0f + (static_cast<float>(needed) - 5.0f) * planning)), 1,
+        60);
     Vec3 rail;
     const bool railInSight = NearestRail(me, rail);
     const bool railNear = railInSight && Vec3::Distance(me, rail) < kReach;
 
     if (_goal == Goal::Unload && v.stack > 0 && v.cartObject != nullptr) {
-        Walk(v.cartObject->position());
+        Walk(UnloadPoint());
         return;
     }
     if (v.stack >= load || (v.stack > 0 && !railNear)) {
         _goal = Goal::Unload;
         if (v.cartObject != nullptr)
-            Walk(v.cartObject->position());
+            Walk(UnloadPoint());
         return;
     }
     const bool unloaded = _goal == Goal::Unload || _goal == Goal::Board;
@@ -276,6 +336,11 @@ void Autoplayer::ThinkOnFoot() {
     }
     _goal = Goal::None;
     LiftFinger();
+}
+
+Vec3 Autoplayer::UnloadPoint() const {
+    // The back of the cart, the tub, away from the entry points at its front.
+    return _view.cartObject->TransformPoint(kUnloadPoint);
 }
 
 bool Autoplayer::NearestRail(Vec3 from, Vec3& rail) const {
@@ -387,6 +452,18 @@ void Autoplayer::Walk(Vec3 target) {
         const float d = off.magnitude();
         if (d > 1e-3f && d < kThreatRadius)
             away = away + off.normalized() * ((kThreatRadius - d) / kThreatRadius);
+    }
+    // Stepping on an entry point boards the cart: a good player walks round them until it means
+    // to ride.
+    if (_goal != Goal::Board) {
+        for (const SceneObject* entry : _entryObjects) {
+            const Vec3 e = entry->position();
+            Vec3 off(me.x - e.x, 0.0f, me.z - e.z);
+            const float d = off.magnitude();
+            if (d > 1e-3f && d < kEntryClearance)
+                away = away + off.normalized() * (Lerp(0.0f, 2.0f) * (kEntryClearance - d) /
+                                                  kEntryClearance);
+        }
     }
     Vec3 dir = to + away * Lerp(0.3f, 1.6f);
     if (dir.magnitude() < 1e-3f)

@@ -24,12 +24,18 @@
 
 #include "platform/Engine.h"
 #include "platform/Math.h"
+#include "platform/Object.h"
 
 class HeadlessInput;
 class SceneObject;
 class Cart;
 class VirtualJoystick;
 class Button;
+class Rail;
+class SplineCoupleHandler;
+class TapToStartPanel;
+class EndGameSuccessPanel;
+class EndGameFailPanel;
 
 class Autoplayer final : public EngineService {
 public:
@@ -87,9 +93,26 @@ private:
         bool endPanelShown = false;
         int stack = 0;
         int cartPile = 0;
+        // Rails the Blue track's current phase still needs (0: unknown).
+        int railsToLay = 0;
         bool riding = false;
     };
 
+    // What the scene holds, found when a scene loads and again when objects come or go.
+    struct Cast {
+        std::vector<Ref<Rail>> rails;
+        std::vector<Ref<SceneObject>> characters;
+        std::vector<Ref<SceneObject>> entryPoints;
+        Ref<Cart> cart;
+        Ref<SplineCoupleHandler> track;
+        Ref<VirtualJoystick> joystick;
+        Ref<TapToStartPanel> start;
+        Ref<EndGameSuccessPanel> success;
+        Ref<EndGameFailPanel> fail;
+        size_t objectCount = 0;
+    };
+
+    void FindCast();
     void Look();
     void Think();
     void ThinkOnFoot();
@@ -101,6 +124,7 @@ private:
     Vec2 StickFor(Vec3 worldDirection) const;
     void LearnHeading();
     bool NearestRail(Vec3 from, Vec3& rail) const;
+    Vec3 UnloadPoint() const;
     float Threat(Vec3 at) const;
     bool Ignored(Vec3 target) const;
     float Chance();
@@ -110,6 +134,7 @@ private:
     Settings _settings;
     uint64_t _rng;
 
+    Cast _cast;
     View _view;
     std::vector<Vec3> _rails;
     std::vector<Rival> _rivals;
