@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <regex>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -33,34 +33,64 @@ std::vector<std::string> ResultLines(const std::string& output) {
     return lines;
 }
 
+// A result line read back; `ok` when it has every field in its place.
+struct ResultLine {
+    bool ok = false;
+    std::string word;
+    int level = 0;
+    std::string winner;
+    double seconds = 0;
+    int frames = 0;
+};
+
+ResultLine Parse(const std::string& line) {
+    ResultLine r;
+    char word[16] = {};
+    char winner[16] = {};
+    char end = 0;
+    r.ok = std::sscanf(line.c_str(), "result: %15s level: %d winner: %15s time: %lf frames: %d%c",
+                       word, &r.level, winner, &r.seconds, &r.frames, &end) == 5;
+    // Two decimals of game time.
+    const size_t dot = line.find('.', line.find("time: "));
+    r.ok = r.ok && dot != std::string::npos && line.find(' ', dot) == dot + 3;
+    r.word = word;
+    r.winner = winner;
+    return r;
+}
+
+struct Expected {
+    const char* word;
+    const char* winner;
+    double minSeconds = 0;  // 0: any
+    double maxSeconds = 0;
+};
+
 struct LevelRun {
     const char* name;
     const char* script;  // keys of the input script, empty for none
     const char* options;
     int exitCode;
-    std::vector<const char*> results;  // each a regular expression for one result line
+    std::vector<Expected> results;  // one per result line, all at level 1
 };
 
 TEST(UntilEnd, EachLevelEndsWithOneResultLineAndTheExitStatusSaysWhetherItEnded) {
     const LevelRun runs[] = {
-        {"a Blue finish is a win", "1s key B\n", "--until-end", 0,
-         {R"(result: won level: 1 winner: Blue time: \d+\.\d\d frames: \d+)"}},
-        {"a Red finish is a loss", "1s key R\n", "--until-end", 0,
-         {R"(result: lost level: 1 winner: Red time: \d+\.\d\d frames: \d+)"}},
+        // The clock starts at the tap, half a second or so in; the panel shows a second after the
+        // key ends the race.
+        {"a Blue finish is a win", "1s key B\n", "--until-end", 0, {{"won", "Blue", 1.1, 2.0}}},
+        {"a Red finish is a loss", "1s key R\n", "--until-end", 0, {{"lost", "Red", 1.1, 2.0}}},
         {"a fall is a loss without a winner", "1s key L\n", "--until-end", 0,
-         {R"(result: lost level: 1 winner: None time: )"}},
+         {{"lost", "None", 1.1, 3.0}}},
         // The idle player taps in and then does nothing: the clock runs out.
         {"an idle player times out", "", "--until-end --max-seconds 20", 3,
-         {R"(result: timeout level: 1 winner: None time: 20\.\d\d frames: 12\d\d)"}},
+         {{"timeout", "None", 20.0, 20.05}}},
         // Next after the win and Try again after the loss are tapped as a player would; the keys
         // fall inside the second, third and fourth level.
         {"levels in a row through the panels", "1s key B\n6s key R\n11s key L\n16s key B\n",
-         "--levels 4", 0,
-         {"result: won level: 1 winner: Blue", "result: lost level: 1 winner: Red",
-          "result: lost level: 1 winner: None", "result: won level: 1 winner: Blue"}},
+         "--levels 4", 0, {{"won", "Blue"}, {"lost", "Red"}, {"lost", "None"}, {"won", "Blue"}}},
         // A timeout ends the run: the levels after it are not played.
         {"a timeout stops a run of levels", "1s key B\n", "--levels 3 --max-seconds 10", 3,
-         {"result: won level: 1", "result: timeout level: 1 winner: None time: 10"}},
+         {{"won", "Blue"}, {"timeout", "None", 10.0, 10.05}}},
     };
     for (const LevelRun& run : runs) {
         TempDir dir;
@@ -76,8 +106,19 @@ TEST(UntilEnd, EachLevelEndsWithOneResultLineAndTheExitStatusSaysWhetherItEnded)
         const std::vector<std::string> lines = ResultLines(r.output);
         ASSERT_EQ(lines.size(), run.results.size()) << run.name << "\n" << r.output;
         for (size_t i = 0; i < lines.size(); ++i) {
-            EXPECT_TRUE(std::regex_search(lines[i], std::regex(run.results[i])))
-                << run.name << ": line " << i + 1 << ": " << lines[i];
+            const ResultLine line = Parse(lines[i]);
+            const Expected& want = run.results[i];
+            SCOPED_TRACE(std::string(run.name) + ": " + lines[i]);
+            EXPECT_TRUE(line.ok);
+            EXPECT_EQ(line.word, want.word);
+            EXPECT_EQ(line.level, 1);
+            EXPECT_EQ(line.winner, want.winner);
+            if (want.maxSeconds > 0) {
+                EXPECT_GE(line.seconds, want.minSeconds);
+                EXPECT_LE(line.seconds, want.maxSeconds);
+            }
+            // Frames at 60 a second: the clock stands still under the start panel only.
+            EXPECT_GE(line.frames, static_cast<int>(line.seconds * 60));
         }
     }
 }
