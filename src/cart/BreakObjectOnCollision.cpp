@@ -1,5 +1,6 @@
 #include "cart/BreakObjectOnCollision.h"
 
+#include <charconv>
 #include <string>
 
 #include "platform/Log.h"
@@ -21,7 +22,9 @@ void BreakObjectOnCollision::OnTriggerEntered(Collider& other) {
     if (body == nullptr)
         body = other.sceneObject().GetComponent<Rigidbody>();
     const float speed = body != nullptr ? body->speed() : 0.0f;
-    Log::Info("speed " + std::to_string(speed));
+    char number[32];
+    const auto written = std::to_chars(number, number + sizeof(number), speed);
+    Log::Info("speed " + std::string(number, written.ptr));
     if (speed > otherObjectSpeedNeededToBreak)
         Break();
 }

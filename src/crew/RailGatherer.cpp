@@ -6,6 +6,7 @@
 #include "cart/CartAttachedPeopleController.h"
 #include "cart/Multiplier.h"
 #include "crew/AnimationsHandler.h"
+#include "crew/PlayerMovementControllerOmniDirectional.h"
 #include "events/EventManager.h"
 #include "events/GameEvents.h"
 #include "events/Handler.h"
@@ -361,7 +362,12 @@ void RailGatherer::CantEnterCartForXDuration(float cantEnterDuration) {
 }
 
 void RailGatherer::SetCameraDegreesThroughPlayerFollower(float degrees) {
-    (void)degrees;
+    if (!isMainPlayer)
+        return;
+    const auto* movement = GetComponent<PlayerMovementControllerOmniDirectional>();
+    if (movement == nullptr || !movement->playerFollower)
+        return;
+    Tween::Rotate(*movement->playerFollower, Quat::Euler(0.0f, degrees, 0.0f), 0.5f);
 }
 
 void RailGatherer::TravelToFinish(TeamColor color) {

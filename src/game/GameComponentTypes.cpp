@@ -11,8 +11,10 @@
 #include "camera/ToggleCameraAngle.h"
 #include "cart/BreakObjectOnCollision.h"
 #include "cart/Cart.h"
+#include "cart/CartDeveloperKeys.h"
 #include "cart/CartAttachedPeopleController.h"
 #include "cart/CartMovement.h"
+#include "cart/CartMovementAI.h"
 #include "cart/CartRailSetter.h"
 #include "cart/CartSpeedAlterationTrigger.h"
 #include "cart/Multiplier.h"
@@ -22,6 +24,7 @@
 #include "cart/SplineTransitionsHandler.h"
 #include "cart/UnderwaterTrigger.h"
 #include "crew/AIManuelMovement.h"
+#include "crew/AIRailGatherer.h"
 #include "crew/AnimationsDemo.h"
 #include "crew/AnimationsHandler.h"
 #include "crew/PlayerMovementControllerOmniDirectional.h"
@@ -164,6 +167,7 @@ void AddGameComponentTypes(ComponentRegistry& registry) {
     registry.Add<MoverTestKeys>();
     // Cart, crew and player movement.
     registry.Add<PlayerMovementControllerOmniDirectional>();
+    registry.Add<CartDeveloperKeys>();
 
     // Track phases, rail laying and cart movement.
     registry.Add<SplineCoupleHandler>();
@@ -180,5 +184,7 @@ void AddGameComponentTypes(ComponentRegistry& registry) {
     registry.Add<SplineController>();
 
     // Computer teams.
+    registry.Add<AIRailGatherer>();
+    registry.Add<CartMovementAI>();
 
 }

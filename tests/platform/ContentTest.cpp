@@ -264,6 +264,37 @@ std::string RunTool(const std::string& arguments, int& exitCode) {
     return r.output;
 }
 
+TEST_F(ContentTest, AnInstanceAddsComponentsToItsCopyWithReferencesIntoTheDocument) {
+    // A yard: a crate copy that gains the logic it needs there, pointing into the copy.
+    Write("prefabs/yard.json", R"({"root": {"name": "Yard", "children": [
+        {"prefab": "prefabs/crate.json", "name": "Cart",
+         "addComponents": [{"type": "Probe", "label": "driver", "link": "Yard/Cart/Lid"}]}]}})");
+    Write("scenes/main.json", R"({"objects": [{"prefab": "prefabs/yard.json"},
+        {"prefab": "prefabs/crate.json", "name": "Bad", "addComponents": {"type": "Probe"}}]})");
+    const std::vector<ContentError> errors = Check();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].ToString().find("main.json: Bad: addComponents: expected a list of components"),
+              std::string::npos)
+        << errors[0].ToString();
+
+    Write("scenes/main.json", R"({"objects": [{"prefab": "prefabs/yard.json"}]})");
+    engine.emplace();
+    ContentLibrary& content = InstallContent(*engine, dir.string(), registry);
+    ASSERT_TRUE(content.errors().empty());
+    engine->LoadScene(0);
+    engine->RunFrames(1);
+    SceneObject* cart = nullptr;
+    for (SceneObject* o : AllSceneObjects())
+        cart = o->path() == "Yard/Cart" ? o : cart;
+    ASSERT_NE(cart, nullptr);
+    const std::vector<Probe*> probes = cart->GetComponents<Probe>();
+    ASSERT_EQ(probes.size(), 2u);
+    EXPECT_EQ(probes[0]->label, "crate");
+    EXPECT_EQ(probes[1]->label, "driver");
+    EXPECT_EQ(probes[1]->link.get(), cart->Find("Lid"));
+    EXPECT_EQ(probes[1]->created, 1);
+}
+
 TEST(ContentCheckCommand, PassesOnTheShippedContentAndFailsOnABrokenCopy) {
     const fs::path shipped = fs::path(TRACKLAYER_SOURCE_DIR) / "content";
     int code = -1;

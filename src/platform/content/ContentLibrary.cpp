@@ -303,8 +303,18 @@ private:
         const std::string path = prefix + o->name();
         SetObjectPath(path);
         CheckKeys(object, {"prefab", "name", "tag", "layer", "active", "position", "rotation",
-                           "scale", "components", "overrides", "children"});
+                           "scale", "components", "addComponents", "overrides", "children"});
         ApplyOverride(*o, object);
+        if (object.contains("addComponents")) {
+            Scope scope(*this, "addComponents");
+            const json& added = object["addComponents"];
+            if (!added.is_array()) {
+                Error("expected a list of components");
+            } else {
+                for (size_t i = 0; i < added.size(); ++i)
+                    AddComponent(*o, added[i], i);
+            }
+        }
         if (object.contains("overrides")) {
             Scope scope(*this, "overrides");
             const json& overrides = object["overrides"];
@@ -388,7 +398,8 @@ private:
                 Error("expected an object of field values");
                 continue;
             }
-            ReadComponentFields(*target, it.value());
+            // The prefab already set its required fields; an override changes only some.
+            ReadComponentFields(*target, it.value(), {}, false);
         }
     }
 
@@ -482,7 +493,8 @@ private:
     }
 
     void ReadComponentFields(Component& c, const json& values,
-                             const std::vector<std::string_view>& ignored = {}) {
+                             const std::vector<std::string_view>& ignored = {},
+                             bool requireAll = true) {
         const ComponentRegistry::Entry* known = _library.registry().Find(c.TypeName());
         if (known == nullptr || known->fields == nullptr) {
             for (auto it = values.begin(); it != values.end(); ++it) {
@@ -495,7 +507,7 @@ private:
             }
             return;
         }
-        known->fields->Read(known->owner(c), FieldNode(values), *this, ignored);
+        known->fields->Read(known->owner(c), FieldNode(values), *this, ignored, requireAll);
     }
 
     void BuildChildren(SceneObject& o, const json& object, const std::string& path, int depth) {

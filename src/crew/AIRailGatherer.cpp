@@ -1,0 +1,431 @@
+#include "crew/AIRailGatherer.h"
+
+#include <limits>
+
+#include "cart/Cart.h"
+#include "cart/CartMovement.h"
+#include "cart/SplineCoupleHandler.h"
+#include "crew/AnimationsHandler.h"
+#include "events/EventManager.h"
+#include "events/GameEvents.h"
+#include "game/GameDataManager.h"
+#include "game/GameManager.h"
+#include "platform/CharacterController.h"
+#include "platform/Input.h"
+#include "platform/Log.h"
+#include "platform/Physics.h"
+#include "rails/Rail.h"
+
+using vexoEventSystem::EventManager;
+using vexoEventSystem::Handler;
+
+namespace {
+// Within this distance of its target rail the character counts as there.
+constexpr float kArrivedDistance = 1.0f;
+// Headway smaller than this does not count as progress.
+constexpr float kHeadwayDistance = 0.25f;
+// Rails added by a gate are gathered past the capacity for this long.
+constexpr float kIgnoreMaxSeconds = 0.2f;
+// A character lost outside the world comes back this far behind its cart along world z.
+constexpr float kBehindCart = 4.0f;
+
+float EnterCartDuration() {
+    return GameDataManager::Instance ? GameDataManager::Instance->EnterCartDuration() : 0.0f;
+}
+
+bool Moving(AIRailGatherer::AIState s) {
+    using S = AIRailGatherer::AIState;
+    return s == S::TravelingToRail || s == S::TravelingToCart || s == S::TravelingToCartToGetIn;
+}
+}  // namespace
+
+void AIRailGatherer::CheckContent(FieldContext& context) const {
+    if (railMask.value == 0) {
+        FieldContext::Scope field(context, "railMask");
+        context.Error("sees no layer: the character would never find a rail");
+    }
+    if (GetComponent<CharacterController>() == nullptr)
+        context.Error("a computer character needs a CharacterController on its object to walk");
+}
+
+// --- lifecycle
+
+void AIRailGatherer::OnEnabled() {
+    // These replace the player's subscriptions: no BlueTeamCantEnterCart, no SetCameraDegrees.
+    EventManager::Get<TutorialWaitForArrow>()->AddListener(
+        Handler<>(this, &AIRailGatherer::ToggleWaitForTutorial));
+    EventManager::Get<CartExited>()->AddListener(
+        Handler<TeamColor, bool>(static_cast<RailGatherer*>(this), &RailGatherer::ExitCart));
+    EventManager::Get<AIToCart>()->AddListener(
+        Handler<TeamColor>(this, &AIRailGatherer::MoveToCartToGetIn));
+    EventManager::Get<AILeaveCart>()->AddListener(
+        Handler<TeamColor>(this, &AIRailGatherer::GetOutOfCart));
+    EventManager::Get<GameFinishedATeamWon>()->AddListener(
+        Handler<TeamColor>(this, &AIRailGatherer::TravelToFinish));
+    EventManager::Get<StopGame>()->AddListener(Handler<>(this, &AIRailGatherer::StopEverything));
+    EventManager::Get<CartHasEnoughResourcesForAIToStartPushing>()->AddListener(
+        Handler<TeamColor>(this, &AIRailGatherer::MoveToCartToGetInMiners));
+    EventManager::Get<BlueTeamTransitioned>()->AddListener(
+        Handler<int>(this, &AIRailGatherer::ToCatchUpSpeed));
+    EventManager::Get<ResetSpeedForTeam>()->AddListener(
+        Handler<TeamColor>(this, &AIRailGatherer::ToInitialSpeed));
+    EventManager::Get<AITravelToCart>()->AddListener(
+        Handler<TeamColor>(this, &AIRailGatherer::TravelToCart));
+}
+
+void AIRailGatherer::OnDisabled() {
+    EventManager::Get<TutorialWaitForArrow>()->RemoveListener(
+        Handler<>(this, &AIRailGatherer::ToggleWaitForTutorial));
+    EventManager::Get<CartExited>()->RemoveListener(
+        Handler<TeamColor, bool>(static_cast<RailGatherer*>(this), &RailGatherer::ExitCart));
+    EventManager::Get<AIToCart>()->RemoveListener(
+        Handler<TeamColor>(this, &AIRailGatherer::MoveToCartToGetIn));
+    EventManager::Get<AILeaveCart>()->RemoveListener(
+        Handler<TeamColor>(this, &AIRailGatherer::GetOutOfCart));
+    EventManager::Get<GameFinishedATeamWon>()->RemoveListener(
+        Handler<TeamColor>(this, &AIRailGatherer::TravelToFinish));
+    EventManager::Get<StopGame>()->RemoveListener(
+        Handler<>(this, &AIRailGatherer::StopEverything));
+    EventManager::Get<CartHasEnoughResourcesForAIToStartPushing>()->RemoveListener(
+        Handler<TeamColor>(this, &AIRailGatherer::MoveToCartToGetInMiners));
+    EventManager::Get<BlueTeamTransitioned>()->RemoveListener(
+        Handler<int>(this, &AIRailGatherer::ToCatchUpSpeed));
+    EventManager::Get<ResetSpeedForTeam>()->RemoveListener(
+        Handler<TeamColor>(this, &AIRailGatherer::ToInitialSpeed));
+    EventManager::Get<AITravelToCart>()->RemoveListener(
+        Handler<TeamColor>(this, &AIRailGatherer::TravelToCart));
+    _queuedStartGatheringAction.Kill();
+    _ignoreMaxTween.Kill();
+    _ignoringMaxBecauseOfMultiplier = false;
+    _waitUntilStackEmpty = {};
+}
+
+void AIRailGatherer::OnFirstRun() {
+    RailGatherer::OnFirstRun();
+    _speedToCartToGetIn =
+        (!isFootBoy || isTutorial)
+            ? speed
+            : speed * (GameDataManager::Instance
+                           ? GameDataManager::Instance->AIFollowToCartSpeedMultiplier()
+                           : 1.0f);
+    _initialSpeed = speed;
+    if ((teamColor == TeamColor::Red || teamColor == TeamColor::Green) && TeamCart) {
+        if (const CartMovement* driver = TeamCart->GetComponent<CartMovement>())
+            _splineCoupleHandler = driver->splineCoupleHandler();
+    }
+    _headwayPosition = sceneObject().position();
+    _headwaySince = Time::time();
+    StartGathering(false);
+}
+
+void AIRailGatherer::OnFrameStep() {
+    if (_gameStopped || fellDown)
+        return;
+    if (_aiState == AIState::TravelingToRail)
+        MoveToNearestRail();
+    if (_aiState == AIState::TravelingToCartToGetIn || _aiState == AIState::TravelingToCart)
+        MoveToCart();
+    // Developer shortcut: every computer character falls, keeping its rails.
+    if (Input::GetKeyDown(KeyCode::S))
+        FallDown();
+    if (sceneObject().position().y < kLostHeight && TeamCart)
+        sceneObject().SetPosition(TeamCart->sceneObject().position() + Vec3(0, 0, -kBehindCart));
+    WatchHeadway();
+}
+
+// --- the search and the walks
+
+void AIRailGatherer::StartGathering(bool toIdleIfEmpty) {
+    if (_aiState == AIState::TravelingToCart || _aiState == AIState::TravelingToCartToGetIn)
+        return;
+    if (FindNearestRail(toIdleIfEmpty)) {
+        if (_aiState != AIState::TravelingToRail && !fellDown && _animationsHandler)
+            _animationsHandler->ToRun();
+        _aiState = AIState::TravelingToRail;
+    }
+}
+
+bool AIRailGatherer::FindNearestRail(bool toIdleIfEmpty) {
+    const Vec3 here = sceneObject().position();
+    const int found = Physics::OverlapSphereNonAlloc(
+        here, static_cast<float>(gatherRange), _currentRailColliders.data(), kRailSearchCapacity,
+        railMask.value, QueryTriggerInteraction::Collide);
+    // Only rails count: Default, the layer of scattered rails, is also where bodies, carts and
+    // the character itself sit unless a level moves them, and walking to those never ends.
+    int rails = 0;
+    for (int i = 0; i < found; ++i) {
+        Collider* c = _currentRailColliders[static_cast<size_t>(i)];
+        if (c->sceneObject().GetComponent<Rail>() != nullptr)
+            _currentRailColliders[static_cast<size_t>(rails++)] = c;
+    }
+    if (rails == 0) {
+        if (!isFootBoy) {
+            _aiState = AIState::TravelingToCartToGetIn;
+        } else if (toIdleIfEmpty) {
+            _aiState = AIState::Idle;
+            if (_animationsHandler)
+                _animationsHandler->ToIdle();
+        } else {
+            TravelToCart(teamColor);
+        }
+        return false;
+    }
+    float best = std::numeric_limits<float>::infinity();
+    for (int i = 0; i < rails; ++i) {
+        const Vec3 at = _currentRailColliders[static_cast<size_t>(i)]->sceneObject().position();
+        const float d = Vec3::Distance(here, at);
+        // On a tie the later one wins.
+        if (d <= best) {
+            best = d;
+            _nearestRailPos = at;
+        }
+    }
+    return true;
+}
+
+void AIRailGatherer::MoveToNearestRail() {
+    const Vec3 here = sceneObject().position();
+    if (Vec3::Distance(here, _nearestRailPos) < kArrivedDistance) {
+        _aiState = AIState::RailGathered;
+        StartGathering(false);
+        if (_aiState != AIState::TravelingToRail)
+            return;
+    }
+    const Vec3 direction = (_nearestRailPos - sceneObject().position()).normalized();
+    FaceAlong(direction);
+    if (_characterController)
+        _characterController->SimpleMove(direction * speed);
+}
+
+void AIRailGatherer::MoveToCart() {
+    if (!TeamCart)
+        return;
+    const Vec3 direction = (TeamCart->sceneObject().position() - sceneObject().position()).normalized();
+    FaceAlong(direction);
+    const float walk = _aiState == AIState::TravelingToCartToGetIn ? _speedToCartToGetIn : speed;
+    if (_characterController)
+        _characterController->Move(direction * (Time::deltaTime() * walk));
+}
+
+void AIRailGatherer::FaceAlong(Vec3 direction) {
+    // Upright: the walk may climb or drop, the body stays vertical.
+    const Vec3 flat(direction.x, 0.0f, direction.z);
+    if (flat.sqrMagnitude() > 1e-8f)
+        sceneObject().SetRotation(Quat::LookRotation(flat.normalized()));
+}
+
+void AIRailGatherer::WatchHeadway() {
+    const Vec3 here = sceneObject().position();
+    const float now = Time::time();
+    if (!Moving(_aiState) || _aiState != _headwayState ||
+        Vec3::Distance(here, _headwayPosition) >= kHeadwayDistance) {
+        _headwayState = _aiState;
+        _headwayPosition = here;
+        _headwaySince = now;
+        return;
+    }
+    if (now - _headwaySince < stuckSeconds)
+        return;
+    // No headway: the target cannot be reached from here.
+    _headwayPosition = here;
+    _headwaySince = now;
+    if (_aiState == AIState::TravelingToRail) {
+        Log::Infof("{}: no way to the rail at ({}, {}, {}); heading for the cart",
+                   sceneObject().name(), _nearestRailPos.x, _nearestRailPos.y, _nearestRailPos.z);
+        _aiState = (!isFootBoy && GatheredRails.empty()) ? AIState::TravelingToCartToGetIn
+                                                          : AIState::TravelingToCart;
+    } else if (TeamCart) {
+        Log::Infof("{}: no way to the cart; put beside it", sceneObject().name());
+        sceneObject().SetPosition(TeamCart->sceneObject().position() + Vec3(0, 0, -kBehindCart));
+    }
+    _headwayState = _aiState;
+}
+
+// --- gathering
+
+bool AIRailGatherer::IsCapacityFull() const {
+    return !_ignoringMaxBecauseOfMultiplier && StackSize() >= capacity;
+}
+
+void AIRailGatherer::GatherRail(Rail& gatheredRail) {
+    if (_aiState == AIState::TravelingToCartToGetIn ||
+        (_aiState == AIState::TravelingToCart && !IsCapacityFull())) {
+        RailGatherer::GatherRail(gatheredRail);
+        return;
+    }
+    if (IsCapacityFull()) {
+        _aiState = AIState::TravelingToCart;
+        return;
+    }
+    RailGatherer::GatherRail(gatheredRail);
+    if (!IsCapacityFull()) {
+        _aiState = AIState::RailGathered;
+        StartGathering(false);
+    } else {
+        _aiState = AIState::TravelingToCart;
+    }
+}
+
+void AIRailGatherer::IncreaseStackByAmount(int amount) {
+    _ignoringMaxBecauseOfMultiplier = true;
+    _ignoreMaxTween.Kill();
+    _ignoreMaxTween = Tween::DelayedCall(kIgnoreMaxSeconds, [this] {
+                          _ignoringMaxBecauseOfMultiplier = false;
+                      }).SetTarget(*this);
+    RailGatherer::IncreaseStackByAmount(amount);
+}
+
+// --- contacts
+
+void AIRailGatherer::OnTriggerEntered(Collider& other) {
+    SceneObject& object = other.sceneObject();
+    const bool isTeamCart = TeamCart && &object == &TeamCart->sceneObject();
+    if (isManuelControl && isTeamCart) {
+        GetIn();
+        _aiState = AIState::InCart;
+    }
+    if (isTeamCart) {
+        if (_aiState == AIState::TravelingToCartToGetIn || _aiState == AIState::InCart)
+            return;
+        _aiState = AIState::UnloadingAtCart;
+        // Only the newest wait matters; an older one would restart gathering a second time.
+        StopRoutine(_waitUntilStackEmpty);
+        _waitUntilStackEmpty = StartRoutine(WaitUntilRailsAreEmpty());
+    }
+    RailGatherer::OnTriggerEntered(other);
+}
+
+void AIRailGatherer::OnTriggerStaying(Collider& other) {
+    RailGatherer::OnTriggerStaying(other);
+    TryGetInOnContact(other.sceneObject());
+}
+
+void AIRailGatherer::OnControllerHit(const ControllerHit& hit) {
+    if (SceneObject* object = hit.sceneObject())
+        TryGetInOnContact(*object);
+}
+
+void AIRailGatherer::TryGetInOnContact(SceneObject& other) {
+    if (_aiState != AIState::TravelingToCartToGetIn)
+        return;
+    const bool isTeamCart = TeamCart && &other == &TeamCart->sceneObject();
+    if (isTeamCart || other.CompareTag("AIJumpCollider")) {
+        GetIn();
+        _aiState = AIState::InCart;
+    }
+}
+
+void AIRailGatherer::GetIn() {
+    if (!TeamCart)
+        return;
+    if (isFootBoy)
+        EnterCart(TeamCart->localPosOfFootBoyOnCart, false);
+    else
+        EnterCart(TeamCart->localPosOfMinerOnCart, true);
+}
+
+Routine AIRailGatherer::WaitUntilRailsAreEmpty() {
+    co_await WaitUntil([this] { return GatheredRails.empty(); });
+    _waitUntilStackEmpty = {};
+    StartGathering(true);
+}
+
+// --- team events
+
+void AIRailGatherer::TravelToCart(TeamColor color) {
+    if (!isFootBoy || color != teamColor || GatheredRails.empty())
+        return;
+    if (_aiState == AIState::TravelingToCart || _aiState == AIState::UnloadingAtCart ||
+        _aiState == AIState::TravelingToCartToGetIn || _aiState == AIState::InCart)
+        return;
+    _aiState = AIState::TravelingToCart;
+    if (_animationsHandler)
+        _animationsHandler->ToRun();
+}
+
+void AIRailGatherer::MoveToCartToGetIn(TeamColor color) {
+    if (color != teamColor)
+        return;
+    if (!fellDown && _animationsHandler)
+        _animationsHandler->ToRun();
+    _aiState = AIState::TravelingToCartToGetIn;
+    StopActionQueues();
+}
+
+void AIRailGatherer::MoveToCartToGetInMiners(TeamColor color) {
+    if (isFootBoy || color != teamColor)
+        return;
+    _aiState = AIState::TravelingToCartToGetIn;
+}
+
+void AIRailGatherer::GetOutOfCart(TeamColor color) {
+    if (color != teamColor)
+        return;
+    if (!isFootBoy)
+        EventManager::Get<CartExited>()->Execute(teamColor, false);
+    _queuedStartGatheringAction.Kill();
+    _queuedStartGatheringAction =
+        Tween::DelayedCall(EnterCartDuration(), [this] { StartGathering(false); }).SetTarget(*this);
+}
+
+void AIRailGatherer::StopActionQueues() {
+    _queuedStartGatheringAction.Kill();
+    StopRoutine(_waitUntilStackEmpty);
+}
+
+// --- speeds
+
+void AIRailGatherer::ToCatchUpSpeed(int blueTeamPhase) {
+    if (teamColor != TeamColor::Red && teamColor != TeamColor::Green)
+        return;
+    const int phase = CurrentTeamPhase();
+    if (phase >= blueTeamPhase)
+        return;
+    Log::Info("blue team phase" + std::to_string(blueTeamPhase) + "my phase " +
+              std::to_string(phase));
+    speed *= GameDataManager::Instance ? GameDataManager::Instance->AICatchUpSpeedMultiplier()
+                                       : 1.0f;
+}
+
+void AIRailGatherer::ToInitialSpeed(TeamColor color) {
+    if (color == teamColor)
+        speed = _initialSpeed;
+}
+
+int AIRailGatherer::CurrentTeamPhase() const {
+    return _splineCoupleHandler ? _splineCoupleHandler->GetCurrentPhaseNo()
+                                : std::numeric_limits<int>::max();
+}
+
+// --- tutorial and the end
+
+void AIRailGatherer::ToggleWaitForTutorial() {
+    if (tutorialWaitFor)
+        tutorialWaitFor->SetActive(!tutorialWaitFor->activeSelf());
+}
+
+void AIRailGatherer::StopEverything() {
+    _gameStopped = true;
+}
+
+int AIRailGatherer::PodiumRank(TeamColor winner) {
+    if (winner == teamColor)
+        return 1;
+    if (teamColor == TeamColor::Blue)
+        return 2;
+    if (winner == TeamColor::Blue) {
+        const bool second =
+            GameManager::Instance && GameManager::Instance->WhichTeamsMinersCloserToFinish() == teamColor;
+        return second ? 2 : 3;
+    }
+    return 3;
+}
+
+void AIRailGatherer::TravelToFinish(TeamColor color) {
+    StopActionQueues();
+    _aiState = AIState::Idle;
+    if (_animationsHandler)
+        _animationsHandler->ToIdle();
+    _jumpTween.Kill();
+    TeleportToFinalLocation(PodiumRank(color));
+}
