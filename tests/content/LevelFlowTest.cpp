@@ -307,7 +307,9 @@ TEST_F(LevelFlow, SoundAndHapticsSwitchedOffStayOffAfterTheGameIsRestarted) {
 TEST_F(LevelFlow, ASteadyFrameOfTheLevelAllocatesNothingEvenWithAFingerOnTheJoystick) {
     Start();
     TapToStart();
-    Frames(60);
+    // Ten seconds for the yard to settle: the Red stand-in sweeps up the rails on its route, so
+    // the first-time growth of stacks and step lists is over.
+    Frames(600);
     const AllocationCount idle = AllocationCounter::Snapshot();
     Frames(120);
     EXPECT_EQ(AllocationCounter::Snapshot().allocations - idle.allocations, 0u);

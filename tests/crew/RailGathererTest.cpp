@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "AllocationCounter.h"
 #include "cart/Cart.h"
 #include "cart/Multiplier.h"
 #include "crew/RailGatherer.h"
@@ -323,6 +324,37 @@ TEST_F(Gatherers, GoToThePodiumFirstWhenTheirTeamWonSecondOtherwise) {
             Destroy(&g->sceneObject());
         engine.RunFrames(1);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Gatherers, GatheringAndHandingBackAllocateNothingOnceWarm) {
+    RailGatherer& g = Character("Red", TeamColor::Red, {0, 0, 0});
+    engine.RunFrames(1);
+    std::vector<Rail*> rails;
+    for (int i = 0; i < 18; ++i)
+        rails.push_back(&SpawnRail(TeamColor::Red, {20.0f + 3.0f * static_cast<float>(i), 0.3f, 0}));
+    Seconds(1.0f);
+    // Six rails gathered one by one, landed on the stack, then handed back to their pool.
+    auto cycle = [&](int first) {
+        for (int i = first; i < first + 6; ++i) {
+            g.sceneObject().SetPosition(rails[static_cast<size_t>(i)]->sceneObject().position() -
+                                        Vec3(0, 0.3f, 0));
+            engine.RunFrames(4);
+        }
+        Seconds(0.6f);
+        EXPECT_EQ(g.StackSize(), 6);
+        g.DecreaseStackByAmount(6);
+        Seconds(0.5f);
+    };
+    // Warm: the first cycles grow the holders, pools, step lists and tween slots they need.
+    cycle(0);
+    cycle(6);
+    const AllocationCount before = AllocationCounter::Snapshot();
+    cycle(12);
+    EXPECT_EQ(AllocationCounter::Snapshot().allocations - before.allocations, 0u);
 }
 
 }  // namespace
