@@ -1,7 +1,8 @@
-// Six characters (two per team, the gathering parts of the crew prefabs) walking circles through their yards among 300 rail spots and
-// gathering what they touch: character controller moves, rail contacts, stacks growing rail by
-// rail. A stack of ten is handed back (the rails reset into their pools and their spots refill),
-// so gathering goes on for ever. The cost of one frame, and its heap allocations.
+// Six characters (two per team, the gathering parts of the crew prefabs) walking circles through
+// their yards among 300 rail spots and gathering what they touch: character controller moves, rail
+// contacts, stacks growing rail by rail. A stack of ten is handed back (the rails reset into their
+// pools and their spots refill), so gathering goes on for ever. The cost of one frame, and its heap
+// allocations.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -152,9 +153,9 @@ void BM_SixCharactersGatheringAmong300Rails(benchmark::State& state) {
     for (auto _ : state)
         yard.engine.Step(kFrame);
     state.counters["allocs/frame"] = AllocationsPer(state, before);
-    state.counters["stacksHandedBack/s"] = benchmark::Counter(
-        static_cast<double>(yard.HandedBack() - handedBefore) /
-        (static_cast<double>(state.iterations()) * kFrame));
+    state.counters["stacksHandedBack/s"] =
+        benchmark::Counter(static_cast<double>(yard.HandedBack() - handedBefore) /
+                           (static_cast<double>(state.iterations()) * kFrame));
     state.counters["spots"] =
         benchmark::Counter(static_cast<double>(FindObjectsOfType<RailSpawner>().size()));
 }

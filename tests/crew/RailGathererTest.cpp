@@ -77,8 +77,10 @@ TEST_F(Gatherers, PickUpTheirOwnColourAndGreyButNeverAnotherTeamsRails) {
         TeamColor rail;
         bool gathered;
     };
-    const Case cases[] = {{TeamColor::Red, true}, {TeamColor::Grey, true},
-                          {TeamColor::Green, false}, {TeamColor::Blue, false}};
+    const Case cases[] = {{TeamColor::Red, true},
+                          {TeamColor::Grey, true},
+                          {TeamColor::Green, false},
+                          {TeamColor::Blue, false}};
     RailGatherer& red = Character("Red", TeamColor::Red, {0, 0, 0});
     engine.RunFrames(1);
     int expected = 0;
@@ -122,8 +124,10 @@ TEST_F(Gatherers, StackRailsInAColumnOrInColumnsGrowingBackwards) {
         int n;
         Vec3 position;
     };
-    const Case cases[] = {{false, 0, {0, 0, 0}},      {false, 15, {0, 3.0f, 0}},
-                          {true, 14, {0, 2.8f, 0}},   {true, 15, {0, 0, -0.5f}},
+    const Case cases[] = {{false, 0, {0, 0, 0}},
+                          {false, 15, {0, 3.0f, 0}},
+                          {true, 14, {0, 2.8f, 0}},
+                          {true, 15, {0, 0, -0.5f}},
                           {true, 31, {0, 0.2f, -1.0f}}};
     for (const Case& c : cases) {
         g.stackBackwardsCPI = c.backwards;
@@ -180,8 +184,8 @@ TEST_F(Gatherers, TheSmallerStackFallsAndScattersGreyEqualStacksStand) {
         int blue, red;
         bool blueFalls, redFalls;
     };
-    const Case cases[] = {{3, 5, true, false}, {5, 3, false, true}, {4, 4, false, false},
-                          {0, 1, true, false}};
+    const Case cases[] = {
+        {3, 5, true, false}, {5, 3, false, true}, {4, 4, false, false}, {0, 1, true, false}};
     float x = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.blue) + " against " + std::to_string(c.red));
@@ -287,7 +291,7 @@ TEST_F(Gatherers, GateResultsThatAreNotFiniteKeepTheStackValid) {
         int size;
         int target;
     };
-    const Case cases[] = {{7.0f, 3, 7}, {2.9f, 5, 2}, {-3.0f, 2, 0},  {inf, 4, 4},
+    const Case cases[] = {{7.0f, 3, 7}, {2.9f, 5, 2}, {-3.0f, 2, 0},      {inf, 4, 4},
                           {-inf, 4, 4}, {nan, 4, 4},  {3.0e9f, 1, 100000}};
     for (const Case& c : cases)
         EXPECT_EQ(RailGatherer::GateTarget(c.result, c.size), c.target) << c.result;
@@ -335,7 +339,8 @@ TEST_F(Gatherers, GatheringAndHandingBackAllocateNothingOnceWarm) {
     engine.RunFrames(1);
     std::vector<Rail*> rails;
     for (int i = 0; i < 18; ++i)
-        rails.push_back(&SpawnRail(TeamColor::Red, {20.0f + 3.0f * static_cast<float>(i), 0.3f, 0}));
+        rails.push_back(
+            &SpawnRail(TeamColor::Red, {20.0f + 3.0f * static_cast<float>(i), 0.3f, 0}));
     Seconds(1.0f);
     // Six rails gathered one by one, landed on the stack, then handed back to their pool.
     auto cycle = [&](int first) {
