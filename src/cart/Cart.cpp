@@ -1,10 +1,16 @@
 #include "cart/Cart.h"
 
 #include "cart/CartAttachedPeopleController.h"
+#include "cart/CartMovement.h"
+#include "cart/CartRailSetter.h"
+#include "cart/SplineCoupleHandler.h"
+#include "cart/SplineTransitionsHandler.h"
 #include "events/EventManager.h"
 #include "events/GameEvents.h"
 #include "game/GameDataManager.h"
 #include "platform/Log.h"
+#include "platform/PathFollower.h"
+#include "platform/SplinePath.h"
 #include "platform/Time.h"
 #include "rails/Rail.h"
 
@@ -146,5 +152,35 @@ void Cart::CheckContent(FieldContext& context) const {
     if (teamColor == TeamColor::Blue && !emptyText) {
         FieldContext::Scope scope(context, "emptyText");
         context.Error("the player's cart needs its \"empty\" label");
+    }
+    const SceneObject& self = sceneObject();
+    const PathFollower* follower = self.GetComponent<PathFollower>();
+    if (follower == nullptr) {
+        context.Error("a cart needs a PathFollower on its object: it rolls along its track");
+        return;
+    }
+    // A cart standing on a track races: everything that moves it, crews it and lays its rails
+    // must sit beside it. One on any other path (a display) only rolls.
+    const SplinePath* path = follower->spline.get();
+    if (path == nullptr ||
+        path->sceneObject().GetComponentInParent<SplineCoupleHandler>() == nullptr)
+        return;
+    struct Sibling {
+        bool present;
+        const char* what;
+    };
+    const Sibling siblings[] = {
+        {self.GetComponent<CartAttachedPeopleController>() != nullptr,
+         "a CartAttachedPeopleController (its crew)"},
+        {self.GetComponent<CartMovement>() != nullptr,
+         "a CartMovement or CartMovementAI (its speed on the track)"},
+        {self.GetComponent<CartRailSetter>() != nullptr, "a CartRailSetter (its rail laying)"},
+        {self.GetComponent<SplineTransitionsHandler>() != nullptr,
+         "a SplineTransitionsHandler (its phase changes)"},
+    };
+    for (const Sibling& sibling : siblings) {
+        if (!sibling.present)
+            context.Error(std::string("a cart on a track needs ") + sibling.what +
+                          " on its object");
     }
 }

@@ -30,8 +30,11 @@ Routine CartMovementAI::PeriodicallyCheckIfTheCartIsStandingStillForALongTime() 
     const float period = standingStillCheckTimer;
     for (;;) {
         _lastPosition = sceneObject().position();
+        // Only a cart crewed over the whole period has stood still while crewed: one boarded
+        // just before the check has barely started to move and is not stuck.
+        const bool crewedAtStart = _isPlayerInCart;
         co_await WaitSeconds(period);
-        if (_isPlayerInCart &&
+        if (crewedAtStart && _isPlayerInCart &&
             Vec3::Distance(_lastPosition, sceneObject().position()) < kStandingStillDistance)
             StartBackwardsMovement(teamColor());
     }

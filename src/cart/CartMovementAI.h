@@ -2,9 +2,10 @@
 // Drives a computer team's cart (Red, Green): the whole speed model of CartMovement, with a
 // constant full forward push instead of the joystick whenever the team's miner is aboard (full
 // backward while rolling back), and a watch for a crewed cart that stands still: a cart that has
-// moved less than 0.1 between two checks, standingStillCheckTimer seconds apart, rolls back to
-// the start of its phase and its crew leaves, as if its pile had run dry. That catches a cart
-// held at the end of its laid track with only its miner aboard, or blocked at the phase start.
+// moved less than 0.1 between two checks, standingStillCheckTimer seconds apart, with its miner
+// aboard at both, rolls back to the start of its phase and its crew leaves, as if its pile had
+// run dry. That catches a cart held at the end of its laid track with only its miner aboard, or
+// blocked at the phase start; a cart boarded just before a check is left to start.
 
 #include "cart/CartMovement.h"
 #include "platform/Fields.h"

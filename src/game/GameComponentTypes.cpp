@@ -11,6 +11,7 @@
 #include "camera/ToggleCameraAngle.h"
 #include "cart/BreakObjectOnCollision.h"
 #include "cart/Cart.h"
+#include "cart/CartDeveloperKeys.h"
 #include "cart/CartAttachedPeopleController.h"
 #include "cart/CartMovement.h"
 #include "cart/CartMovementAI.h"
@@ -166,6 +167,7 @@ void AddGameComponentTypes(ComponentRegistry& registry) {
     registry.Add<MoverTestKeys>();
     // Cart, crew and player movement.
     registry.Add<PlayerMovementControllerOmniDirectional>();
+    registry.Add<CartDeveloperKeys>();
 
     // Track phases, rail laying and cart movement.
     registry.Add<SplineCoupleHandler>();

@@ -289,7 +289,7 @@ const FieldInfo* FieldTableBase::Find(std::string_view name) const {
 }
 
 bool FieldTableBase::Read(void* owner, const FieldNode& object, FieldContext& context,
-                          const std::vector<std::string_view>& ignored) const {
+                          const std::vector<std::string_view>& ignored, bool requireAll) const {
     bool ok = true;
     const json& members = object.json();
     // Members in file order, each visited once (a lookup by key is linear in ordered JSON).
@@ -321,7 +321,7 @@ bool FieldTableBase::Read(void* owner, const FieldNode& object, FieldContext& co
         ok = info->read(owner, value, context) && ok;
     }
     for (const FieldInfo& f : _fields) {
-        if (f.required && !object.Has(f.name)) {
+        if (requireAll && f.required && !object.Has(f.name)) {
             FieldContext::Scope scope(context, f.name);
             context.Error(fmt::format("required field of {} is missing", _typeName));
             ok = false;

@@ -249,9 +249,10 @@ public:
 
     // Reads the members of a JSON object into `owner`: unknown keys, wrong types, missing
     // required fields and out-of-range values are errors. Keys starting with "//" are comments;
-    // keys listed in `ignored` belong to the caller.
+    // keys listed in `ignored` belong to the caller. An override of values already read
+    // (`requireAll` false) needs none of the required fields.
     bool Read(void* owner, const FieldNode& object, FieldContext& context,
-              const std::vector<std::string_view>& ignored = {}) const;
+              const std::vector<std::string_view>& ignored = {}, bool requireAll = true) const;
     void Copy(const void* from, void* to) const;
     void Remap(void* owner, const ObjectRemap& remap) const;
     // The fields as a JSON object text, in table order.

@@ -43,6 +43,9 @@ public:
     std::vector<uint32_t> indices;
     // Of the positions; kept current by the builders, RecalculateBounds after editing by hand.
     Bounds bounds;
+    // Grows each time the owner refills this mesh in place (PathMesh does); a renderer that
+    // keeps uploads by mesh uploads again when it changes.
+    uint64_t revision = 0;
 
     // --- queries
     int vertexCount() const { return static_cast<int>(positions.size()); }

@@ -63,12 +63,14 @@ int PathMesh::repetitionCount(int channel) const {
 
 void PathMesh::SetChannels(std::vector<PathMeshChannel> channels) {
     _channels = std::move(channels);
+    DropBuffers();
     if (_created)
         Rebuild();
 }
 
 void PathMesh::AddChannel(PathMeshChannel channel) {
     _channels.push_back(std::move(channel));
+    DropBuffers();
     if (_created)
         Rebuild();
 }
@@ -107,19 +109,47 @@ void PathMesh::Rebuild() {
     _builtPathVersion = p ? p->version() : 0;
     _builtMatrix = sceneObject().localToWorldMatrix();
     ++_rebuildCount;
-    auto mesh = std::make_shared<Mesh>();
-    if (p != nullptr && _clipFrom < _clipTo) {
-        for (const PathMeshChannel& channel : _channels)
-            BuildChannel(channel, *p, *mesh);
-    }
     MeshFilter* filter = GetComponent<MeshFilter>();
     if (filter == nullptr)
         filter = &sceneObject().AddComponent<MeshFilter>();
-    filter->SetMesh(std::move(mesh));
+    Mesh& mesh = FreeBuffer(p);
+    if (p != nullptr && _clipFrom < _clipTo) {
+        for (size_t i = 0; i < _channels.size(); ++i)
+            BuildChannel(i, *p, _clipFrom, _clipTo, mesh);
+    }
+    ++mesh.revision;
+    filter->SetMesh(_buffers[_current]);
 }
 
-void PathMesh::BuildChannel(const PathMeshChannel& channel, const SplinePath& path,
-                            Mesh& out) const {
+Mesh& PathMesh::FreeBuffer(const SplinePath* p) {
+    // A growing track rebuilds often: two meshes take turns, and the one the filter does not
+    // hold (nor anyone else) is refilled in place, so steady rebuilds allocate nothing. A mesh
+    // still held elsewhere is left alone and a new one takes its place.
+    const size_t next = 1 - _current;
+    std::shared_ptr<Mesh>& buffer = _buffers[next];
+    if (!buffer || buffer.use_count() > 1) {
+        buffer = std::make_shared<Mesh>();
+        // Room for the whole path at once, so the buffer does not grow as the clip range does
+        // (a path that changes shape may still make it grow).
+        if (p != nullptr) {
+            for (size_t i = 0; i < _channels.size(); ++i)
+                BuildChannel(i, *p, 0.0, 1.0, *buffer);
+        }
+    }
+    buffer->Clear();
+    _current = next;
+    return *buffer;
+}
+
+void PathMesh::DropBuffers() {
+    // Other channels need other room: the next rebuilds start fresh meshes sized for them.
+    _buffers[0].reset();
+    _buffers[1].reset();
+}
+
+void PathMesh::BuildChannel(size_t index, const SplinePath& path, double clipFrom, double clipTo,
+                            Mesh& out) {
+    const PathMeshChannel& channel = _channels[index];
     const int count = std::max(1, channel.count);
     const int rings = std::max(1, channel.ringsPerRepetition);
     const int steps = count * rings;
@@ -127,7 +157,8 @@ void PathMesh::BuildChannel(const PathMeshChannel& channel, const SplinePath& pa
 
     // Rings at the clip ends and at every grid percent strictly between them, so that a ring
     // never moves as the clip range grows.
-    std::vector<ExtrusionFrame> frames;
+    std::vector<ExtrusionFrame>& frames = _frames;
+    frames.clear();
     frames.reserve(static_cast<size_t>(steps + 2));
     auto addFrame = [&](double percent) {
         const PathSample s = path.Evaluate(percent);
@@ -137,23 +168,31 @@ void PathMesh::BuildChannel(const PathMeshChannel& channel, const SplinePath& pa
             toLocal.MultiplyPoint(s.position) + right * channel.offset.x + up * channel.offset.y;
         frames.push_back({position, right, up, static_cast<float>(percent * count)});
     };
-    addFrame(_clipFrom);
-    const int firstStep = static_cast<int>(std::floor(_clipFrom * steps)) + 1;
-    for (int k = firstStep; k < steps && static_cast<double>(k) / steps < _clipTo; ++k) {
-        if (static_cast<double>(k) / steps > _clipFrom)
+    addFrame(clipFrom);
+    const int firstStep = static_cast<int>(std::floor(clipFrom * steps)) + 1;
+    for (int k = firstStep; k < steps && static_cast<double>(k) / steps < clipTo; ++k) {
+        if (static_cast<double>(k) / steps > clipFrom)
             addFrame(static_cast<double>(k) / steps);
     }
-    addFrame(_clipTo);
+    addFrame(clipTo);
     MeshBuilder::ExtrudeInto(out, channel.profile, frames);
 
     if (channel.pieceSize.x <= 0.0f || channel.pieceSize.y <= 0.0f || channel.pieceSize.z <= 0.0f) {
         return;
     }
-    const Mesh piece = MeshBuilder::Box(channel.pieceSize);
+    if (_pieces.size() != _channels.size())
+        _pieces.assign(_channels.size(), Piece{});
+    Piece& cached = _pieces[index];
+    if (!cached.built || cached.size != channel.pieceSize) {
+        cached.mesh = MeshBuilder::Box(channel.pieceSize);
+        cached.size = channel.pieceSize;
+        cached.built = true;
+    }
+    const Mesh& piece = cached.mesh;
     const Quat localRotation = Quat::Inverse(sceneObject().rotation());
     for (int i = 0; i < count; ++i) {
         const double middle = (i + 0.5) / count;
-        if (middle < _clipFrom || middle > _clipTo)
+        if (middle < clipFrom || middle > clipTo)
             continue;
         const PathSample s = path.Evaluate(middle);
         const Vec3 world = s.position + s.right() * channel.pieceOffset.x +

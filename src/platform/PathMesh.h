@@ -8,11 +8,13 @@
 // first channel is how the game measures a track's length in pieces.
 //
 // Vertices are in this object's local space. The mesh goes into the MeshFilter on this object
-// (added if missing) and is rebuilt (allocating) only when something it depends on changes: the
+// (added if missing) and is rebuilt only when something it depends on changes: the
 // clip range, the channels, the path, or the path's shape or transform (checked every late frame
-// step, which is cheap when nothing moved).
+// step, which is cheap when nothing moved). Steady rebuilds refill one of two meshes in place and
+// allocate nothing once both exist.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/Fields.h"
@@ -104,7 +106,18 @@ protected:
 
 private:
     void RebuildIfChanged();
-    void BuildChannel(const PathMeshChannel& channel, const SplinePath& path, Mesh& out) const;
+    // The mesh to fill this time, emptied (see Rebuild).
+    Mesh& FreeBuffer(const SplinePath* path);
+    void DropBuffers();
+    void BuildChannel(size_t channel, const SplinePath& path, double clipFrom, double clipTo,
+                      Mesh& out);
+
+    // A channel's sleeper box, built once.
+    struct Piece {
+        Mesh mesh;
+        Vec3 size;
+        bool built = false;
+    };
 
     std::vector<PathMeshChannel> _channels;
     double _clipFrom = 0.0;
@@ -115,4 +128,10 @@ private:
     const SplinePath* _builtPath = nullptr;
     uint64_t _builtPathVersion = 0;
     Mat4 _builtMatrix;
+
+    // Run-time scratch, reused by every rebuild.
+    std::shared_ptr<Mesh> _buffers[2];
+    size_t _current = 1;
+    std::vector<ExtrusionFrame> _frames;
+    std::vector<Piece> _pieces;
 };

@@ -15,6 +15,7 @@
 #include "cart/Cart.h"
 #include "cart/CartAttachedPeopleController.h"
 #include "cart/CartMovement.h"
+#include "cart/CartMovementAI.h"
 #include "cart/CartRailSetter.h"
 #include "cart/SplineCoupleHandler.h"
 #include "events/EventManager.h"
@@ -106,7 +107,8 @@ protected:
     }
 
     // A track of `team` at `x` with its cart standing on phase 1 at percent 0.05.
-    CartRig AddYard(TeamColor team, float x, PeopleState crewState) {
+    // With `computerDriver` the cart is driven by CartMovementAI.
+    CartRig AddYard(TeamColor team, float x, PeopleState crewState, bool computerDriver = false) {
         SceneObject& trackObject = Instantiate(Prefab("prefabs/track/track.json"));
         trackObject.SetPosition({x, 0, 0});
         CartRig rig;
@@ -137,7 +139,8 @@ protected:
         rig.setter->jumpToSplinePower = 2.0f;
         rig.setter->jumpToSplineDuration = 0.2f;
         rig.setter->settingInterval = 0.25f;
-        rig.movement = &o.AddComponent<CartMovement>();
+        rig.movement = computerDriver ? &o.AddComponent<CartMovementAI>()
+                                      : &o.AddComponent<CartMovement>();
         return rig;
     }
 

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
+#include "AllocationCounter.h"
 #include "platform/Engine.h"
 #include "platform/Mesh.h"
 #include "platform/PathMesh.h"
@@ -169,4 +171,26 @@ TEST_F(PathMeshTest, CopiedTrackMeshesItsOwnPath) {
     ASSERT_NE(copy.GetComponent<MeshFilter>(), nullptr);
     const Mesh& m = *copy.GetComponent<MeshFilter>()->mesh();
     EXPECT_NEAR(m.bounds.max.z, 2.0f, 1e-3f) << "local to the copy, half of its 4-unit path";
+}
+
+TEST_F(PathMeshTest, AGrowingTrackRefillsItsMeshesInPlaceAndNeverTouchesOneStillHeld) {
+    mesh->SetChannels({PathMeshChannel::RailTrack(10)});  // rails and sleepers
+    mesh->SetClipRange(0.0, 0.1);
+    mesh->SetClipRange(0.0, 0.2);  // both take-turn meshes exist now
+    const AllocationCount before = AllocationCounter::Snapshot();
+    for (int i = 3; i <= 10; ++i)
+        mesh->SetClipTo(0.1 * i);
+    EXPECT_EQ(AllocationCounter::Snapshot().allocations, before.allocations);
+    EXPECT_NEAR(Built().bounds.max.z, 20.0f, 1e-3f);
+
+    // A mesh someone still holds (a renderer, a copy) is never refilled under them.
+    const std::shared_ptr<const Mesh> held = track->GetComponent<MeshFilter>()->mesh();
+    const uint64_t revision = held->revision;
+    const int vertices = held->vertexCount();
+    for (double to : {0.5, 0.3, 0.7})
+        mesh->SetClipTo(to);
+    EXPECT_EQ(held->revision, revision);
+    EXPECT_EQ(held->vertexCount(), vertices);
+    EXPECT_NE(track->GetComponent<MeshFilter>()->mesh(), held);
+    EXPECT_LT(Built().bounds.max.z, 14.5f);
 }

@@ -398,7 +398,8 @@ private:
                 Error("expected an object of field values");
                 continue;
             }
-            ReadComponentFields(*target, it.value());
+            // The prefab already set its required fields; an override changes only some.
+            ReadComponentFields(*target, it.value(), {}, false);
         }
     }
 
@@ -492,7 +493,8 @@ private:
     }
 
     void ReadComponentFields(Component& c, const json& values,
-                             const std::vector<std::string_view>& ignored = {}) {
+                             const std::vector<std::string_view>& ignored = {},
+                             bool requireAll = true) {
         const ComponentRegistry::Entry* known = _library.registry().Find(c.TypeName());
         if (known == nullptr || known->fields == nullptr) {
             for (auto it = values.begin(); it != values.end(); ++it) {
@@ -505,7 +507,7 @@ private:
             }
             return;
         }
-        known->fields->Read(known->owner(c), FieldNode(values), *this, ignored);
+        known->fields->Read(known->owner(c), FieldNode(values), *this, ignored, requireAll);
     }
 
     void BuildChildren(SceneObject& o, const json& object, const std::string& path, int depth) {

@@ -224,7 +224,8 @@ const GlRenderer::GpuMesh* GlRenderer::Upload(const DrawBatch& batch) {
     auto it = _meshes.find(batch.mesh);
     if (it != _meshes.end()) {
         // A freed mesh's address can come back for a new one: the weak pointer tells them apart.
-        if (it->second.source.lock() == shared)
+        // A mesh refilled in place keeps its address and owner but not its revision.
+        if (it->second.source.lock() == shared && it->second.revision == batch.mesh->revision)
             return &it->second;
         glDeleteVertexArrays(1, &it->second.vao);
         glDeleteBuffers(1, &it->second.vbo);
@@ -246,6 +247,7 @@ const GlRenderer::GpuMesh* GlRenderer::Upload(const DrawBatch& batch) {
     }
     GpuMesh gpu;
     gpu.source = shared;
+    gpu.revision = mesh.revision;
     gpu.indexCount = static_cast<int>(mesh.indices.size());
     glGenVertexArrays(1, &gpu.vao);
     glGenBuffers(1, &gpu.vbo);

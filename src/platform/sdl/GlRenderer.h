@@ -47,6 +47,7 @@ public:
 private:
     struct GpuMesh {
         std::weak_ptr<const Mesh> source;
+        uint64_t revision = 0;
         unsigned vao = 0, vbo = 0, ibo = 0;
         int indexCount = 0;
     };
