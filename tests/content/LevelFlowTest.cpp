@@ -6,10 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "AllocationCounter.h"
 #include "TempDir.h"
@@ -65,9 +68,25 @@ SceneObject* Find(std::string_view path) {
     return nullptr;
 }
 
+// The build index of a scene of the shipped build list, by its name.
+int BuildIndexOf(const std::string& name) {
+    std::ifstream in(std::filesystem::path(TRACKLAYER_SOURCE_DIR) / "content" / "build.json");
+    const nlohmann::json build = nlohmann::json::parse(in, nullptr, true, true);
+    for (size_t i = 0; i < build["scenes"].size(); ++i) {
+        const nlohmann::json& scene = build["scenes"][i];
+        if (scene.is_object() && scene.value("name", "") == name)
+            return static_cast<int>(i);
+    }
+    ADD_FAILURE() << "no scene " << name << " in the build list";
+    return 0;
+}
+
 class LevelFlow : public ::testing::Test {
 protected:
-    ~LevelFlow() override { EventTrace::SetSink(nullptr); }
+    ~LevelFlow() override {
+        EventTrace::SetSink(nullptr);
+        FirstScene::startScene.reset();
+    }
 
     // Starts the game as `tracklayer sim` does, on the saved progress in `data`, with `script`.
     void Start(const std::string& script = "") {
@@ -82,9 +101,11 @@ protected:
         ContentLibrary& content = InstallContent(*_engine, dir, registry);
         ASSERT_TRUE(content.errors().empty());
         Feed(script);
-        FirstScene::startScene.reset();
+        // The flow runs on Level1, opened as a start level is (`--scene Level1`): the saved
+        // progress goes on from there. The other levels race from the tap on, and their
+        // traces and frames would be the rivals' too.
+        FirstScene::startScene = BuildIndexOf("Level1");
         _engine->LoadScene(0);
-        // Start-up opens the level the saved progress asks for.
         Frames(2);
         ASSERT_EQ(SceneManager::activeSceneName(), "Level1");
     }
