@@ -5,14 +5,12 @@
 // fall's LevelFailed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "AllocationCounter.h"
 #include "TempDir.h"
@@ -45,9 +43,16 @@ using vexoEventSystem::TraceValue;
 
 constexpr const char* kPanels = "LevelSkeleton/Canvas/SafeArea/";
 
+// The flow's own events; the rivals racing meanwhile raise theirs, which are not traced here.
 struct TraceLog : EventTraceSink {
     std::vector<std::string> lines;
     void Raised(std::string_view name, const TraceValue* values, int count) override {
+        static constexpr std::string_view kFlow[] = {
+            "OnGameStateChanged", "StartGame",  "PauseGame",      "StartUserInput",
+            "StopUserInput",      "StopGame",   "LevelCompleted", "LevelFailed",
+            "GameFinishedATeamWon"};
+        if (std::find(std::begin(kFlow), std::end(kFlow), name) == std::end(kFlow))
+            return;
         std::string line(name);
         for (int i = 0; i < count; ++i) {
             line += ' ';
@@ -68,25 +73,9 @@ SceneObject* Find(std::string_view path) {
     return nullptr;
 }
 
-// The build index of a scene of the shipped build list, by its name.
-int BuildIndexOf(const std::string& name) {
-    std::ifstream in(std::filesystem::path(TRACKLAYER_SOURCE_DIR) / "content" / "build.json");
-    const nlohmann::json build = nlohmann::json::parse(in, nullptr, true, true);
-    for (size_t i = 0; i < build["scenes"].size(); ++i) {
-        const nlohmann::json& scene = build["scenes"][i];
-        if (scene.is_object() && scene.value("name", "") == name)
-            return static_cast<int>(i);
-    }
-    ADD_FAILURE() << "no scene " << name << " in the build list";
-    return 0;
-}
-
 class LevelFlow : public ::testing::Test {
 protected:
-    ~LevelFlow() override {
-        EventTrace::SetSink(nullptr);
-        FirstScene::startScene.reset();
-    }
+    ~LevelFlow() override { EventTrace::SetSink(nullptr); }
 
     // Starts the game as `tracklayer sim` does, on the saved progress in `data`, with `script`.
     void Start(const std::string& script = "") {
@@ -101,13 +90,11 @@ protected:
         ContentLibrary& content = InstallContent(*_engine, dir, registry);
         ASSERT_TRUE(content.errors().empty());
         Feed(script);
-        // The flow runs on Level1, opened as a start level is (`--scene Level1`): the saved
-        // progress goes on from there. The other levels race from the tap on, and their
-        // traces and frames would be the rivals' too.
-        FirstScene::startScene = BuildIndexOf("Level1");
+        FirstScene::startScene.reset();
         _engine->LoadScene(0);
+        // Start-up opens the level the saved progress asks for (the tutorial on a fresh one).
         Frames(2);
-        ASSERT_EQ(SceneManager::activeSceneName(), "Level1");
+        ASSERT_EQ(SceneManager::activeSceneBuildIndex(), LevelManager::Instance->CurrentLevelID());
     }
 
     // Queues a script from the next frame on (frame 1 of the script is the next frame).
@@ -272,7 +259,7 @@ TEST_P(LevelLosses, ShowTheFailPanelChangeNothingSavedAndRestartReplaysTheLevel)
 
     Feed("1 key Return\n");
     Frames(4);
-    EXPECT_EQ(SceneManager::activeSceneName(), "Level1");
+    EXPECT_EQ(SceneManager::activeSceneName(), "Tutorial");
     EXPECT_TRUE(Shown(std::string(kPanels) + "TapToStart"));
     EXPECT_EQ(LevelLabel(), "Level 1");
     EXPECT_EQ(StoredRecord(), before);
@@ -286,6 +273,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(LevelFlow, TheLevelLabelCountsWinsAndKeepsThemAcrossARestartOfTheGame) {
     Start();
+    EXPECT_EQ(SceneManager::activeSceneName(), "Tutorial");
     EXPECT_EQ(LevelLabel(), "Level 1");
     for (int win = 0; win < 2; ++win) {
         TapToStart();
@@ -328,7 +316,9 @@ TEST_F(LevelFlow, SoundAndHapticsSwitchedOffStayOffAfterTheGameIsRestarted) {
 TEST_F(LevelFlow, ASteadyFrameOfTheLevelAllocatesNothingEvenWithAFingerOnTheJoystick) {
     Start();
     TapToStart();
-    Frames(60);
+    // The rivals race meanwhile: past their first rounds (stacks, piles and laid track at their
+    // largest so far) every frame is a steady one.
+    Frames(60 * 30);
     const AllocationCount idle = AllocationCounter::Snapshot();
     Frames(120);
     EXPECT_EQ(AllocationCounter::Snapshot().allocations - idle.allocations, 0u);
