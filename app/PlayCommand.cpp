@@ -13,6 +13,7 @@
 #include "Commands.h"
 #include "PoolStats.h"
 #include "Saves.h"
+#include "crew/Autoplayer.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/content/ContentLibrary.h"
@@ -38,6 +39,11 @@ const CommandTable& PlayTable() {
             TextOption("--scene", "NAME", "the same, by the scene's name in the build list"),
             PathOption("--input", ValueKind::InputFile, "FILE",
                        "also replay timed taps, drags and keys (docs/input.md)"),
+            FlagOption("--autoplay",
+                       "watch the computer play the Blue miner through the joystick and the\n"
+                       "panels' buttons, as a thumb would (the mouse still works too)"),
+            NumberOption("--skill", "LEVEL", 0, 1,
+                         "how well --autoplay plays, from 0 (a beginner) to 1 (default)"),
             FlagOption("--stats", "show frame time, draw calls and the object pools on screen"),
             PathOption("--screenshot", ValueKind::File, "FILE",
                        "render N frames on a fixed clock, write the last as PNG, exit"),
@@ -80,6 +86,9 @@ int RunPlay(const Args& args) {
     const auto seed = static_cast<uint64_t>(line.Integer("--seed", 1));
     const std::string contentDirectory = ContentDirectory(line);
     const std::filesystem::path dataDir = DataDirectory(line);
+    const bool autoplay = line.Has("--autoplay");
+    if (line.Has("--skill") && !autoplay)
+        return line.Fail("--skill says how well --autoplay plays; give --autoplay too");
     if (line.Has("--frames") && !screenshot)
         return line.Fail("--frames counts the frames before --screenshot; give both");
     if (line.Has("--safe-area") && line.Has("--phone"))
@@ -141,8 +150,17 @@ int RunPlay(const Args& args) {
         scripted = std::make_unique<HeadlessInput>();
         script->Feed(*scripted, fixedFrame, window->drawableSize());
     }
+    if (autoplay && !scripted)
+        scripted = std::make_unique<HeadlessInput>();
+    HeadlessInput* autoplayInput = autoplay ? scripted.get() : nullptr;
     // A screenshot run stays silent: it is made on build machines, often without a sound card.
     InstallWindowPlatform(engine, *window, /*withSound=*/!screenshot, std::move(scripted));
+    if (autoplayInput != nullptr) {
+        Autoplayer::Settings settings;
+        settings.skill = static_cast<float>(line.Number("--skill", 1.0));
+        settings.seed = seed;
+        engine.AddService<Autoplayer>(*autoplayInput, settings);
+    }
     if (stats)
         AddPoolStatsOverlay(*window);
     if (renderCheck) {

@@ -5,21 +5,74 @@
 #include <limits>
 #include <optional>
 
+#include <unistd.h>
+
 #include "BuildList.h"
 #include "CommandLine.h"
 #include "Commands.h"
+#include "LevelOutcome.h"
 #include "PoolStats.h"
 #include "Saves.h"
+#include "crew/Autoplayer.h"
 #include "events/EventTrace.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/PlatformSetup.h"
 #include "platform/content/ContentLibrary.h"
 #include "platform/file/FilePrefsStore.h"
+#include "platform/headless/HeadlessInput.h"
 #include "platform/headless/InputScript.h"
 #include "platform/ui/Screen.h"
 
 namespace {
+// Resident memory of this process in kB (0 where /proc is not there).
+long ResidentKilobytes() {
+    std::FILE* f = std::fopen("/proc/self/statm", "r");
+    if (f == nullptr)
+        return 0;
+    long pages = 0;
+    long resident = 0;
+    const int read = std::fscanf(f, "%ld %ld", &pages, &resident);
+    std::fclose(f);
+    return read == 2 ? resident * (sysconf(_SC_PAGESIZE) / 1024) : 0;
+}
+
+void PrintMemory(const char* when) {
+    std::printf("sim: %s: resident memory %ld kB\n", when, ResidentKilobytes());
+    PrintPoolStats();
+}
+
+// Plays levels until `levels` have ended or one times out: the exit status (0, or 3 for a
+// timeout).
+int RunUntilEnd(Engine& engine, const LevelOutcome& outcome, double frameTime, int levels,
+                double maxSeconds, bool memory) {
+    int ended = 0;
+    int reportedLoad = -1;
+    while (ended < levels) {
+        engine.Step(frameTime);
+        const bool decided = outcome.isLevel() && outcome.result() != LevelOutcome::Result::Playing;
+        if (decided && reportedLoad != outcome.levelsLoaded()) {
+            reportedLoad = outcome.levelsLoaded();
+            ++ended;
+            std::printf("%s\n", outcome.Line(engine, false).c_str());
+            std::fflush(stdout);
+            if (memory && ended == 2)
+                PrintMemory("after level 2");
+            continue;
+        }
+        // Game time bounds a level; real time only while the start panel holds the clock (or
+        // something stops it for far longer than a level lasts).
+        const double game = outcome.gameSeconds(engine);
+        const double real = outcome.realSeconds(engine);
+        if (!decided && (game >= maxSeconds || (real >= maxSeconds && game <= 0.0) ||
+                         real >= 4 * maxSeconds)) {
+            std::printf("%s\n", outcome.Line(engine, true).c_str());
+            return 3;
+        }
+    }
+    return 0;
+}
+
 const CommandTable& SimTable() {
     static const CommandTable table{
         "sim",
@@ -43,6 +96,28 @@ const CommandTable& SimTable() {
                        "(format: docs/input.md)"),
             PathOption("--trace", ValueKind::File, "FILE",
                        "write one JSON line per event raised (format: docs/events.md)"),
+            FlagOption("--until-end",
+                       "run until the level's success or fail panel shows, then print\n"
+                       "'result: won|lost|timeout level: N winner: COLOUR time: S frames: F'\n"
+                       "(time in game seconds); exit status 0 for won or lost, 3 for a\n"
+                       "timeout. Without --autoplay the player taps the start panel once\n"
+                       "and then stays idle"),
+            NumberOption("--max-seconds", "SECONDS", 1, 1'000'000,
+                         "with --until-end: a level still running after this much game time\n"
+                         "(or real time, while the start panel holds the clock) is a\n"
+                         "timeout (default 600)"),
+            IntegerOption("--levels", "K", 1, 100'000,
+                          "play K levels in a row through the end panels (Next after a win,\n"
+                          "Try again after a loss), one result line each; implies --until-end"),
+            FlagOption("--autoplay",
+                       "the computer plays the Blue miner through the joystick and the\n"
+                       "panels' buttons, as a thumb would"),
+            NumberOption("--skill", "LEVEL", 0, 1,
+                         "how well --autoplay plays, from 0 (a beginner: slower, less\n"
+                         "precise) to 1 (default)"),
+            FlagOption("--memory",
+                       "with --levels: print the resident memory and the pools' sizes after\n"
+                       "level 2 and at the end"),
             ContentOption(),
             DataDirOption(),
         },
@@ -58,6 +133,17 @@ int RunSim(const Args& args) {
     if (line.done())
         return line.exitCode();
     const int frames = static_cast<int>(line.Integer("--frames", 600));
+    const bool autoplay = line.Has("--autoplay");
+    const int levels = static_cast<int>(line.Integer("--levels", 1));
+    const bool untilEnd = line.Has("--until-end") || line.Has("--levels");
+    if (untilEnd && line.Has("--frames"))
+        return line.Fail("--frames and --until-end both say when to stop; give one");
+    if (line.Has("--max-seconds") && !untilEnd)
+        return line.Fail("--max-seconds bounds a level of --until-end or --levels; give one");
+    if (line.Has("--skill") && !autoplay)
+        return line.Fail("--skill says how well --autoplay plays; give --autoplay too");
+    if (line.Has("--memory") && !line.Has("--levels"))
+        return line.Fail("--memory reports after level 2 of --levels; give --levels too");
     const double frameTime = line.Number("--frame-time", 1.0 / 60.0);
     std::optional<int> level;
     std::optional<std::string> scene;
@@ -101,6 +187,17 @@ int RunSim(const Args& args) {
     if (!start)
         return line.Fail(why);
 
+    LevelOutcome* outcome = nullptr;
+    if (untilEnd)
+        outcome = &engine.AddService<LevelOutcome>();
+    if (autoplay || untilEnd) {
+        Autoplayer::Settings settings;
+        settings.skill = static_cast<float>(line.Number("--skill", 1.0));
+        settings.seed = config.randomSeed;
+        settings.playsMiner = autoplay;
+        engine.AddService<Autoplayer>(platform.input, settings);
+    }
+
     int run = frames;
     if (script) {
         script->Feed(platform.input, frameTime,
@@ -111,13 +208,22 @@ int RunSim(const Args& args) {
     if (trace)
         vexoEventSystem::EventTrace::SetSink(&*trace);
     LoadStartScene(engine, *start);
-    engine.RunFrames(run, frameTime);
+    int status = 0;
+    if (outcome != nullptr) {
+        status = RunUntilEnd(engine, *outcome, frameTime, levels,
+                             line.Number("--max-seconds", 600.0), line.Has("--memory"));
+    } else {
+        engine.RunFrames(run, frameTime);
+    }
     vexoEventSystem::EventTrace::SetSink(nullptr);
     std::printf("sim: ran %d frames (%.2f s of game time) in scene %d \"%s\"\n",
                 engine.frameCount(), engine.time(), engine.activeSceneIndex(),
                 SceneManager::activeSceneName().c_str());
     if (trace)
         std::printf("sim: wrote %d events to %s\n", trace->linesWritten(), tracePath->c_str());
-    PrintPoolStats();
-    return 0;
+    if (line.Has("--memory"))
+        PrintMemory("at the end");
+    else
+        PrintPoolStats();
+    return status;
 }

@@ -41,6 +41,12 @@ public:
 
     // --- the script cursor
     HeadlessInput& Wait(int frames = 1);
+    // Back to the next frame to be polled, whatever a script queued ahead: for a driver that adds
+    // input as it goes (the autoplayer), next to a script fed at the start.
+    HeadlessInput& AtNextFrame() {
+        _cursor = 0;
+        return *this;
+    }
     // Script frames not yet replayed (including empty ones up to the cursor).
     int pendingFrames() const { return static_cast<int>(_frames.size()); }
 

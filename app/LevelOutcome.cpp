@@ -1,0 +1,66 @@
+#include "LevelOutcome.h"
+
+#include <cstdio>
+
+#include "events/EventManager.h"
+#include "events/GameEvents.h"
+#include "game/GameManager.h"
+#include "platform/SceneGraph.h"
+#include "ui/EndGameFailPanel.h"
+#include "ui/EndGameSuccessPanel.h"
+
+using vexoEventSystem::EventManager;
+using vexoEventSystem::Handler;
+
+LevelOutcome::LevelOutcome() {
+    EventManager::Get<GameFinishedATeamWon>()->AddListener(
+        Handler<TeamColor>(this, &LevelOutcome::TeamWon));
+}
+
+LevelOutcome::~LevelOutcome() {
+    EventManager::Get<GameFinishedATeamWon>()->RemoveListener(
+        Handler<TeamColor>(this, &LevelOutcome::TeamWon));
+}
+
+void LevelOutcome::TeamWon(TeamColor color) {
+    // The first cart at the finish decides; later raises change nothing.
+    if (_winner == TeamColor::None)
+        _winner = color;
+}
+
+void LevelOutcome::SceneLoaded(int buildIndex) {
+    const Engine& engine = Engine::Current();
+    _level = buildIndex;
+    _winner = TeamColor::None;
+    _loadedAt = engine.time();
+    _loadedAtReal = engine.realTime();
+    _loadedAtFrame = engine.frameCount();
+    // The panels start hidden: found once here, then only their activity is read each frame.
+    _success = FindObjectOfType<EndGameSuccessPanel>(true);
+    _fail = FindObjectOfType<EndGameFailPanel>(true);
+    _isLevel = FindObjectOfType<GameManager>(true) != nullptr;
+    if (_isLevel)
+        ++_levelsLoaded;
+}
+
+LevelOutcome::Result LevelOutcome::result() const {
+    if (_success && _success->sceneObject().activeInHierarchy())
+        return Result::Won;
+    if (_fail && _fail->sceneObject().activeInHierarchy())
+        return Result::Lost;
+    return Result::Playing;
+}
+
+std::string LevelOutcome::Line(const Engine& engine, bool timedOut) const {
+    const Result r = result();
+    const char* word = timedOut ? "timeout" : r == Result::Won ? "won" : "lost";
+    const char* winner = "None";
+    for (const auto& [value, name] : EnumNames<TeamColor>::kValues) {
+        if (value == _winner)
+            winner = name.data();
+    }
+    char line[160];
+    std::snprintf(line, sizeof(line), "result: %s level: %d winner: %s time: %.2f frames: %d", word,
+                  _level, winner, gameSeconds(engine), frames(engine));
+    return line;
+}

@@ -1,0 +1,90 @@
+// Cost of a frame of the Blue cart yard: the miner walking in circles on a held joystick, and
+// the crewed cart laying rails from a full pile while the joystick pushes it (the measurement
+// stops before the pile runs dry, so every measured frame lays or moves).
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <filesystem>
+
+#include "BenchAllocations.h"
+#include "game/GameComponentTypes.h"
+#include "levels/FirstScene.h"
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "platform/PlatformSetup.h"
+#include "platform/content/ContentLibrary.h"
+#include "platform/headless/HeadlessInput.h"
+#include "platform/headless/MemoryPrefsStore.h"
+
+namespace {
+
+struct Yard {
+    Yard() : platform(Setup(engine)) {
+        for (size_t i = 0; i < engine.buildList().size(); ++i) {
+            if (engine.buildList()[i].name == "CartYard")
+                FirstScene::startScene = static_cast<int>(i);
+        }
+        engine.LoadScene(0);
+        engine.RunFrames(3);
+        FirstScene::startScene.reset();
+        // Tap to start.
+        platform.input.TouchDown(1, {270, 480}).Wait().TouchUp(1, {270, 480});
+        engine.RunFrames(10);
+    }
+    static HeadlessPlatform Setup(Engine& engine) {
+        ComponentRegistry& registry = Registry();
+        HeadlessPlatform platform = InstallHeadlessPlatform(engine);
+        InstallMemoryPrefsStore(engine);
+        InstallContent(engine, (std::filesystem::path(TRACKLAYER_SOURCE_DIR) / "content").string(),
+                       registry);
+        return platform;
+    }
+    static ComponentRegistry& Registry() {
+        static ComponentRegistry registry = [] {
+            ComponentRegistry r = ComponentRegistry::Default();
+            AddGameComponentTypes(r);
+            return r;
+        }();
+        return registry;
+    }
+    Engine engine;
+    HeadlessPlatform platform;
+};
+
+void BM_CartYardMinerWalking(benchmark::State& state) {
+    Log::SetQuiet(true);
+    Yard yard;
+    // A finger circling the joystick's centre: the miner walks small circles in the yard.
+    const Vec2 centre(270, 300);
+    yard.platform.input.TouchDown(2, centre);
+    for (int f = 0; f < 20000; ++f) {
+        const float a = static_cast<float>(f) * 0.05f;
+        yard.platform.input.Wait().TouchMove(2, centre + Vec2(std::cos(a), std::sin(a)) * 80.0f);
+    }
+    yard.engine.RunFrames(30);
+    const AllocationCount before = AllocationCounter::Snapshot();
+    for (auto _ : state)
+        yard.engine.Step(1.0 / 60.0);
+    state.counters["allocs/frame"] = AllocationsPer(state, before);
+    Log::SetQuiet(false);
+}
+BENCHMARK(BM_CartYardMinerWalking)->Unit(benchmark::kMicrosecond);
+
+void BM_CartYardCrewLayingRails(benchmark::State& state) {
+    Log::SetQuiet(true);
+    Yard yard;
+    // The developer key fills the pile and boards the crew; then the joystick pushes forward.
+    yard.platform.input.KeyDown(KeyCode::C).Wait().KeyUp(KeyCode::C);
+    yard.engine.RunFrames(70);
+    yard.platform.input.TouchDown(2, {270, 300}).Wait().TouchMove(2, {270, 380});
+    yard.engine.RunFrames(5);
+    const AllocationCount before = AllocationCounter::Snapshot();
+    for (auto _ : state)
+        yard.engine.Step(1.0 / 60.0);
+    state.counters["allocs/frame"] = AllocationsPer(state, before);
+    Log::SetQuiet(false);
+}
+// About two seconds of pushing: the 20 rails last a little longer.
+BENCHMARK(BM_CartYardCrewLayingRails)->Iterations(120)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
