@@ -16,6 +16,7 @@
 #include "TempDir.h"
 #include "cart/Cart.h"
 #include "cart/CartAttachedPeopleController.h"
+#include "cart/SplineCoupleHandler.h"
 #include "crew/PlayerMovementControllerOmniDirectional.h"
 #include "crew/RailGatherer.h"
 #include "events/EventTrace.h"
@@ -170,6 +171,20 @@ TEST_F(CartYard, TheDeveloperKeyFillsTheCartAndBoardsTheCrew) {
     EXPECT_EQ(crew->GetMiner()->sceneObject().name(), "BlueMiner");
     EXPECT_EQ(crew->GetFootBoy()->sceneObject().name(), "BlueFootBoy");
     EXPECT_FALSE(Find("BlueCart/EntryPointLeft")->activeSelf());
+}
+
+TEST_F(CartYard, TheExitAreaStaysAtTheStartOfThePhase) {
+    Start("0.5s tap 0.5 0.5\n");
+    Seconds(1.0);
+    const SplineCoupleHandler* track = Find("BlueTrack")->GetComponent<SplineCoupleHandler>();
+    const auto* crew = Find("BlueCart")->GetComponent<CartAttachedPeopleController>();
+    const SceneObject* area = Find("BlueCart/ExitArea");
+    ASSERT_TRUE(area->activeSelf());
+    const PathSample start = track->GetCurrentMinSampleOfSpline();
+    const Vec3 expected = start.position + Vec3::up() * crew->exitAreaHeightOffset;
+    EXPECT_NEAR((area->position() - expected).magnitude(), 0.0f, 1e-4f);
+    EXPECT_GT(Vec3::Dot(area->forward(), start.forward), 0.999f);
+    EXPECT_LT(start.position.z, Find("BlueCart")->position().z + 0.01f);
 }
 
 // The same walk through the command line: the trace file shows the stop and, a second later,

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -181,6 +182,33 @@ TEST_F(Screenshot, RailsDemoShowsRailsOfTheThreeTeamColoursOnANeutralGround) {
     }
     // The ground is not the Grey of a scattered rail, so a Grey rail will stand out on it.
     EXPECT_LT(Share(image, Grey), 0.01);
+}
+
+TEST_F(Screenshot, CartYardShowsTheGhostAndTheLaidTrackAndTheBlueMiner) {
+    // Tap to start, fill and board the cart with the developer key, push it for a second and a
+    // half: part of the phase is laid ahead of the cart, the rest still a ghost.
+    const auto script = dir / "push.txt";
+    std::ofstream(script) << "0.3s tap 0.5 0.5\n0.6s key C\n1.6s press 0.5 0.3\n"
+                             "1.7s move 0.5 0.4\n1.8s move 0.5 0.5\n";
+    const std::string png = (dir / "yard.png").string();
+    const CommandResult r = Play("--scene CartYard --frames 190 --input " + script.string() +
+                                 " --data-dir " + (dir / "data").string() + " --screenshot " + png);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    Image image;
+    ASSERT_TRUE(Load(png, image)) << png;
+    // The laid track, the cart and the miner's shirt: solid Blue.
+    EXPECT_GT(Share(image, Blue), 0.02);
+    // The ghost ahead: the team colour see-through over the sand, a light blue.
+    EXPECT_GT(Share(image,
+                    [](int red, int green, int blue) {
+                        return blue > 200 && red > 100 && red < 200 && green > 170 &&
+                               blue - red > 40;
+                    }),
+              0.005);
+    // The miner's yellow hard hat.
+    EXPECT_GT(Share(image, [](int red, int green,
+                              int blue) { return red > 170 && green > 120 && blue < red * 0.45; }),
+              0.001);
 }
 
 TEST_F(Screenshot, UnwritableFileIsAnErrorNotASuccess) {
