@@ -3,10 +3,13 @@
 // where the shipped levels have no race yet (B: the Blue cart finishes, R: the Red one, L: a fall).
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <cstdio>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "RunCommand.h"
 #include "TempDir.h"
@@ -58,11 +61,25 @@ ResultLine Parse(const std::string& line) {
     return r;
 }
 
+// The level ID (build index) of a scene of the shipped build list, by its name.
+int LevelIdOf(const std::string& name) {
+    std::ifstream in(std::filesystem::path(TRACKLAYER_SOURCE_DIR) / "content" / "build.json");
+    const nlohmann::json build = nlohmann::json::parse(in, nullptr, true, true);
+    for (size_t i = 0; i < build["scenes"].size(); ++i) {
+        if (build["scenes"][i].is_object() && build["scenes"][i].value("name", "") == name)
+            return static_cast<int>(i);
+    }
+    ADD_FAILURE() << "no scene " << name << " in the build list";
+    return -1;
+}
+
 struct Expected {
     const char* word;
     const char* winner;
     double minSeconds = 0;  // 0: any
     double maxSeconds = 0;
+    // The scene the result is of: the first level of the order unless given.
+    const char* level = "Tutorial";
 };
 
 struct LevelRun {
@@ -70,7 +87,7 @@ struct LevelRun {
     const char* script;  // keys of the input script, empty for none
     const char* options;
     int exitCode;
-    std::vector<Expected> results;  // one per result line, all at level 1
+    std::vector<Expected> results;  // one per result line
 };
 
 TEST(UntilEnd, EachLevelEndsWithOneResultLineAndTheExitStatusSaysWhetherItEnded) {
@@ -85,12 +102,17 @@ TEST(UntilEnd, EachLevelEndsWithOneResultLineAndTheExitStatusSaysWhetherItEnded)
         {"an idle player times out", "", "--until-end --max-seconds 20", 3,
          {{"timeout", "None", 20.0, 20.05}}},
         // Next after the win and Try again after the loss are tapped as a player would; the keys
-        // fall inside the second, third and fourth level.
+        // fall inside the second, third and fourth level: the win opens the next of the order,
+        // a loss replays the same.
         {"levels in a row through the panels", "1s key B\n6s key R\n11s key L\n16s key B\n",
-         "--levels 4", 0, {{"won", "Blue"}, {"lost", "Red"}, {"lost", "None"}, {"won", "Blue"}}},
+         "--levels 4", 0,
+         {{"won", "Blue"},
+          {"lost", "Red", 0, 0, "Race1"},
+          {"lost", "None", 0, 0, "Race1"},
+          {"won", "Blue", 0, 0, "Race1"}}},
         // A timeout ends the run: the levels after it are not played.
         {"a timeout stops a run of levels", "1s key B\n", "--levels 3 --max-seconds 10", 3,
-         {{"won", "Blue"}, {"timeout", "None", 10.0, 10.05}}},
+         {{"won", "Blue"}, {"timeout", "None", 10.0, 10.05, "Race1"}}},
     };
     for (const LevelRun& run : runs) {
         TempDir dir;
@@ -111,7 +133,7 @@ TEST(UntilEnd, EachLevelEndsWithOneResultLineAndTheExitStatusSaysWhetherItEnded)
             SCOPED_TRACE(std::string(run.name) + ": " + lines[i]);
             EXPECT_TRUE(line.ok);
             EXPECT_EQ(line.word, want.word);
-            EXPECT_EQ(line.level, 1);
+            EXPECT_EQ(line.level, LevelIdOf(want.level));
             EXPECT_EQ(line.winner, want.winner);
             if (want.maxSeconds > 0) {
                 EXPECT_GE(line.seconds, want.minSeconds);
