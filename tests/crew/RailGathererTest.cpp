@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "AllocationCounter.h"
 #include "cart/Cart.h"
 #include "cart/Multiplier.h"
 #include "crew/RailGatherer.h"
@@ -76,8 +77,10 @@ TEST_F(Gatherers, PickUpTheirOwnColourAndGreyButNeverAnotherTeamsRails) {
         TeamColor rail;
         bool gathered;
     };
-    const Case cases[] = {{TeamColor::Red, true}, {TeamColor::Grey, true},
-                          {TeamColor::Green, false}, {TeamColor::Blue, false}};
+    const Case cases[] = {{TeamColor::Red, true},
+                          {TeamColor::Grey, true},
+                          {TeamColor::Green, false},
+                          {TeamColor::Blue, false}};
     RailGatherer& red = Character("Red", TeamColor::Red, {0, 0, 0});
     engine.RunFrames(1);
     int expected = 0;
@@ -121,8 +124,10 @@ TEST_F(Gatherers, StackRailsInAColumnOrInColumnsGrowingBackwards) {
         int n;
         Vec3 position;
     };
-    const Case cases[] = {{false, 0, {0, 0, 0}},      {false, 15, {0, 3.0f, 0}},
-                          {true, 14, {0, 2.8f, 0}},   {true, 15, {0, 0, -0.5f}},
+    const Case cases[] = {{false, 0, {0, 0, 0}},
+                          {false, 15, {0, 3.0f, 0}},
+                          {true, 14, {0, 2.8f, 0}},
+                          {true, 15, {0, 0, -0.5f}},
                           {true, 31, {0, 0.2f, -1.0f}}};
     for (const Case& c : cases) {
         g.stackBackwardsCPI = c.backwards;
@@ -179,8 +184,8 @@ TEST_F(Gatherers, TheSmallerStackFallsAndScattersGreyEqualStacksStand) {
         int blue, red;
         bool blueFalls, redFalls;
     };
-    const Case cases[] = {{3, 5, true, false}, {5, 3, false, true}, {4, 4, false, false},
-                          {0, 1, true, false}};
+    const Case cases[] = {
+        {3, 5, true, false}, {5, 3, false, true}, {4, 4, false, false}, {0, 1, true, false}};
     float x = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.blue) + " against " + std::to_string(c.red));
@@ -286,7 +291,7 @@ TEST_F(Gatherers, GateResultsThatAreNotFiniteKeepTheStackValid) {
         int size;
         int target;
     };
-    const Case cases[] = {{7.0f, 3, 7}, {2.9f, 5, 2}, {-3.0f, 2, 0},  {inf, 4, 4},
+    const Case cases[] = {{7.0f, 3, 7}, {2.9f, 5, 2}, {-3.0f, 2, 0},      {inf, 4, 4},
                           {-inf, 4, 4}, {nan, 4, 4},  {3.0e9f, 1, 100000}};
     for (const Case& c : cases)
         EXPECT_EQ(RailGatherer::GateTarget(c.result, c.size), c.target) << c.result;
@@ -323,6 +328,38 @@ TEST_F(Gatherers, GoToThePodiumFirstWhenTheirTeamWonSecondOtherwise) {
             Destroy(&g->sceneObject());
         engine.RunFrames(1);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Gatherers, GatheringAndHandingBackAllocateNothingOnceWarm) {
+    RailGatherer& g = Character("Red", TeamColor::Red, {0, 0, 0});
+    engine.RunFrames(1);
+    std::vector<Rail*> rails;
+    for (int i = 0; i < 18; ++i)
+        rails.push_back(
+            &SpawnRail(TeamColor::Red, {20.0f + 3.0f * static_cast<float>(i), 0.3f, 0}));
+    Seconds(1.0f);
+    // Six rails gathered one by one, landed on the stack, then handed back to their pool.
+    auto cycle = [&](int first) {
+        for (int i = first; i < first + 6; ++i) {
+            g.sceneObject().SetPosition(rails[static_cast<size_t>(i)]->sceneObject().position() -
+                                        Vec3(0, 0.3f, 0));
+            engine.RunFrames(4);
+        }
+        Seconds(0.6f);
+        EXPECT_EQ(g.StackSize(), 6);
+        g.DecreaseStackByAmount(6);
+        Seconds(0.5f);
+    };
+    // Warm: the first cycles grow the holders, pools, step lists and tween slots they need.
+    cycle(0);
+    cycle(6);
+    const AllocationCount before = AllocationCounter::Snapshot();
+    cycle(12);
+    EXPECT_EQ(AllocationCounter::Snapshot().allocations - before.allocations, 0u);
 }
 
 }  // namespace
