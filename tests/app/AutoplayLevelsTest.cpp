@@ -19,6 +19,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "AuthoredLevels.h"
 #include "RunCommand.h"
 #include "TempDir.h"
 
@@ -35,29 +36,6 @@ constexpr bool kSanitized = false;
 #else
 constexpr bool kSanitized = false;
 #endif
-
-// The level IDs of the authored order, wherever the first scene keeps its `levelOrder`.
-void CollectLevelIds(const nlohmann::json& node, std::vector<int>& ids) {
-    if (node.is_object()) {
-        if (auto order = node.find("levelOrder"); order != node.end() && order->is_array()) {
-            for (const auto& entry : *order)
-                ids.push_back(entry.value("LevelID", -1));
-            return;
-        }
-        for (const auto& [key, value] : node.items())
-            CollectLevelIds(value, ids);
-    } else if (node.is_array()) {
-        for (const auto& value : node)
-            CollectLevelIds(value, ids);
-    }
-}
-
-std::vector<int> AuthoredLevels() {
-    std::ifstream in(std::filesystem::path(TRACKLAYER_SOURCE_DIR) / "content/scenes/start.json");
-    std::vector<int> ids;
-    CollectLevelIds(nlohmann::json::parse(in, nullptr, false, true), ids);
-    return ids;
-}
 
 struct Result {
     int exitCode = -1;
@@ -237,7 +215,7 @@ TEST_P(AutoplayLevel, OverTenSeedsAStrongPlayerMostlyWinsAndAWeakOneOftenLoses) 
         EXPECT_LE(wins["0.3"], 7);
 }
 
-INSTANTIATE_TEST_SUITE_P(AuthoredOrder, AutoplayLevel, ::testing::ValuesIn(AuthoredLevels()),
+INSTANTIATE_TEST_SUITE_P(AuthoredOrder, AutoplayLevel, ::testing::ValuesIn(AuthoredLevelIds()),
                          [](const ::testing::TestParamInfo<int>& level) {
                              return "Level" + std::to_string(level.param);
                          });
