@@ -145,59 +145,80 @@ void PathMesh::DropBuffers() {
     // Other channels need other room: the next rebuilds start fresh meshes sized for them.
     _buffers[0].reset();
     _buffers[1].reset();
+    _gridPath = nullptr;
+}
+
+void PathMesh::CacheGrid(const SplinePath& path) {
+    const Mat4& world = sceneObject().localToWorldMatrix();
+    if (_gridPath == &path && _gridPathVersion == path.version() && _grid.size() == _channels.size() &&
+        std::memcmp(world.m, _gridMatrix.m, sizeof(world.m)) == 0)
+        return;
+    _gridPath = &path;
+    _gridPathVersion = path.version();
+    _gridMatrix = world;
+    _grid.resize(_channels.size());
+    for (size_t index = 0; index < _channels.size(); ++index) {
+        const PathMeshChannel& channel = _channels[index];
+        const int count = std::max(1, channel.count);
+        const int steps = count * std::max(1, channel.ringsPerRepetition);
+        ChannelGrid& grid = _grid[index];
+        grid.rings.clear();
+        for (int k = 0; k <= steps; ++k)
+            grid.rings.push_back(Frame(channel, path, static_cast<double>(k) / steps));
+        grid.pieces.clear();
+        if (channel.pieceSize.x <= 0.0f || channel.pieceSize.y <= 0.0f ||
+            channel.pieceSize.z <= 0.0f)
+            continue;
+        grid.piece = MeshBuilder::Box(channel.pieceSize);
+        const Mat4 toLocal = sceneObject().worldToLocalMatrix();
+        const Quat localRotation = Quat::Inverse(sceneObject().rotation());
+        for (int i = 0; i < count; ++i) {
+            const PathSample s = path.Evaluate((i + 0.5) / count);
+            const Vec3 at = s.position + s.right() * channel.pieceOffset.x +
+                            s.up * channel.pieceOffset.y + s.forward * channel.pieceOffset.z;
+            grid.pieces.push_back(Mat4::TRS(toLocal.MultiplyPoint(at), localRotation * s.rotation,
+                                            Vec3::one()));
+        }
+    }
+}
+
+ExtrusionFrame PathMesh::Frame(const PathMeshChannel& channel, const SplinePath& path,
+                               double percent) const {
+    const Mat4 toLocal = sceneObject().worldToLocalMatrix();
+    const PathSample s = path.Evaluate(percent);
+    const Vec3 right = toLocal.MultiplyVector(s.right()).normalized();
+    const Vec3 up = toLocal.MultiplyVector(s.up).normalized();
+    const Vec3 position =
+        toLocal.MultiplyPoint(s.position) + right * channel.offset.x + up * channel.offset.y;
+    return {position, right, up, static_cast<float>(percent * std::max(1, channel.count))};
 }
 
 void PathMesh::BuildChannel(size_t index, const SplinePath& path, double clipFrom, double clipTo,
                             Mesh& out) {
+    CacheGrid(path);
     const PathMeshChannel& channel = _channels[index];
+    const ChannelGrid& grid = _grid[index];
     const int count = std::max(1, channel.count);
-    const int rings = std::max(1, channel.ringsPerRepetition);
-    const int steps = count * rings;
-    const Mat4 toLocal = sceneObject().worldToLocalMatrix();
+    const int steps = count * std::max(1, channel.ringsPerRepetition);
 
     // Rings at the clip ends and at every grid percent strictly between them, so that a ring
-    // never moves as the clip range grows.
+    // never moves as the clip range grows. The grid rings are evaluated once per path shape.
     std::vector<ExtrusionFrame>& frames = _frames;
     frames.clear();
     frames.reserve(static_cast<size_t>(steps + 2));
-    auto addFrame = [&](double percent) {
-        const PathSample s = path.Evaluate(percent);
-        const Vec3 right = toLocal.MultiplyVector(s.right()).normalized();
-        const Vec3 up = toLocal.MultiplyVector(s.up).normalized();
-        const Vec3 position =
-            toLocal.MultiplyPoint(s.position) + right * channel.offset.x + up * channel.offset.y;
-        frames.push_back({position, right, up, static_cast<float>(percent * count)});
-    };
-    addFrame(clipFrom);
+    frames.push_back(Frame(channel, path, clipFrom));
     const int firstStep = static_cast<int>(std::floor(clipFrom * steps)) + 1;
     for (int k = firstStep; k < steps && static_cast<double>(k) / steps < clipTo; ++k) {
         if (static_cast<double>(k) / steps > clipFrom)
-            addFrame(static_cast<double>(k) / steps);
+            frames.push_back(grid.rings[static_cast<size_t>(k)]);
     }
-    addFrame(clipTo);
+    frames.push_back(Frame(channel, path, clipTo));
     MeshBuilder::ExtrudeInto(out, channel.profile, frames);
 
-    if (channel.pieceSize.x <= 0.0f || channel.pieceSize.y <= 0.0f || channel.pieceSize.z <= 0.0f) {
-        return;
-    }
-    if (_pieces.size() != _channels.size())
-        _pieces.assign(_channels.size(), Piece{});
-    Piece& cached = _pieces[index];
-    if (!cached.built || cached.size != channel.pieceSize) {
-        cached.mesh = MeshBuilder::Box(channel.pieceSize);
-        cached.size = channel.pieceSize;
-        cached.built = true;
-    }
-    const Mesh& piece = cached.mesh;
-    const Quat localRotation = Quat::Inverse(sceneObject().rotation());
-    for (int i = 0; i < count; ++i) {
-        const double middle = (i + 0.5) / count;
+    for (size_t i = 0; i < grid.pieces.size(); ++i) {
+        const double middle = (static_cast<double>(i) + 0.5) / count;
         if (middle < clipFrom || middle > clipTo)
             continue;
-        const PathSample s = path.Evaluate(middle);
-        const Vec3 world = s.position + s.right() * channel.pieceOffset.x +
-                           s.up * channel.pieceOffset.y + s.forward * channel.pieceOffset.z;
-        out.Append(piece, Mat4::TRS(toLocal.MultiplyPoint(world), localRotation * s.rotation,
-                                    Vec3::one()));
+        out.Append(grid.piece, grid.pieces[i]);
     }
 }

@@ -112,12 +112,16 @@ private:
     void BuildChannel(size_t channel, const SplinePath& path, double clipFrom, double clipTo,
                       Mesh& out);
 
-    // A channel's sleeper box, built once.
-    struct Piece {
-        Mesh mesh;
-        Vec3 size;
-        bool built = false;
+    // A channel's rings on its fixed grid and its sleepers' poses, taken once per path shape
+    // and transform: a clip change only evaluates its two end rings.
+    struct ChannelGrid {
+        std::vector<ExtrusionFrame> rings;
+        Mesh piece;
+        std::vector<Mat4> pieces;
     };
+    void CacheGrid(const SplinePath& path);
+    ExtrusionFrame Frame(const PathMeshChannel& channel, const SplinePath& path,
+                         double percent) const;
 
     std::vector<PathMeshChannel> _channels;
     double _clipFrom = 0.0;
@@ -133,5 +137,8 @@ private:
     std::shared_ptr<Mesh> _buffers[2];
     size_t _current = 1;
     std::vector<ExtrusionFrame> _frames;
-    std::vector<Piece> _pieces;
+    std::vector<ChannelGrid> _grid;
+    const SplinePath* _gridPath = nullptr;
+    uint64_t _gridPathVersion = 0;
+    Mat4 _gridMatrix;
 };
