@@ -3,14 +3,12 @@
 // any cart could finish (B: the Blue cart finishes, R: the Red one, L: a fall).
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <fstream>
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
+#include "AuthoredLevels.h"
 #include "RunCommand.h"
 #include "TempDir.h"
 
@@ -61,22 +59,6 @@ ResultLine Parse(const std::string& line) {
     return r;
 }
 
-// The level IDs of the authored order, as the first scene's level manager lists them.
-std::vector<int> AuthoredOrder() {
-    std::ifstream in(std::filesystem::path(TRACKLAYER_SOURCE_DIR) / "content/scenes/start.json");
-    const nlohmann::json start = nlohmann::json::parse(in, nullptr, false, true);
-    std::vector<int> ids;
-    for (const auto& object : start.value("objects", nlohmann::json::array())) {
-        for (const auto& component : object.value("components", nlohmann::json::array())) {
-            if (component.value("type", "") == "LevelManager") {
-                for (const auto& entry : component["levelOrder"])
-                    ids.push_back(entry.value("LevelID", -1));
-            }
-        }
-    }
-    return ids;
-}
-
 struct Expected {
     const char* word;
     const char* winner;
@@ -116,7 +98,7 @@ TEST(UntilEnd, EachLevelEndsWithOneResultLineAndTheExitStatusSaysWhetherItEnded)
         {"a timeout stops a run of levels", "1s key B\n", "--levels 3 --max-seconds 10", 3,
          {{"won", "Blue"}, {"timeout", "None", 10.0, 10.05, 1}}},
     };
-    const std::vector<int> order = AuthoredOrder();
+    const std::vector<int> order = AuthoredLevelIds();
     ASSERT_GE(order.size(), 2u);
     for (const LevelRun& run : runs) {
         TempDir dir;

@@ -9,9 +9,11 @@
 
 #include "AllocationCounter.h"
 #include "cart/Cart.h"
+#include "cart/CartAttachedPeopleController.h"
 #include "cart/Multiplier.h"
 #include "crew/RailGatherer.h"
 #include "events/EventManager.h"
+#include "events/EventTrace.h"
 #include "events/GameEvents.h"
 #include "game/FinalStandings.h"
 #include "platform/Rendering.h"
@@ -20,6 +22,45 @@
 namespace {
 
 using vexoEventSystem::EventManager;
+
+// Every event raised, as "name payload,payload".
+class EventLogger : public vexoEventSystem::EventTraceSink {
+public:
+    EventLogger() { vexoEventSystem::EventTrace::SetSink(this); }
+    ~EventLogger() override { vexoEventSystem::EventTrace::SetSink(nullptr); }
+    EventLogger(const EventLogger&) = delete;
+    EventLogger& operator=(const EventLogger&) = delete;
+    void Raised(std::string_view name, const vexoEventSystem::TraceValue* values,
+                int count) override {
+        std::string payload;
+        for (int i = 0; i < count; ++i) {
+            if (i > 0)
+                payload += ",";
+            using Kind = vexoEventSystem::TraceValue::Kind;
+            if (values[i].kind == Kind::Name)
+                payload += std::string(values[i].name);
+            else if (values[i].kind == Kind::Float)
+                payload += std::to_string(values[i].number);
+            else
+                payload += std::to_string(values[i].integer);
+        }
+        names.emplace_back(name);
+        payloads.push_back(payload);
+    }
+    int Count(const std::string& name, const std::string& payload = "*") const {
+        int n = 0;
+        for (size_t i = 0; i < names.size(); ++i)
+            n += names[i] == name && (payload == "*" || payloads[i] == payload) ? 1 : 0;
+        return n;
+    }
+    int IndexOf(const std::string& name) const {
+        for (size_t i = 0; i < names.size(); ++i)
+            if (names[i] == name)
+                return static_cast<int>(i);
+        return -1;
+    }
+    std::vector<std::string> names, payloads;
+};
 
 class Gatherers : public RailFixture {
 protected:
@@ -360,6 +401,90 @@ TEST_F(Gatherers, GatheringAndHandingBackAllocateNothingOnceWarm) {
     const AllocationCount before = AllocationCounter::Snapshot();
     cycle(12);
     EXPECT_EQ(AllocationCounter::Snapshot().allocations - before.allocations, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+class GatherersAtTheCart : public Gatherers {
+protected:
+    GatherersAtTheCart() {
+        for (GameDataManager* data : FindObjectsOfType<GameDataManager>()) {
+            const nlohmann::ordered_json values = {{"enterCartDuration", 0.5}};
+            FieldContext quiet;
+            FieldsOf<GameDataManager>().Read(data, FieldNode(values), quiet);
+        }
+    }
+    EventLogger events;
+};
+
+TEST_F(GatherersAtTheCart, EnteringJumpsToTheSeatAndLeavingLandsBehindTheCart) {
+    Cart& cart = TeamCart(TeamColor::Blue, {0, 0, 0});
+    cart.sceneObject().AddComponent<CartAttachedPeopleController>().isAI = true;
+    cart.localPosOfMinerOnCart = {0, 0.87f, 1.85f};
+    RailGatherer& miner = Character("Miner", TeamColor::Blue, {-5, 0, 0});
+    miner.enterCartJumpPower = 1.5f;
+    engine.RunFrames(1);
+
+    miner.EnterCart(cart.localPosOfMinerOnCart, true);
+    EXPECT_TRUE(miner.inCart());
+    EXPECT_EQ(miner.sceneObject().parent(), &cart.sceneObject());
+    EXPECT_EQ(events.Count("AIToCart", "Blue"), 1);
+    EXPECT_EQ(events.Count("CartEntered", "Blue"), 1);
+    // A second entry while aboard does nothing.
+    miner.EnterCart(cart.localPosOfMinerOnCart, true);
+    EXPECT_EQ(events.Count("CartEntered"), 1);
+    Seconds(1.0f);
+    const Vec3 seat = miner.sceneObject().localPosition();
+    EXPECT_NEAR((seat - cart.localPosOfMinerOnCart).magnitude(), 0.0f, 1e-3f);
+    EXPECT_NEAR(miner.sceneObject().localEulerAngles().y, 180.0f, 0.5f);
+
+    // Another team's exit is not ours; our own lands 3.5 to the side, 2.5 behind.
+    EventManager::Get<CartExited>()->Execute(TeamColor::Red, true);
+    EXPECT_EQ(miner.sceneObject().parent(), &cart.sceneObject());
+    EventManager::Get<CartExited>()->Execute(TeamColor::Blue, true);
+    Seconds(0.3f);
+    EXPECT_TRUE(miner.inCart()) << "still leaving";
+    Seconds(0.4f);
+    EXPECT_FALSE(miner.inCart());
+    EXPECT_EQ(miner.sceneObject().parent(), nullptr);
+    const Vec3 landed = miner.sceneObject().position();
+    EXPECT_NEAR(landed.x, 3.5f, 1e-3f);
+    EXPECT_NEAR(landed.z, -2.5f, 1e-3f);
+}
+
+TEST_F(GatherersAtTheCart, ATutorialPlayersFirstEntryRaisesTheTutorialEventsOnce) {
+    Cart& cart = TeamCart(TeamColor::Blue, {0, 0, 0});
+    cart.sceneObject().AddComponent<CartAttachedPeopleController>().isAI = true;
+    RailGatherer& miner = Character("Miner", TeamColor::Blue, {-5, 0, 0}, "Player");
+    miner.isMainPlayer = true;
+    miner.isTutorial = true;
+    engine.RunFrames(1);
+    // The player's entry waits for rails in the cart.
+    miner.EnterCart(cart.localPosOfMinerOnCart, true);
+    EXPECT_FALSE(miner.inCart());
+    cart.ReceiveRail(SpawnRail(TeamColor::Blue, {0, 1, 0}));
+    Seconds(1.0f);
+
+    for (int entry = 0; entry < 2; ++entry) {
+        miner.EnterCart(cart.localPosOfMinerOnCart, true);
+        ASSERT_TRUE(miner.inCart());
+        Seconds(1.0f);
+        EventManager::Get<CartExited>()->Execute(TeamColor::Blue, true);
+        Seconds(1.0f);
+    }
+    EXPECT_EQ(events.Count("CartEntered"), 2);
+    EXPECT_EQ(events.Count("TutorialWaitForArrow"), 1);
+    EXPECT_EQ(events.Count("TutorialCartArrow"), 1);
+    EXPECT_LT(events.IndexOf("TutorialWaitForArrow"), events.IndexOf("TutorialCartArrow"));
+    // The Blue team's block keeps it out for a while.
+    EventManager::Get<BlueTeamCantEnterCart>()->Execute(1.15f);
+    miner.EnterCart(cart.localPosOfMinerOnCart, true);
+    EXPECT_FALSE(miner.inCart());
+    Seconds(1.3f);
+    miner.EnterCart(cart.localPosOfMinerOnCart, true);
+    EXPECT_TRUE(miner.inCart());
 }
 
 }  // namespace
