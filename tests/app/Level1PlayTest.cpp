@@ -114,8 +114,11 @@ TEST(Level1Play, TheSameRouteEndsOnTheSuccessPanel) {
     ASSERT_TRUE(script) << why;
     script->Feed(platform.input, 1.0 / 60.0,
                  {static_cast<float>(Screen::width()), static_cast<float>(Screen::height())});
-    // Level1 is played by name (it is not in the race order), as `sim --level 1` does.
-    FirstScene::startScene = 1;
+    // As `--level 1` does: start-up runs, then Level 1 opens (it is not in the race order).
+    struct StartAt {
+        StartAt() { FirstScene::startScene = 1; }
+        ~StartAt() { FirstScene::startScene.reset(); }
+    } startAt;
     engine.LoadScene(0);
 
     constexpr const char* kSuccess = "LevelSkeleton/Canvas/SafeArea/LevelCompleted";
@@ -126,7 +129,6 @@ TEST(Level1Play, TheSameRouteEndsOnTheSuccessPanel) {
         if (panel != nullptr && panel->activeInHierarchy())
             shownAt = f;
     }
-    FirstScene::startScene.reset();
     ASSERT_GT(shownAt, 0) << "the success panel never showed";
     EXPECT_EQ(GameManager::Instance->State(), GameState::GameFinished);
     EXPECT_EQ(SaveManager::Instance->GetLevelCounter(), 2);
