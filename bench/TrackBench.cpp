@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "BenchAllocations.h"
+#include "CartOnTrack.h"
 #include "cart/Cart.h"
 #include "cart/CartAttachedPeopleController.h"
 #include "cart/CartMovement.h"
@@ -102,33 +103,9 @@ struct RaceStage {
     static Yard AddYard(SceneObject& trackPrefab, TeamColor team, float x) {
         SceneObject& trackObject = Instantiate(trackPrefab);
         trackObject.SetPosition({x, 0, 0});
-        Yard yard;
-        yard.track = trackObject.GetComponent<SplineCoupleHandler>();
-        yard.track->teamColor = team;
-        SceneObject& o = SceneObject::Create("Cart");
-        SceneObject& pile = SceneObject::Create("Pile", &o);
-        pile.SetLocalPosition({0, 0.9f, -1.0f});
-        yard.cart = &o.AddComponent<Cart>();
-        yard.cart->teamColor = team;
-        yard.cart->railStackParent = &pile;
-        yard.cart->animationDuration = 0.3f;
-        yard.cart->heightDifference = 0.16f;
-        yard.cart->widthDifference = 0.75f;
-        auto& crew = o.AddComponent<CartAttachedPeopleController>();
-        crew.cartPeopleState = PeopleState::BothAttachedAndPushing;
-        crew.railThrowAnimationTime = 0.3f;
-        crew.isAI = true;
-        yard.follower = &o.AddComponent<PathFollower>();
-        yard.follower->spline = trackObject.Find("Phase1/Ghost")->GetComponent<SplinePath>();
-        yard.follower->startPercent = 0.05;
-        auto& setter = o.AddComponent<CartRailSetter>();
-        setter.miniJumpPower = 1.0f;
-        setter.miniJumpDuration = 0.15f;
-        setter.jumpToSplinePower = 2.0f;
-        setter.jumpToSplineDuration = 0.3f;
-        setter.settingInterval = 0.25f;
-        o.AddComponent<CartMovement>();
-        return yard;
+        const CartOnTrack rig =
+            CartOnTrack::Build(trackObject, team, PeopleState::BothAttachedAndPushing);
+        return {rig.cart, rig.track, rig.follower};
     }
 
     // One frame: the gatherers keep every pile at four rails or more, the joystick pushes the
@@ -141,8 +118,9 @@ struct RaceStage {
                     RailPrefabsManager::Instance->GetRailPoolType(yard.cart->teamColor),
                     yard.cart->sceneObject().position() + Vec3(2, 0, 0), Quat::identity(),
                     nullptr);
-                if (rail != nullptr)
-                    yard.cart->ReceiveRail(*rail->GetComponent<Rail>());
+                // Gathered (its body and trigger off), then thrown in, as a gatherer does.
+                if (Rail* r = rail ? rail->GetComponent<Rail>() : nullptr; r && r->TryGather())
+                    yard.cart->ReceiveRail(*r);
             }
             if (yard.track->coloredMesh()->clipTo() > 0.9) {
                 yard.track->coloredMesh()->SetClipTo(0.15);

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "../rails/RailFixture.h"
+#include "CartOnTrack.h"
 #include "cart/Cart.h"
 #include "cart/CartAttachedPeopleController.h"
 #include "cart/CartMovement.h"
@@ -83,15 +84,7 @@ class TrackFixture : public RailFixture {
 protected:
     using PeopleState = CartAttachedPeopleController::CartPeopleState;
 
-    struct CartRig {
-        SceneObject* object = nullptr;
-        Cart* cart = nullptr;
-        CartAttachedPeopleController* crew = nullptr;
-        CartRailSetter* setter = nullptr;
-        CartMovement* movement = nullptr;
-        PathFollower* follower = nullptr;
-        SplineCoupleHandler* track = nullptr;
-    };
+    using CartRig = CartOnTrack;
 
     // Tuning for the carts: full speed 10, acceleration 5, coasting 2 per second.
     static nlohmann::ordered_json CartTuning() {
@@ -111,37 +104,7 @@ protected:
     CartRig AddYard(TeamColor team, float x, PeopleState crewState, bool computerDriver = false) {
         SceneObject& trackObject = Instantiate(Prefab("prefabs/track/track.json"));
         trackObject.SetPosition({x, 0, 0});
-        CartRig rig;
-        rig.track = trackObject.GetComponent<SplineCoupleHandler>();
-        rig.track->teamColor = team;
-        SplinePath* ghost = trackObject.Find("Phase1/Ghost")->GetComponent<SplinePath>();
-
-        SceneObject& o = SceneObject::Create("Cart" + std::to_string(static_cast<int>(team)));
-        SceneObject& pile = SceneObject::Create("Pile", &o);
-        pile.SetLocalPosition({0, 0.9f, -1.0f});
-        rig.object = &o;
-        rig.cart = &o.AddComponent<Cart>();
-        rig.cart->teamColor = team;
-        rig.cart->railStackParent = &pile;
-        rig.cart->animationDuration = 0.2f;
-        rig.cart->heightDifference = 0.16f;
-        rig.cart->widthDifference = 0.75f;
-        rig.crew = &o.AddComponent<CartAttachedPeopleController>();
-        rig.crew->cartPeopleState = crewState;
-        rig.crew->railThrowAnimationTime = 0.3f;
-        rig.crew->isAI = true;  // no entry zones in this yard
-        rig.follower = &o.AddComponent<PathFollower>();
-        rig.follower->spline = ghost;
-        rig.follower->startPercent = 0.05;
-        rig.setter = &o.AddComponent<CartRailSetter>();
-        rig.setter->miniJumpPower = 1.0f;
-        rig.setter->miniJumpDuration = 0.1f;
-        rig.setter->jumpToSplinePower = 2.0f;
-        rig.setter->jumpToSplineDuration = 0.2f;
-        rig.setter->settingInterval = 0.25f;
-        rig.movement = computerDriver ? &o.AddComponent<CartMovementAI>()
-                                      : &o.AddComponent<CartMovement>();
-        return rig;
+        return CartOnTrack::Build(trackObject, team, crewState, computerDriver);
     }
 
     // Loads a yard per team in `teams`, all crewed as `crewState`.
@@ -161,8 +124,11 @@ protected:
 
     // Throws `n` rails of the cart's colour into it and waits for them to land.
     void FillPile(CartRig& rig, int n) {
-        for (int i = 0; i < n; ++i)
-            rig.cart->ReceiveRail(SpawnRail(rig.cart->teamColor, rig.object->position()));
+        for (int i = 0; i < n; ++i) {
+            Rail& rail = SpawnRail(rig.cart->teamColor, rig.object->position());
+            ASSERT_TRUE(rail.TryGather());  // picked up first, as a gatherer does
+            rig.cart->ReceiveRail(rail);
+        }
         Seconds(0.5f);
     }
 
