@@ -4,6 +4,8 @@
 // landed, boards the team's miner and foot boy, so the whole cart cycle can be watched and the
 // cart pushed before anyone has gathered a rail.
 
+#include <cstdint>
+
 #include "platform/Fields.h"
 #include "platform/Input.h"
 #include "platform/SceneGraph.h"

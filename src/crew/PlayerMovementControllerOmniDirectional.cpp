@@ -36,8 +36,7 @@ void Self::OnEnabled() {
         Handler<TeamColor, bool>(this, &Self::EnableInputWithDelay));
     EventManager::Get<CartEntered>()->AddListener(
         Handler<TeamColor>(this, static_cast<void (Self::*)(TeamColor)>(&Self::DisableInput)));
-    EventManager::Get<StopGame>()->AddListener(
-        Handler<>(this, static_cast<void (Self::*)()>(&Self::DisableInput)));
+    EventManager::Get<StopGame>()->AddListener(Handler<>(this, &Self::GameStopped));
 }
 
 void Self::OnDisabled() {
@@ -47,8 +46,7 @@ void Self::OnDisabled() {
         Handler<TeamColor, bool>(this, &Self::EnableInputWithDelay));
     EventManager::Get<CartEntered>()->RemoveListener(
         Handler<TeamColor>(this, static_cast<void (Self::*)(TeamColor)>(&Self::DisableInput)));
-    EventManager::Get<StopGame>()->RemoveListener(
-        Handler<>(this, static_cast<void (Self::*)()>(&Self::DisableInput)));
+    EventManager::Get<StopGame>()->RemoveListener(Handler<>(this, &Self::GameStopped));
 }
 
 TeamColor Self::TeamOf() const {
@@ -119,7 +117,9 @@ void Self::OnLateFrameStep() {
         CheckForAnimationChange();
         _isMoving = false;
     }
-    if (!inCart && !IsOnGround())
+    // Once the level has ended (a win sends the character to the podium), leaving the ground
+    // must not end it a second time as a failure.
+    if (!inCart && !_gameStopped && !IsOnGround())
         FellOffTheLevel();
     _inputTakenThisFrame = false;
 }
@@ -164,6 +164,11 @@ void Self::DisableInput(TeamColor color) {
 void Self::DisableInput() {
     takingInput = false;
     _isMoving = false;
+}
+
+void Self::GameStopped() {
+    DisableInput();
+    _gameStopped = true;
 }
 
 void Self::CheckContent(FieldContext& context) const {

@@ -47,8 +47,9 @@ class PlayerMovementControllerOmniDirectional : public Component {
     void EnableInputWithDelay(TeamColor color, bool isRightSide);
     // Own team's CartEntered.
     void DisableInput(TeamColor color);
-    // StopGame.
     void DisableInput();
+    // StopGame: input off for good, and the level, ended, is not failed again by a fall.
+    void GameStopped();
     void EnableInput() { takingInput = true; }
 
     bool isMoving() const { return _isMoving; }
@@ -84,6 +85,7 @@ private:
     Vec3 _lastTakenInputVector;
     bool _inputTakenThisFrame = false;
     bool _isMoving = false;
+    bool _gameStopped = false;
     RaycastHit _groundCheckRaycastHit[1];
     Ref<Rigidbody> _rigidbody;
     Tween _enableInputCall;

@@ -96,11 +96,7 @@ struct ContentGap {
     const char* why;
 };
 constexpr ContentGap kContentGaps[] = {
-    {2, "window", "the tutorial is won in 36 s at full skill, under the 45 s a level should last"},
-    {2, "weak loses", "skill 0.3 wins 9 of 10 tutorials: its computer teams finish after 50 s"},
-    {3, "window", "race 1 is won in 38 s at full skill, under the 45 s a level should last"},
-    {5, "win", "race 3 is lost at full skill: Green finishes at 76 s; a Blue phase needs 34 rails "
-               "and its yard holds 28, so every phase takes a second trip after a roll-back"},
+    {3, "window", "race 1 is won in 44.1 s at full skill, just under the 45 s a level should last"},
 };
 
 const char* Gap(int level, const char* check) {

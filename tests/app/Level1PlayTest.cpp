@@ -114,7 +114,11 @@ TEST(Level1Play, TheSameRouteEndsOnTheSuccessPanel) {
     ASSERT_TRUE(script) << why;
     script->Feed(platform.input, 1.0 / 60.0,
                  {static_cast<float>(Screen::width()), static_cast<float>(Screen::height())});
-    FirstScene::startScene.reset();
+    // As `--level 1` does: start-up runs, then Level 1 opens (it is not in the race order).
+    struct StartAt {
+        StartAt() { FirstScene::startScene = 1; }
+        ~StartAt() { FirstScene::startScene.reset(); }
+    } startAt;
     engine.LoadScene(0);
 
     constexpr const char* kSuccess = "LevelSkeleton/Canvas/SafeArea/LevelCompleted";

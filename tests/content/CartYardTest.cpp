@@ -23,6 +23,8 @@
 #include "game/GameComponentTypes.h"
 #include "levels/FirstScene.h"
 #include "platform/Engine.h"
+#include "platform/PathFollower.h"
+#include "platform/PathMesh.h"
 #include "platform/PlatformSetup.h"
 #include "platform/content/ContentLibrary.h"
 #include "platform/file/FilePrefsStore.h"
@@ -185,6 +187,39 @@ TEST_F(CartYard, TheExitAreaStaysAtTheStartOfThePhase) {
     EXPECT_NEAR((area->position() - expected).magnitude(), 0.0f, 1e-4f);
     EXPECT_GT(Vec3::Dot(area->forward(), start.forward), 0.999f);
     EXPECT_LT(start.position.z, Find("BlueCart")->position().z + 0.01f);
+}
+
+TEST_F(CartYard, APileOfTwentyRailsLaysTwentyPortionsThenTheCartRollsBackAndTheCrewLeaves) {
+    // The key fills and boards; a finger then holds the joystick up, pushing, for six seconds.
+    Start(
+        "0.5s tap 0.5 0.5\n1s key C\n2s press 0.5 0.3\n2.1s move 0.5 0.4\n2.2s move 0.5 0.5\n"
+        "8s release\n");
+    SceneObject* cartObject = Find("BlueCart");
+    const Cart* cart = cartObject->GetComponent<Cart>();
+    const auto* crew = cartObject->GetComponent<CartAttachedPeopleController>();
+    const SplineCoupleHandler* track = Find("BlueTrack")->GetComponent<SplineCoupleHandler>();
+    const PathFollower* follower = cartObject->GetComponent<PathFollower>();
+    const double laidAtStart = track->coloredMesh()->clipTo();
+    const double ghostAtStart = track->ghostMesh()->clipFrom();
+    const double portion = track->currentOneRailPortion();
+    EXPECT_NEAR(portion, 1.0 / 40.0, 1e-9);
+    Seconds(12.0);
+    EXPECT_TRUE(cart->IsRailStackEmpty());
+    EXPECT_EQ(trace->Count("CartEmpty"), 1);
+    // A laying takes two rails off the pile (one flies onto the track, one goes back to its pool)
+    // and grows the track by two portions: 20 rails, 20 portions; the ghost shrank alike.
+    EXPECT_NEAR(track->coloredMesh()->clipTo() - laidAtStart, 20 * portion, 1e-6);
+    EXPECT_NEAR(track->ghostMesh()->clipFrom() - ghostAtStart, 20 * portion, 1e-6);
+    // The cart rolled back below 0.11 and the crew left.
+    EXPECT_LT(follower->percent(), 0.11);
+    ASSERT_EQ(trace->Count("CartExited"), 1);
+    EXPECT_GT(trace->FirstFrame("CartExited"), trace->FirstFrame("CartEmpty"));
+    EXPECT_EQ(crew->cartPeopleState, CartAttachedPeopleController::CartPeopleState::NoneAttached);
+    EXPECT_EQ(crew->GetMiner(), nullptr);
+    EXPECT_TRUE(Find("BlueCart/EntryPointLeft")->activeSelf());
+    EXPECT_TRUE(Find("BlueCart/EmptyText")->activeSelf());
+    EXPECT_EQ(Find("BlueMiner")->parent(), nullptr);
+    EXPECT_EQ(trace->Count("StopGame"), 0);
 }
 
 // The same walk through the command line: the trace file shows the stop and, a second later,

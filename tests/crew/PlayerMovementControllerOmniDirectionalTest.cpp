@@ -204,4 +204,15 @@ TEST_F(WalkingTest, WalkingOffTheEdgeStopsTheGameAndFailsTheLevelASecondLater) {
     EXPECT_EQ(ends.stops.size(), 1u);
 }
 
+TEST_F(WalkingTest, LeavingTheGroundAfterTheLevelEndedDoesNotFailItAgain) {
+    Place();
+    EventManager::Get<StopGame>()->Execute();  // a team won
+    ASSERT_EQ(ends.stops.size(), 1u);
+    Miner().SetPosition({20, 1.2f, 0});  // its podium spot stands off this ground
+    Seconds(1.5f);
+    EXPECT_EQ(ends.stops.size(), 1u);
+    EXPECT_TRUE(ends.fails.empty());
+    EXPECT_TRUE(walker->enabled());
+}
+
 }  // namespace

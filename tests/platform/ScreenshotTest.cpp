@@ -276,7 +276,7 @@ TEST_F(Screenshot, Level1ShowsTheMinersStackAndAReadableGateLabel) {
     const std::filesystem::path route =
         std::filesystem::path(TRACKLAYER_SOURCE_DIR) / "tests/app/routes/level1-win.txt";
     const std::string png = (dir / "level1.png").string();
-    const CommandResult r = Play("--frames 385 --data-dir " + (dir / "data").string() +
+    const CommandResult r = Play("--level 1 --frames 385 --data-dir " + (dir / "data").string() +
                                  " --input " + route.string() + " --screenshot " + png);
     ASSERT_EQ(r.exitCode, 0) << r.output;
     Image image;
