@@ -58,7 +58,7 @@ protected:
 
 class GatherYard {
 public:
-    GatherYard() {
+    explicit GatherYard(bool walking) : _walking(walking) {
         registry = ComponentRegistry::Default();
         AddGameComponentTypes(registry);
         InstallHeadlessPlatform(engine);
@@ -82,6 +82,7 @@ public:
         Instantiate(Prefab("prefabs/rails/railManagers.json"));
         SceneObject& ground = SceneObject::Create("Ground");
         ground.SetPosition({0, -0.5f, 0});
+        ground.SetLayer(*content->LayerByName("Ground"));
         ground.AddComponent<BoxCollider>().SetSize({120, 1, 60});
         struct Team {
             TeamColor color;
@@ -127,6 +128,7 @@ public:
                 walker.centre = Vec3(team.x, 0, 0);
                 walker.radius = i == 0 ? 5.0f : 2.5f;
                 walker.angle = i == 0 ? 0.0f : 3.1f;
+                walker.speed = _walking ? 5.0f : 0.0f;
                 walkers.push_back(&walker);
             }
         }
@@ -143,11 +145,14 @@ public:
     ComponentRegistry registry;
     ContentLibrary* content = nullptr;
     std::vector<YardWalker*> walkers;
+
+private:
+    bool _walking = true;
 };
 
 void BM_SixCharactersGatheringAmong300Rails(benchmark::State& state) {
     Log::SetQuiet(true);
-    GatherYard yard;
+    GatherYard yard(state.range(0) != 0);
     const int handedBefore = yard.HandedBack();
     const AllocationCount before = AllocationCounter::Snapshot();
     for (auto _ : state)
@@ -156,9 +161,17 @@ void BM_SixCharactersGatheringAmong300Rails(benchmark::State& state) {
     state.counters["stacksHandedBack/s"] =
         benchmark::Counter(static_cast<double>(yard.HandedBack() - handedBefore) /
                            (static_cast<double>(state.iterations()) * kFrame));
+    int sleeping = 0, bodies = 0;
+    for (Rigidbody* rb : FindObjectsOfType<Rigidbody>()) {
+        ++bodies;
+        sleeping += rb->IsSleeping() ? 1 : 0;
+    }
+    state.counters["bodies"] = benchmark::Counter(bodies);
+    state.counters["bodiesAsleep"] = benchmark::Counter(sleeping);
     state.counters["spots"] =
         benchmark::Counter(static_cast<double>(FindObjectsOfType<RailSpawner>().size()));
 }
-BENCHMARK(BM_SixCharactersGatheringAmong300Rails)->Unit(benchmark::kMicrosecond);
+// Argument: 1, the characters walk and gather; 0, they stand (the yard's cost without them).
+BENCHMARK(BM_SixCharactersGatheringAmong300Rails)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

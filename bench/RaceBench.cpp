@@ -1,7 +1,7 @@
 // Cost of a frame of the largest race (Race3: three teams on three phases, about 300 rails on
 // the ground and on stacks, six characters, three carts, the camera rig, the HUD, physics), the
-// player idle after the tap, measured in the thick of it: 20 s after the start, while the
-// rivals gather, unload, push and lay rails. Reports the median frame as well as the mean, and
+// player idle after the tap, measured in the thick of it, while the rivals gather, unload, push
+// and lay rails. Reports the median frame as well as the mean, and
 // the heap allocations per frame.
 #include <benchmark/benchmark.h>
 
@@ -48,7 +48,7 @@ void BM_RaceFrame(benchmark::State& state) {
     engine.LoadScene(0);
     engine.RunFrames(3);
     platform.input.TouchDown(1, {270, 480}).Wait().TouchUp(1, {270, 480});
-    engine.RunFrames(60 * 20);
+    engine.RunFrames(60 * static_cast<int>(state.range(0)));
     int rails = 0;
     for (Rail* rail : FindObjectsOfType<Rail>())
         rails += rail->sceneObject().activeInHierarchy() ? 1 : 0;
@@ -69,6 +69,12 @@ void BM_RaceFrame(benchmark::State& state) {
     FirstScene::startScene.reset();
     Log::SetQuiet(false);
 }
-// 20 s of the race, frame by frame.
-BENCHMARK(BM_RaceFrame)->Iterations(1200)->Unit(benchmark::kMicrosecond);
+// 20 s of the race, frame by frame, from 20 s in (the rivals on phase 1) and from 45 s in
+// (on phases 2 and 3, with the rails of the earlier phases hidden on their spots).
+BENCHMARK(BM_RaceFrame)
+    ->ArgName("from_s")
+    ->Arg(20)
+    ->Arg(45)
+    ->Iterations(1200)
+    ->Unit(benchmark::kMicrosecond);
 }  // namespace

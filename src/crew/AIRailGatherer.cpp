@@ -57,8 +57,9 @@ void AIRailGatherer::CheckContent(FieldContext& context) const {
     }
     if (!cartOfTeam) {
         FieldContext::Scope field(context, "teamColor");
-        context.Error("no cart of this team in the level: the character could never unload "
-                      "nor get in");
+        context.Error(
+            "no cart of this team in the level: the character could never unload "
+            "nor get in");
     }
 }
 
@@ -66,48 +67,38 @@ void AIRailGatherer::CheckContent(FieldContext& context) const {
 
 void AIRailGatherer::OnEnabled() {
     // These replace the player's subscriptions: no BlueTeamCantEnterCart, no SetCameraDegrees.
-    EventManager::Get<TutorialWaitForArrow>()->AddListener(
+    Listen(true);
+}
+
+void AIRailGatherer::Listen(bool on) {
+    const auto set = [on](auto* event, const auto& handler) {
+        if (on)
+            event->AddListener(handler);
+        else
+            event->RemoveListener(handler);
+    };
+    set(EventManager::Get<TutorialWaitForArrow>(),
         Handler<>(this, &AIRailGatherer::ToggleWaitForTutorial));
-    EventManager::Get<CartExited>()->AddListener(
+    set(EventManager::Get<CartExited>(),
         Handler<TeamColor, bool>(static_cast<RailGatherer*>(this), &RailGatherer::ExitCart));
-    EventManager::Get<AIToCart>()->AddListener(
+    set(EventManager::Get<AIToCart>(),
         Handler<TeamColor>(this, &AIRailGatherer::MoveToCartToGetIn));
-    EventManager::Get<AILeaveCart>()->AddListener(
-        Handler<TeamColor>(this, &AIRailGatherer::GetOutOfCart));
-    EventManager::Get<GameFinishedATeamWon>()->AddListener(
+    set(EventManager::Get<AILeaveCart>(), Handler<TeamColor>(this, &AIRailGatherer::GetOutOfCart));
+    set(EventManager::Get<GameFinishedATeamWon>(),
         Handler<TeamColor>(this, &AIRailGatherer::TravelToFinish));
-    EventManager::Get<StopGame>()->AddListener(Handler<>(this, &AIRailGatherer::StopEverything));
-    EventManager::Get<CartHasEnoughResourcesForAIToStartPushing>()->AddListener(
+    set(EventManager::Get<StopGame>(), Handler<>(this, &AIRailGatherer::StopEverything));
+    set(EventManager::Get<CartHasEnoughResourcesForAIToStartPushing>(),
         Handler<TeamColor>(this, &AIRailGatherer::MoveToCartToGetInMiners));
-    EventManager::Get<BlueTeamTransitioned>()->AddListener(
+    set(EventManager::Get<BlueTeamTransitioned>(),
         Handler<int>(this, &AIRailGatherer::ToCatchUpSpeed));
-    EventManager::Get<ResetSpeedForTeam>()->AddListener(
+    set(EventManager::Get<ResetSpeedForTeam>(),
         Handler<TeamColor>(this, &AIRailGatherer::ToInitialSpeed));
-    EventManager::Get<AITravelToCart>()->AddListener(
+    set(EventManager::Get<AITravelToCart>(),
         Handler<TeamColor>(this, &AIRailGatherer::TravelToCart));
 }
 
 void AIRailGatherer::OnDisabled() {
-    EventManager::Get<TutorialWaitForArrow>()->RemoveListener(
-        Handler<>(this, &AIRailGatherer::ToggleWaitForTutorial));
-    EventManager::Get<CartExited>()->RemoveListener(
-        Handler<TeamColor, bool>(static_cast<RailGatherer*>(this), &RailGatherer::ExitCart));
-    EventManager::Get<AIToCart>()->RemoveListener(
-        Handler<TeamColor>(this, &AIRailGatherer::MoveToCartToGetIn));
-    EventManager::Get<AILeaveCart>()->RemoveListener(
-        Handler<TeamColor>(this, &AIRailGatherer::GetOutOfCart));
-    EventManager::Get<GameFinishedATeamWon>()->RemoveListener(
-        Handler<TeamColor>(this, &AIRailGatherer::TravelToFinish));
-    EventManager::Get<StopGame>()->RemoveListener(
-        Handler<>(this, &AIRailGatherer::StopEverything));
-    EventManager::Get<CartHasEnoughResourcesForAIToStartPushing>()->RemoveListener(
-        Handler<TeamColor>(this, &AIRailGatherer::MoveToCartToGetInMiners));
-    EventManager::Get<BlueTeamTransitioned>()->RemoveListener(
-        Handler<int>(this, &AIRailGatherer::ToCatchUpSpeed));
-    EventManager::Get<ResetSpeedForTeam>()->RemoveListener(
-        Handler<TeamColor>(this, &AIRailGatherer::ToInitialSpeed));
-    EventManager::Get<AITravelToCart>()->RemoveListener(
-        Handler<TeamColor>(this, &AIRailGatherer::TravelToCart));
+    Listen(false);
     _queuedStartGatheringAction.Kill();
     _ignoreMaxTween.Kill();
     _ignoringMaxBecauseOfMultiplier = false;
@@ -214,7 +205,8 @@ void AIRailGatherer::MoveToNearestRail() {
 void AIRailGatherer::MoveToCart() {
     if (!TeamCart)
         return;
-    const Vec3 direction = (TeamCart->sceneObject().position() - sceneObject().position()).normalized();
+    const Vec3 direction =
+        (TeamCart->sceneObject().position() - sceneObject().position()).normalized();
     FaceAlong(direction);
     const float walk = _aiState == AIState::TravelingToCartToGetIn ? _speedToCartToGetIn : speed;
     if (_characterController)
@@ -247,7 +239,7 @@ void AIRailGatherer::WatchHeadway() {
         Log::Infof("{}: no way to the rail at ({}, {}, {}); heading for the cart",
                    sceneObject().name(), _nearestRailPos.x, _nearestRailPos.y, _nearestRailPos.z);
         _aiState = (!isFootBoy && GatheredRails.empty()) ? AIState::TravelingToCartToGetIn
-                                                          : AIState::TravelingToCart;
+                                                         : AIState::TravelingToCart;
     } else if (TeamCart) {
         Log::Infof("{}: no way to the cart; put beside it", sceneObject().name());
         sceneObject().SetPosition(TeamCart->sceneObject().position() + Vec3(0, 0, -kBehindCart));
@@ -397,8 +389,8 @@ void AIRailGatherer::ToCatchUpSpeed(int blueTeamPhase) {
         return;
     Log::Info("blue team phase" + std::to_string(blueTeamPhase) + "my phase " +
               std::to_string(phase));
-    speed *= GameDataManager::Instance ? GameDataManager::Instance->AICatchUpSpeedMultiplier()
-                                       : 1.0f;
+    speed *=
+        GameDataManager::Instance ? GameDataManager::Instance->AICatchUpSpeedMultiplier() : 1.0f;
 }
 
 void AIRailGatherer::ToInitialSpeed(TeamColor color) {
@@ -428,8 +420,8 @@ int AIRailGatherer::PodiumRank(TeamColor winner) {
     if (teamColor == TeamColor::Blue)
         return 2;
     if (winner == TeamColor::Blue) {
-        const bool second =
-            GameManager::Instance && GameManager::Instance->WhichTeamsMinersCloserToFinish() == teamColor;
+        const bool second = GameManager::Instance &&
+                            GameManager::Instance->WhichTeamsMinersCloserToFinish() == teamColor;
         return second ? 2 : 3;
     }
     return 3;

@@ -136,6 +136,8 @@ protected:
     void OnControllerHit(const ControllerHit& hit) override;
 
 private:
+    // Adds (or removes) the handlers of the team events.
+    void Listen(bool on);
     void GetIn();
     // Getting in when heading for the cart and touching it (or a place to jump in from).
     void TryGetInOnContact(SceneObject& other);
@@ -167,5 +169,4 @@ TL_ENUM_NAMES(AIRailGatherer::AIState, {AIRailGatherer::AIState::None, "None"},
               {AIRailGatherer::AIState::TravelingToCart, "TravelingToCart"},
               {AIRailGatherer::AIState::UnloadingAtCart, "UnloadingAtCart"},
               {AIRailGatherer::AIState::TravelingToCartToGetIn, "TravelingToCartToGetIn"},
-              {AIRailGatherer::AIState::InCart, "InCart"},
-              {AIRailGatherer::AIState::Idle, "Idle"});
+              {AIRailGatherer::AIState::InCart, "InCart"}, {AIRailGatherer::AIState::Idle, "Idle"});

@@ -88,6 +88,10 @@ void PathMesh::OnCreated() {
     if (GetComponent<MeshFilter>() == nullptr)
         sceneObject().AddComponent<MeshFilter>();
     Rebuild();
+    // The other mesh of the pair too, so that even the first clip change allocates nothing.
+    std::shared_ptr<Mesh>& spare = _buffers[1 - _current];
+    if (!spare)
+        spare = NewBuffer(path());
 }
 
 void PathMesh::OnLateFrameStep() {
@@ -127,18 +131,22 @@ Mesh& PathMesh::FreeBuffer(const SplinePath* p) {
     // still held elsewhere is left alone and a new one takes its place.
     const size_t next = 1 - _current;
     std::shared_ptr<Mesh>& buffer = _buffers[next];
-    if (!buffer || buffer.use_count() > 1) {
-        buffer = std::make_shared<Mesh>();
-        // Room for the whole path at once, so the buffer does not grow as the clip range does
-        // (a path that changes shape may still make it grow).
-        if (p != nullptr) {
-            for (size_t i = 0; i < _channels.size(); ++i)
-                BuildChannel(i, *p, 0.0, 1.0, *buffer);
-        }
-    }
+    if (!buffer || buffer.use_count() > 1)
+        buffer = NewBuffer(p);
     buffer->Clear();
     _current = next;
     return *buffer;
+}
+
+std::shared_ptr<Mesh> PathMesh::NewBuffer(const SplinePath* p) {
+    auto buffer = std::make_shared<Mesh>();
+    // Room for the whole path at once, so the buffer does not grow as the clip range does (a
+    // path that changes shape may still make it grow).
+    if (p != nullptr) {
+        for (size_t i = 0; i < _channels.size(); ++i)
+            BuildChannel(i, *p, 0.0, 1.0, *buffer);
+    }
+    return buffer;
 }
 
 void PathMesh::DropBuffers() {

@@ -108,6 +108,7 @@ private:
     void RebuildIfChanged();
     // The mesh to fill this time, emptied (see Rebuild).
     Mesh& FreeBuffer(const SplinePath* path);
+    std::shared_ptr<Mesh> NewBuffer(const SplinePath* path);
     void DropBuffers();
     void BuildChannel(size_t channel, const SplinePath& path, double clipFrom, double clipTo,
                       Mesh& out);

@@ -129,7 +129,6 @@ TEST(Level1Play, TheSameRouteEndsOnTheSuccessPanel) {
         if (panel != nullptr && panel->activeInHierarchy())
             shownAt = f;
     }
-    FirstScene::startScene.reset();
     ASSERT_GT(shownAt, 0) << "the success panel never showed";
     EXPECT_EQ(GameManager::Instance->State(), GameState::GameFinished);
     EXPECT_EQ(SaveManager::Instance->GetLevelCounter(), 2);

@@ -2,8 +2,8 @@
 // rides, and the standing-still watch that rolls a stuck crewed cart back and sends its crew out.
 #include <gtest/gtest.h>
 
-#include "cart/CartMovementAI.h"
 #include "TrackFixture.h"
+#include "cart/CartMovementAI.h"
 
 namespace {
 
@@ -48,8 +48,8 @@ TEST_F(CartMovementAITest, ACrewedCartThatStandsStillRollsBackAndItsCrewLeaves) 
     };
     const Case cases[] = {
         // Only the miner aboard: no rail is laid, the cart stops at the end of its laid track.
-        {"miner aboard, held at the end of the laid track", PeopleState::JustMinerAttachedAndPushing,
-         true, 10, true},
+        {"miner aboard, held at the end of the laid track",
+         PeopleState::JustMinerAttachedAndPushing, true, 10, true},
         {"nobody aboard, standing for ever", PeopleState::NoneAttached, false, 10, false},
         // Both aboard with a long pile: it keeps moving between checks. It boards 0.2 s before
         // the first check and has hardly moved by then, but it was not crewed all along.

@@ -49,8 +49,7 @@ protected:
         InstallHeadlessPlatform(*engine);
         InstallMemoryPrefsStore(*engine);
         ContentLibrary& content = InstallContent(
-            *engine, (std::filesystem::path(TRACKLAYER_SOURCE_DIR) / "content").string(),
-            registry);
+            *engine, (std::filesystem::path(TRACKLAYER_SOURCE_DIR) / "content").string(), registry);
         ASSERT_TRUE(content.errors().empty());
         FirstScene::startScene = BuildIndexOf(level);
         engine->LoadScene(0);

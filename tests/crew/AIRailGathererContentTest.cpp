@@ -53,12 +53,22 @@ TEST(AIRailGathererContent, ACharacterThatCouldNeverGatherWalkOrUnloadIsRefused)
     };
     const Case cases[] = {
         {"sound", true, true, true, {}},
-        {"blind", true, false, true,
-         {"RedMiner: AIRailGatherer.railMask: sees no layer: the character would never find a rail"}},
-        {"legless", false, true, true,
+        {"blind",
+         true,
+         false,
+         true,
+         {"RedMiner: AIRailGatherer.railMask: sees no layer: the character would never find a "
+          "rail"}},
+        {"legless",
+         false,
+         true,
+         true,
          {"RedMiner: AIRailGatherer: a computer character needs a CharacterController on its "
           "object to walk"}},
-        {"no cart of its team", true, true, false,
+        {"no cart of its team",
+         true,
+         true,
+         false,
          {"RedMiner: AIRailGatherer.teamColor: no cart of this team in the level: the character "
           "could never unload nor get in"}},
     };

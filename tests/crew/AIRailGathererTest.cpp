@@ -40,8 +40,8 @@ protected:
                                                    {"characterFallDuration", 1.0},
                                                    {"scatterRadius", 4.0}};
             FieldContext quiet;
-            FieldsOf<GameDataManager>().Read(FindObjectOfType<GameDataManager>(),
-                                             FieldNode(values), quiet);
+            FieldsOf<GameDataManager>().Read(FindObjectOfType<GameDataManager>(), FieldNode(values),
+                                             quiet);
             SceneObject::Create("Game").AddComponent<GameManager>().greenTeamNotPresent = true;
             SceneObject& podium = SceneObject::Create("Podium");
             podium.SetPosition({0, 0, 200});
@@ -115,10 +115,10 @@ TEST_F(AIRailGathererTest, WithNothingInRangeTheMinerGoesToGetInAndTheFootBoySta
 
 TEST_F(AIRailGathererTest, TheSearchPicksTheNearestRailItsMaskSeesAndHeadsForIt) {
     Build([] {
-        Spot(TeamColor::Green, {1, 0.3f, -9});   // nearest, but on a layer it does not see
+        Spot(TeamColor::Green, {1, 0.3f, -9});  // nearest, but on a layer it does not see
         Spot(TeamColor::Red, {6, 0.3f, -10});
-        Spot(TeamColor::Red, {1, 0.3f, -5});     // the nearest Red rail to the foot boy
-        Spot(TeamColor::Red, {30, 0.3f, 30});    // out of gatherRange
+        Spot(TeamColor::Red, {1, 0.3f, -5});   // the nearest Red rail to the foot boy
+        Spot(TeamColor::Red, {30, 0.3f, 30});  // out of gatherRange
     });
     EXPECT_EQ(redFootBoy->aiState(), State::TravelingToRail);
     EXPECT_EQ(redFootBoy->nearestRailPos(), Vec3(1, 0.3f, -5));
@@ -148,7 +148,8 @@ TEST_F(AIRailGathererTest, TeamEventsMoveOnlyTheirOwnTeamAndFollowTheTransitionT
     };
     // Every case starts on the way to a far rail.
     const Case cases[] = {
-        {"AIToCart of the own team", true, 0, toCart(TeamColor::Red), State::TravelingToCartToGetIn},
+        {"AIToCart of the own team", true, 0, toCart(TeamColor::Red),
+         State::TravelingToCartToGetIn},
         {"AIToCart of another team", true, 0, toCart(TeamColor::Green), State::TravelingToRail},
         {"enough rails aboard calls the miner", false, 0, enough(TeamColor::Red),
          State::TravelingToCartToGetIn},

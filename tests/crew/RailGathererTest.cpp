@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "events/GameEvents.h"
 #include "game/FinalStandings.h"
 #include "platform/Rendering.h"
+#include "platform/headless/InputScript.h"
 #include "rails/RailFixture.h"
 
 namespace {
@@ -485,6 +487,28 @@ TEST_F(GatherersAtTheCart, ATutorialPlayersFirstEntryRaisesTheTutorialEventsOnce
     Seconds(1.3f);
     miner.EnterCart(cart.localPosOfMinerOnCart, true);
     EXPECT_TRUE(miner.inCart());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Gatherers, KeyAScattersThePlayersStackOnly) {
+    RailGatherer& player = Character("Player", TeamColor::Blue, {0, 0, 0}, "Player");
+    player.isMainPlayer = true;
+    RailGatherer& red = Character("Red", TeamColor::Red, {20, 0, 0});
+    engine.RunFrames(1);
+    Stack(player, 3);
+    Stack(red, 3);
+    std::string why;
+    std::optional<InputScript> script = InputScript::Parse("1 key A\n", &why);
+    ASSERT_TRUE(script) << why;
+    script->Feed(platform.input, 1.0 / 60.0, {540, 960});
+    engine.RunFrames(2);
+    EXPECT_EQ(player.StackSize(), 0);
+    EXPECT_TRUE(player.fellDown);
+    EXPECT_EQ(red.StackSize(), 3);
+    EXPECT_FALSE(red.fellDown);
 }
 
 }  // namespace

@@ -175,10 +175,9 @@ TEST_F(PathMeshTest, CopiedTrackMeshesItsOwnPath) {
 
 TEST_F(PathMeshTest, AGrowingTrackRefillsItsMeshesInPlaceAndNeverTouchesOneStillHeld) {
     mesh->SetChannels({PathMeshChannel::RailTrack(10)});  // rails and sleepers
-    mesh->SetClipRange(0.0, 0.1);
-    mesh->SetClipRange(0.0, 0.2);  // both take-turn meshes exist now
+    mesh->SetClipRange(0.0, 0.1);  // new channels: the meshes are sized for them again
     const AllocationCount before = AllocationCounter::Snapshot();
-    for (int i = 3; i <= 10; ++i)
+    for (int i = 2; i <= 10; ++i)
         mesh->SetClipTo(0.1 * i);
     EXPECT_EQ(AllocationCounter::Snapshot().allocations, before.allocations);
     EXPECT_NEAR(Built().bounds.max.z, 20.0f, 1e-3f);
