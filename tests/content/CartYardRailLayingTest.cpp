@@ -13,13 +13,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "EventLog.h"
 #include "RunCommand.h"
 #include "TempDir.h"
 #include "cart/Cart.h"
 #include "cart/CartAttachedPeopleController.h"
 #include "cart/CartMovement.h"
 #include "cart/SplineCoupleHandler.h"
-#include "events/EventTrace.h"
 #include "game/GameComponentTypes.h"
 #include "levels/FirstScene.h"
 #include "platform/Engine.h"
@@ -44,48 +44,6 @@ const char* kPushScript =
     "3.6s move 0.5 0.38\n"
     "3.7s move 0.5 0.45\n"
     "16s release\n";
-
-// The events raised, in order, with their frame and payload ("Blue,true").
-struct Raised {
-    int frame;
-    std::string name;
-    std::string payload;
-};
-
-class RaisedLog : public vexoEventSystem::EventTraceSink {
-public:
-    explicit RaisedLog(Engine& engine) : _engine(engine) {
-        vexoEventSystem::EventTrace::SetSink(this);
-    }
-    ~RaisedLog() override { vexoEventSystem::EventTrace::SetSink(nullptr); }
-    RaisedLog(const RaisedLog&) = delete;
-    RaisedLog& operator=(const RaisedLog&) = delete;
-    void Raised(std::string_view name, const vexoEventSystem::TraceValue* values,
-                int count) override {
-        std::string payload;
-        for (int i = 0; i < count; ++i) {
-            if (i > 0)
-                payload += ",";
-            payload += values[i].kind == vexoEventSystem::TraceValue::Kind::Name
-                           ? std::string(values[i].name)
-                       : values[i].kind == vexoEventSystem::TraceValue::Kind::Bool
-                           ? (values[i].flag ? "true" : "false")
-                           : std::to_string(values[i].integer);
-        }
-        events.push_back({_engine.frameCount(), std::string(name), payload});
-    }
-    std::vector<const ::Raised*> Of(const std::string& name) const {
-        std::vector<const ::Raised*> out;
-        for (const ::Raised& e : events)
-            if (e.name == name)
-                out.push_back(&e);
-        return out;
-    }
-    std::vector<::Raised> events;
-
-private:
-    Engine& _engine;
-};
 
 SceneObject* Find(std::string_view path) {
     for (SceneObject* o : AllSceneObjects()) {
@@ -116,7 +74,7 @@ TEST(CartYardRailLaying, PushingUntilThePileRunsDryLaysItRollsBackAndSendsTheCre
             FirstScene::startScene = static_cast<int>(i);
     }
     ASSERT_TRUE(FirstScene::startScene) << "no CartYard in the build list";
-    RaisedLog log(engine);
+    EventLog log(engine);
     engine.LoadScene(0);
     engine.RunFrames(2, kFrame);
     FirstScene::startScene.reset();
@@ -133,7 +91,7 @@ TEST(CartYardRailLaying, PushingUntilThePileRunsDryLaysItRollsBackAndSendsTheCre
         engine.RunFrames(1, kFrame);
         furthest = std::max(furthest, follower->percent());
         ASSERT_LE(follower->percent(), track->coloredMesh()->clipTo() - 3.0 / 40.0 + 1e-6);
-        if (percentAtExit < 0 && !log.Of("CartExited").empty())
+        if (percentAtExit < 0 && log.Count("CartExited") > 0)
             percentAtExit = follower->percent();
     }
 
@@ -144,16 +102,12 @@ TEST(CartYardRailLaying, PushingUntilThePileRunsDryLaysItRollsBackAndSendsTheCre
     // Pushed well along the growing track before the roll-back (from 0.05).
     EXPECT_GT(furthest, 0.5);
 
-    const auto entered = log.Of("CartEntered");
-    const auto empty = log.Of("CartEmpty");
-    const auto exited = log.Of("CartExited");
-    ASSERT_EQ(entered.size(), 1u);
-    ASSERT_EQ(empty.size(), 1u);
-    ASSERT_EQ(exited.size(), 1u);
-    EXPECT_EQ(empty[0]->payload, "Blue");
-    EXPECT_EQ(exited[0]->payload, "Blue,true");
+    EXPECT_EQ(log.Count("CartEntered"), 1);
+    EXPECT_EQ(log.Count("CartEmpty", "Blue"), 1);
+    EXPECT_EQ(log.Count("CartExited", "Blue,true"), 1);
+    EXPECT_EQ(log.Count("CartExited"), 1);
     // The roll-back starts a second after the pile ran dry and ends below 0.11.
-    EXPECT_GT(exited[0]->frame - empty[0]->frame, 60);
+    EXPECT_GT(log.FirstFrame("CartExited") - log.FirstFrame("CartEmpty"), 60);
     EXPECT_GE(percentAtExit, 0.0);
     EXPECT_LT(percentAtExit, 0.11);
     EXPECT_EQ(crew->cartPeopleState, CartAttachedPeopleController::CartPeopleState::NoneAttached);
