@@ -46,6 +46,20 @@ void AIRailGatherer::CheckContent(FieldContext& context) const {
     }
     if (GetComponent<CharacterController>() == nullptr)
         context.Error("a computer character needs a CharacterController on its object to walk");
+    // A level whose computer team has no cart would leave its characters walking for ever:
+    // they would never unload nor get in. A prefab may leave the cart to its scenes.
+    if (!context.isSceneDocument())
+        return;
+    bool cartOfTeam = false;
+    for (const SceneObject* root : context.documentRoots()) {
+        for (const Cart* cart : root->GetComponentsInChildren<Cart>(true))
+            cartOfTeam = cartOfTeam || cart->teamColor == teamColor;
+    }
+    if (!cartOfTeam) {
+        FieldContext::Scope field(context, "teamColor");
+        context.Error("no cart of this team in the level: the character could never unload "
+                      "nor get in");
+    }
 }
 
 // --- lifecycle

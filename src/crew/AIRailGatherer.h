@@ -80,8 +80,8 @@ class AIRailGatherer : public RailGatherer {
         t.Field("isManuelControl", &AIRailGatherer::isManuelControl);
         t.Field("stuckSeconds", &AIRailGatherer::stuckSeconds).Above(0);
     }
-    // A computer character needs a rail mask that sees something, a character controller and a
-    // cart of its team to walk to.
+    // A computer character needs a rail mask that sees something, a character controller and,
+    // in a level, a cart of its team to walk to.
     void CheckContent(FieldContext& context) const;
 
     // --- the state machine

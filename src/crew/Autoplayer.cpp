@@ -39,6 +39,10 @@ constexpr float kReach = 16.0f;
 constexpr float kEntryClearance = 1.8f;
 // Where on its cart the miner throws its rails in (the cart's own space).
 constexpr Vec3 kUnloadPoint(0.0f, 0.0f, -1.2f);
+// From this skill on the player boards with rails on its back and throws them in from the seat.
+constexpr float kBoardEarlySkill = 0.7f;
+// While throwing from the seat, the cart is pushed on only with this many rails in its pile.
+constexpr int kPileToPushOn = 4;
 // Moved less than this between thoughts while walking: stuck.
 constexpr float kStuckDistance = 0.05f;
 
@@ -274,6 +278,13 @@ void Autoplayer::Think() {
             LiftFinger();
             return;
         }
+        // Riding with rails still on the back: they go on into the cart from the seat. Pushing
+        // on while the pile is nearly gone would empty it and send the cart rolling back, so a
+        // good player waits for the throws to catch up.
+        if (v.stack > 0 && v.cartPile < kPileToPushOn && _settings.skill >= kBoardEarlySkill) {
+            LiftFinger();
+            return;
+        }
         HoldStick({0.0f, 1.0f});
         return;
     }
@@ -309,6 +320,14 @@ void Autoplayer::ThinkOnFoot() {
     const bool railNear = railInSight && Vec3::Distance(me, rail) < kReach;
 
     if (_goal == Goal::Unload && v.stack > 0 && v.cartObject != nullptr) {
+        // A good player climbs in once the pile has rails and throws the rest from the seat,
+        // while the cart already lays track.
+        if (_settings.skill >= kBoardEarlySkill && v.cart->railCount() > 0 &&
+            !_entryObjects.empty()) {
+            _goal = Goal::Board;
+            Walk(NearestEntryPoint());
+            return;
+        }
         Walk(UnloadPoint());
         return;
     }
@@ -321,12 +340,7 @@ void Autoplayer::ThinkOnFoot() {
     const bool unloaded = _goal == Goal::Unload || _goal == Goal::Board;
     if (v.stack == 0 && v.cartPile > 0 && (unloaded || !railNear) && !_entryObjects.empty()) {
         _goal = Goal::Board;
-        Vec3 best = _entryObjects.front()->position();
-        for (const SceneObject* e : _entryObjects) {
-            if (Vec3::Distance(me, e->position()) < Vec3::Distance(me, best))
-                best = e->position();
-        }
-        Walk(best);
+        Walk(NearestEntryPoint());
         return;
     }
     if (railInSight) {
@@ -336,6 +350,16 @@ void Autoplayer::ThinkOnFoot() {
     }
     _goal = Goal::None;
     LiftFinger();
+}
+
+Vec3 Autoplayer::NearestEntryPoint() const {
+    const Vec3 me = _view.player->position();
+    Vec3 best = _entryObjects.front()->position();
+    for (const SceneObject* e : _entryObjects) {
+        if (Vec3::Distance(me, e->position()) < Vec3::Distance(me, best))
+            best = e->position();
+    }
+    return best;
 }
 
 Vec3 Autoplayer::UnloadPoint() const {

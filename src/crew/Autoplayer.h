@@ -125,6 +125,7 @@ private:
     void LearnHeading();
     bool NearestRail(Vec3 from, Vec3& rail) const;
     Vec3 UnloadPoint() const;
+    Vec3 NearestEntryPoint() const;
     float Threat(Vec3 at) const;
     bool Ignored(Vec3 target) const;
     float Chance();

@@ -53,6 +53,8 @@ class PlayerMovementControllerOmniDirectional : public Component {
     void EnableInput() { takingInput = true; }
 
     bool isMoving() const { return _isMoving; }
+    // A fall stops the walk where it is (the gatherer's FallDown).
+    void StopMoving() { _isMoving = false; }
     Vec3 lastTakenInputVector() const { return _lastTakenInputVector; }
 
     TL_FIELDS(PlayerMovementControllerOmniDirectional, t) {

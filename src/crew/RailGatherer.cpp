@@ -51,8 +51,12 @@ void PlayContinuousHaptic(float intensity, float sharpness, float seconds) {
 
 void RailGatherer::OnCreated() {
     _characterController = GetComponent<CharacterController>();
+    if (isMainPlayer)
+        _movementController = GetComponent<PlayerMovementControllerOmniDirectional>();
     // Sized once so that a steady frame of gathering and throwing allocates nothing.
-    GatheredRails.reserve(64);
+    GatheredRails.reserve(kStackCapacity);
+    if (railsParent)
+        railsParent->ReserveChildren(kStackCapacity);
 }
 
 void RailGatherer::OnEnabled() {
@@ -302,6 +306,10 @@ void RailGatherer::FallDown() {
     fellDown = true;
     if (_animationsHandler)
         _animationsHandler->ToFallDownBackwards();
+    if (isMainPlayer && _movementController) {
+        _movementController->takingInput = false;
+        _movementController->StopMoving();
+    }
     SceneObject& self = sceneObject();
     const Vec3 target = self.position() - self.forward() * 4.0f + self.up() * 0.5f;
     const float fallDuration = CharacterFallDuration();
@@ -314,6 +322,8 @@ void RailGatherer::FallDown() {
                       fellDown = false;
                       if (_animationsHandler)
                           _animationsHandler->ToRun();
+                      if (isMainPlayer && _movementController)
+                          _movementController->takingInput = true;
                   }).SetTarget(*this);
 }
 

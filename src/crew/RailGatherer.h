@@ -90,6 +90,9 @@ class RailGatherer : public Component {
     bool tutorialCartEnterEventSentSecondTime = false;
     bool fellDown = false;
 
+    // Room reserved for the stack: a steady frame of gathering allocates nothing below this.
+    static constexpr int kStackCapacity = 64;
+
     // In the cart, jumping into it, or just jumped out of it.
     bool inCart() const { return _inCart; }
     int StackSize() const { return static_cast<int>(GatheredRails.size()); }

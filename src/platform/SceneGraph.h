@@ -245,6 +245,9 @@ public:
     // Keeps the world pose when `worldPositionStays`, otherwise the local one.
     void SetParent(SceneObject* parent, bool worldPositionStays = true);
     int childCount() const { return static_cast<int>(_children.size()); }
+    // Room for `count` children, so that holders filled during play (a carried stack, a cart's
+    // pile) take new children without allocating.
+    void ReserveChildren(int count) { _children.reserve(static_cast<size_t>(count)); }
     SceneObject* GetChild(int index) const { return _children.at(static_cast<size_t>(index)); }
     const std::vector<SceneObject*>& children() const { return _children; }
     int GetSiblingIndex() const;

@@ -21,7 +21,7 @@ TEST(Cli, SimRunsTheFirstSceneHeadless) {
     EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_TRUE(Has(r.output, "ran 600 frames")) << r.output;
     // Start-up opens the first level of the order on a fresh save.
-    EXPECT_TRUE(Has(r.output, "in scene 1 \"Level1\"")) << r.output;
+    EXPECT_TRUE(Has(r.output, "in scene 2 \"Tutorial\"")) << r.output;
 }
 
 // Every refusal exits with 2 and says what is wrong and what is allowed; none runs the game.

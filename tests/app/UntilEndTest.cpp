@@ -1,6 +1,6 @@
 // `tracklayer sim --until-end` and `--levels`: a run stops when the level's end panel shows and
-// says how it ended in one last line per level. The developer keys stand in for the race's end
-// where the shipped levels have no race yet (B: the Blue cart finishes, R: the Red one, L: a fall).
+// says how it ended in one last line per level. The developer keys end a race at once, long before
+// any cart could finish (B: the Blue cart finishes, R: the Red one, L: a fall).
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "AuthoredLevels.h"
 #include "RunCommand.h"
 #include "TempDir.h"
 
@@ -63,6 +64,7 @@ struct Expected {
     const char* winner;
     double minSeconds = 0;  // 0: any
     double maxSeconds = 0;
+    int order = 0;  // which level of the authored order: a fresh save opens the first
 };
 
 struct LevelRun {
@@ -70,7 +72,7 @@ struct LevelRun {
     const char* script;  // keys of the input script, empty for none
     const char* options;
     int exitCode;
-    std::vector<Expected> results;  // one per result line, all at level 1
+    std::vector<Expected> results;  // one per result line
 };
 
 TEST(UntilEnd, EachLevelEndsWithOneResultLineAndTheExitStatusSaysWhetherItEnded) {
@@ -87,11 +89,17 @@ TEST(UntilEnd, EachLevelEndsWithOneResultLineAndTheExitStatusSaysWhetherItEnded)
         // Next after the win and Try again after the loss are tapped as a player would; the keys
         // fall inside the second, third and fourth level.
         {"levels in a row through the panels", "1s key B\n6s key R\n11s key L\n16s key B\n",
-         "--levels 4", 0, {{"won", "Blue"}, {"lost", "Red"}, {"lost", "None"}, {"won", "Blue"}}},
+         "--levels 4", 0,
+         {{"won", "Blue"},
+          {"lost", "Red", 0, 0, 1},
+          {"lost", "None", 0, 0, 1},
+          {"won", "Blue", 0, 0, 1}}},
         // A timeout ends the run: the levels after it are not played.
         {"a timeout stops a run of levels", "1s key B\n", "--levels 3 --max-seconds 10", 3,
-         {{"won", "Blue"}, {"timeout", "None", 10.0, 10.05}}},
+         {{"won", "Blue"}, {"timeout", "None", 10.0, 10.05, 1}}},
     };
+    const std::vector<int> order = AuthoredLevelIds();
+    ASSERT_GE(order.size(), 2u);
     for (const LevelRun& run : runs) {
         TempDir dir;
         std::string args = std::string("sim ") + run.options + " --data-dir " +
@@ -111,7 +119,7 @@ TEST(UntilEnd, EachLevelEndsWithOneResultLineAndTheExitStatusSaysWhetherItEnded)
             SCOPED_TRACE(std::string(run.name) + ": " + lines[i]);
             EXPECT_TRUE(line.ok);
             EXPECT_EQ(line.word, want.word);
-            EXPECT_EQ(line.level, 1);
+            EXPECT_EQ(line.level, order[static_cast<size_t>(want.order)]);
             EXPECT_EQ(line.winner, want.winner);
             if (want.maxSeconds > 0) {
                 EXPECT_GE(line.seconds, want.minSeconds);

@@ -47,10 +47,17 @@ TEST_F(TrackTriggers, GatesComputeTheirResultAndShowTheirOperation) {
         const char* label;
     };
     const Case cases[] = {
-        {T::Multiplication, 2, 7, 14, "X2"}, {T::Division, 2, 7, 3.5f, "\xC3\xB7" "2"},
-        {T::Decrement, 10, 7, -3, "-10"},    {T::Increment, 5, 2, 7, "+5"},
-        {T::Decrement, 3, 5, 2, "-3"},       {T::Multiplication, 1.5f, 4, 6, "X1.5"},
-        {static_cast<T>(7), 2, 7, 14, "\xC3\xB7" "2"},
+        {T::Multiplication, 2, 7, 14, "X2"},
+        {T::Division, 2, 7, 3.5f,
+         "\xC3\xB7"
+         "2"},
+        {T::Decrement, 10, 7, -3, "-10"},
+        {T::Increment, 5, 2, 7, "+5"},
+        {T::Decrement, 3, 5, 2, "-3"},
+        {T::Multiplication, 1.5f, 4, 6, "X1.5"},
+        {static_cast<T>(7), 2, 7, 14,
+         "\xC3\xB7"
+         "2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -167,8 +174,10 @@ TEST_F(TrackTriggers, OnlyABossFasterThanTheThresholdBreaksTheCrate) {
         float speed;
         bool breaks;
     };
-    const Case cases[] = {
-        {"Boss", 10.0f, false}, {"Boss", 25.0f, false}, {"AI", 40.0f, false}, {"Boss", 26.0f, true}};
+    const Case cases[] = {{"Boss", 10.0f, false},
+                          {"Boss", 25.0f, false},
+                          {"AI", 40.0f, false},
+                          {"Boss", 26.0f, true}};
     SceneObject& crate = Place("prefabs/triggers/breakable.json", {0, 0, 0});
     BreakObjectOnCollision& breakable = *crate.GetComponent<BreakObjectOnCollision>();
     engine.RunFrames(1);

@@ -5,6 +5,7 @@
 // fall's LevelFailed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -42,9 +43,16 @@ using vexoEventSystem::TraceValue;
 
 constexpr const char* kPanels = "LevelSkeleton/Canvas/SafeArea/";
 
+// The flow's own events; the rivals racing meanwhile raise theirs, which are not traced here.
 struct TraceLog : EventTraceSink {
     std::vector<std::string> lines;
     void Raised(std::string_view name, const TraceValue* values, int count) override {
+        static constexpr std::string_view kFlow[] = {
+            "OnGameStateChanged", "StartGame",  "PauseGame",      "StartUserInput",
+            "StopUserInput",      "StopGame",   "LevelCompleted", "LevelFailed",
+            "GameFinishedATeamWon"};
+        if (std::find(std::begin(kFlow), std::end(kFlow), name) == std::end(kFlow))
+            return;
         std::string line(name);
         for (int i = 0; i < count; ++i) {
             line += ' ';
@@ -84,9 +92,9 @@ protected:
         Feed(script);
         FirstScene::startScene.reset();
         _engine->LoadScene(0);
-        // Start-up opens the level the saved progress asks for.
+        // Start-up opens the level the saved progress asks for (the tutorial on a fresh one).
         Frames(2);
-        ASSERT_EQ(SceneManager::activeSceneName(), "Level1");
+        ASSERT_EQ(SceneManager::activeSceneBuildIndex(), LevelManager::Instance->CurrentLevelID());
     }
 
     // Queues a script from the next frame on (frame 1 of the script is the next frame).
@@ -251,7 +259,7 @@ TEST_P(LevelLosses, ShowTheFailPanelChangeNothingSavedAndRestartReplaysTheLevel)
 
     Feed("1 key Return\n");
     Frames(4);
-    EXPECT_EQ(SceneManager::activeSceneName(), "Level1");
+    EXPECT_EQ(SceneManager::activeSceneName(), "Tutorial");
     EXPECT_TRUE(Shown(std::string(kPanels) + "TapToStart"));
     EXPECT_EQ(LevelLabel(), "Level 1");
     EXPECT_EQ(StoredRecord(), before);
@@ -265,6 +273,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(LevelFlow, TheLevelLabelCountsWinsAndKeepsThemAcrossARestartOfTheGame) {
     Start();
+    EXPECT_EQ(SceneManager::activeSceneName(), "Tutorial");
     EXPECT_EQ(LevelLabel(), "Level 1");
     for (int win = 0; win < 2; ++win) {
         TapToStart();
@@ -307,7 +316,9 @@ TEST_F(LevelFlow, SoundAndHapticsSwitchedOffStayOffAfterTheGameIsRestarted) {
 TEST_F(LevelFlow, ASteadyFrameOfTheLevelAllocatesNothingEvenWithAFingerOnTheJoystick) {
     Start();
     TapToStart();
-    Frames(60);
+    // The rivals race meanwhile: past their first rounds (stacks, piles and laid track at their
+    // largest so far) every frame is a steady one.
+    Frames(60 * 30);
     const AllocationCount idle = AllocationCounter::Snapshot();
     Frames(120);
     EXPECT_EQ(AllocationCounter::Snapshot().allocations - idle.allocations, 0u);

@@ -7,10 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "AllocationCounter.h"
 #include "cart/Cart.h"
+#include "cart/CartAttachedPeopleController.h"
 #include "cart/Multiplier.h"
 #include "crew/RailGatherer.h"
 #include "events/EventManager.h"
+#include "events/EventTrace.h"
 #include "events/GameEvents.h"
 #include "game/FinalStandings.h"
 #include "platform/Rendering.h"
@@ -19,6 +22,45 @@
 namespace {
 
 using vexoEventSystem::EventManager;
+
+// Every event raised, as "name payload,payload".
+class EventLogger : public vexoEventSystem::EventTraceSink {
+public:
+    EventLogger() { vexoEventSystem::EventTrace::SetSink(this); }
+    ~EventLogger() override { vexoEventSystem::EventTrace::SetSink(nullptr); }
+    EventLogger(const EventLogger&) = delete;
+    EventLogger& operator=(const EventLogger&) = delete;
+    void Raised(std::string_view name, const vexoEventSystem::TraceValue* values,
+                int count) override {
+        std::string payload;
+        for (int i = 0; i < count; ++i) {
+            if (i > 0)
+                payload += ",";
+            using Kind = vexoEventSystem::TraceValue::Kind;
+            if (values[i].kind == Kind::Name)
+                payload += std::string(values[i].name);
+            else if (values[i].kind == Kind::Float)
+                payload += std::to_string(values[i].number);
+            else
+                payload += std::to_string(values[i].integer);
+        }
+        names.emplace_back(name);
+        payloads.push_back(payload);
+    }
+    int Count(const std::string& name, const std::string& payload = "*") const {
+        int n = 0;
+        for (size_t i = 0; i < names.size(); ++i)
+            n += names[i] == name && (payload == "*" || payloads[i] == payload) ? 1 : 0;
+        return n;
+    }
+    int IndexOf(const std::string& name) const {
+        for (size_t i = 0; i < names.size(); ++i)
+            if (names[i] == name)
+                return static_cast<int>(i);
+        return -1;
+    }
+    std::vector<std::string> names, payloads;
+};
 
 class Gatherers : public RailFixture {
 protected:
@@ -76,8 +118,10 @@ TEST_F(Gatherers, PickUpTheirOwnColourAndGreyButNeverAnotherTeamsRails) {
         TeamColor rail;
         bool gathered;
     };
-    const Case cases[] = {{TeamColor::Red, true}, {TeamColor::Grey, true},
-                          {TeamColor::Green, false}, {TeamColor::Blue, false}};
+    const Case cases[] = {{TeamColor::Red, true},
+                          {TeamColor::Grey, true},
+                          {TeamColor::Green, false},
+                          {TeamColor::Blue, false}};
     RailGatherer& red = Character("Red", TeamColor::Red, {0, 0, 0});
     engine.RunFrames(1);
     int expected = 0;
@@ -121,8 +165,10 @@ TEST_F(Gatherers, StackRailsInAColumnOrInColumnsGrowingBackwards) {
         int n;
         Vec3 position;
     };
-    const Case cases[] = {{false, 0, {0, 0, 0}},      {false, 15, {0, 3.0f, 0}},
-                          {true, 14, {0, 2.8f, 0}},   {true, 15, {0, 0, -0.5f}},
+    const Case cases[] = {{false, 0, {0, 0, 0}},
+                          {false, 15, {0, 3.0f, 0}},
+                          {true, 14, {0, 2.8f, 0}},
+                          {true, 15, {0, 0, -0.5f}},
                           {true, 31, {0, 0.2f, -1.0f}}};
     for (const Case& c : cases) {
         g.stackBackwardsCPI = c.backwards;
@@ -179,8 +225,8 @@ TEST_F(Gatherers, TheSmallerStackFallsAndScattersGreyEqualStacksStand) {
         int blue, red;
         bool blueFalls, redFalls;
     };
-    const Case cases[] = {{3, 5, true, false}, {5, 3, false, true}, {4, 4, false, false},
-                          {0, 1, true, false}};
+    const Case cases[] = {
+        {3, 5, true, false}, {5, 3, false, true}, {4, 4, false, false}, {0, 1, true, false}};
     float x = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.blue) + " against " + std::to_string(c.red));
@@ -286,7 +332,7 @@ TEST_F(Gatherers, GateResultsThatAreNotFiniteKeepTheStackValid) {
         int size;
         int target;
     };
-    const Case cases[] = {{7.0f, 3, 7}, {2.9f, 5, 2}, {-3.0f, 2, 0},  {inf, 4, 4},
+    const Case cases[] = {{7.0f, 3, 7}, {2.9f, 5, 2}, {-3.0f, 2, 0},      {inf, 4, 4},
                           {-inf, 4, 4}, {nan, 4, 4},  {3.0e9f, 1, 100000}};
     for (const Case& c : cases)
         EXPECT_EQ(RailGatherer::GateTarget(c.result, c.size), c.target) << c.result;
@@ -323,6 +369,122 @@ TEST_F(Gatherers, GoToThePodiumFirstWhenTheirTeamWonSecondOtherwise) {
             Destroy(&g->sceneObject());
         engine.RunFrames(1);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Gatherers, GatheringAndHandingBackAllocateNothingOnceWarm) {
+    RailGatherer& g = Character("Red", TeamColor::Red, {0, 0, 0});
+    engine.RunFrames(1);
+    std::vector<Rail*> rails;
+    for (int i = 0; i < 18; ++i)
+        rails.push_back(
+            &SpawnRail(TeamColor::Red, {20.0f + 3.0f * static_cast<float>(i), 0.3f, 0}));
+    Seconds(1.0f);
+    // Six rails gathered one by one, landed on the stack, then handed back to their pool.
+    auto cycle = [&](int first) {
+        for (int i = first; i < first + 6; ++i) {
+            g.sceneObject().SetPosition(rails[static_cast<size_t>(i)]->sceneObject().position() -
+                                        Vec3(0, 0.3f, 0));
+            engine.RunFrames(4);
+        }
+        Seconds(0.6f);
+        EXPECT_EQ(g.StackSize(), 6);
+        g.DecreaseStackByAmount(6);
+        Seconds(0.5f);
+    };
+    // Warm: the first cycles grow the holders, pools, step lists and tween slots they need.
+    cycle(0);
+    cycle(6);
+    const AllocationCount before = AllocationCounter::Snapshot();
+    cycle(12);
+    EXPECT_EQ(AllocationCounter::Snapshot().allocations - before.allocations, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+class GatherersAtTheCart : public Gatherers {
+protected:
+    GatherersAtTheCart() {
+        for (GameDataManager* data : FindObjectsOfType<GameDataManager>()) {
+            const nlohmann::ordered_json values = {{"enterCartDuration", 0.5}};
+            FieldContext quiet;
+            FieldsOf<GameDataManager>().Read(data, FieldNode(values), quiet);
+        }
+    }
+    EventLogger events;
+};
+
+TEST_F(GatherersAtTheCart, EnteringJumpsToTheSeatAndLeavingLandsBehindTheCart) {
+    Cart& cart = TeamCart(TeamColor::Blue, {0, 0, 0});
+    cart.sceneObject().AddComponent<CartAttachedPeopleController>().isAI = true;
+    cart.localPosOfMinerOnCart = {0, 0.87f, 1.85f};
+    RailGatherer& miner = Character("Miner", TeamColor::Blue, {-5, 0, 0});
+    miner.enterCartJumpPower = 1.5f;
+    engine.RunFrames(1);
+
+    miner.EnterCart(cart.localPosOfMinerOnCart, true);
+    EXPECT_TRUE(miner.inCart());
+    EXPECT_EQ(miner.sceneObject().parent(), &cart.sceneObject());
+    EXPECT_EQ(events.Count("AIToCart", "Blue"), 1);
+    EXPECT_EQ(events.Count("CartEntered", "Blue"), 1);
+    // A second entry while aboard does nothing.
+    miner.EnterCart(cart.localPosOfMinerOnCart, true);
+    EXPECT_EQ(events.Count("CartEntered"), 1);
+    Seconds(1.0f);
+    const Vec3 seat = miner.sceneObject().localPosition();
+    EXPECT_NEAR((seat - cart.localPosOfMinerOnCart).magnitude(), 0.0f, 1e-3f);
+    EXPECT_NEAR(miner.sceneObject().localEulerAngles().y, 180.0f, 0.5f);
+
+    // Another team's exit is not ours; our own lands 3.5 to the side, 2.5 behind.
+    EventManager::Get<CartExited>()->Execute(TeamColor::Red, true);
+    EXPECT_EQ(miner.sceneObject().parent(), &cart.sceneObject());
+    EventManager::Get<CartExited>()->Execute(TeamColor::Blue, true);
+    Seconds(0.3f);
+    EXPECT_TRUE(miner.inCart()) << "still leaving";
+    Seconds(0.4f);
+    EXPECT_FALSE(miner.inCart());
+    EXPECT_EQ(miner.sceneObject().parent(), nullptr);
+    const Vec3 landed = miner.sceneObject().position();
+    EXPECT_NEAR(landed.x, 3.5f, 1e-3f);
+    EXPECT_NEAR(landed.z, -2.5f, 1e-3f);
+}
+
+TEST_F(GatherersAtTheCart, ATutorialPlayersFirstEntryRaisesTheTutorialEventsOnce) {
+    Cart& cart = TeamCart(TeamColor::Blue, {0, 0, 0});
+    cart.sceneObject().AddComponent<CartAttachedPeopleController>().isAI = true;
+    RailGatherer& miner = Character("Miner", TeamColor::Blue, {-5, 0, 0}, "Player");
+    miner.isMainPlayer = true;
+    miner.isTutorial = true;
+    engine.RunFrames(1);
+    // The player's entry waits for rails in the cart.
+    miner.EnterCart(cart.localPosOfMinerOnCart, true);
+    EXPECT_FALSE(miner.inCart());
+    cart.ReceiveRail(SpawnRail(TeamColor::Blue, {0, 1, 0}));
+    Seconds(1.0f);
+
+    for (int entry = 0; entry < 2; ++entry) {
+        miner.EnterCart(cart.localPosOfMinerOnCart, true);
+        ASSERT_TRUE(miner.inCart());
+        Seconds(1.0f);
+        EventManager::Get<CartExited>()->Execute(TeamColor::Blue, true);
+        Seconds(1.0f);
+    }
+    EXPECT_EQ(events.Count("CartEntered"), 2);
+    EXPECT_EQ(events.Count("TutorialWaitForArrow"), 1);
+    EXPECT_EQ(events.Count("TutorialCartArrow"), 1);
+    EXPECT_LT(events.IndexOf("TutorialWaitForArrow"), events.IndexOf("TutorialCartArrow"));
+    // The Blue team's block keeps it out for a while.
+    EventManager::Get<BlueTeamCantEnterCart>()->Execute(1.15f);
+    miner.EnterCart(cart.localPosOfMinerOnCart, true);
+    EXPECT_FALSE(miner.inCart());
+    Seconds(1.3f);
+    miner.EnterCart(cart.localPosOfMinerOnCart, true);
+    EXPECT_TRUE(miner.inCart());
 }
 
 }  // namespace

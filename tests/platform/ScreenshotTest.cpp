@@ -269,6 +269,49 @@ TEST_F(Screenshot, LevelShowsTheHudAndThenTheSuccessPanel) {
     EXPECT_EQ(Share(hud, nextGreen), 0.0) << "the success panel shows only after the win";
 }
 
+// Level 1 played by its route to the moment the miner, carrying the stack it swept up, walks
+// up to the X2 gate: the stack stands on its back rail by rail, the gate labels read as white
+// text on dark backings, and the Red stand-in carries its own stack.
+TEST_F(Screenshot, Level1ShowsTheMinersStackAndAReadableGateLabel) {
+    const std::filesystem::path route =
+        std::filesystem::path(TRACKLAYER_SOURCE_DIR) / "tests/app/routes/level1-win.txt";
+    const std::string png = (dir / "level1.png").string();
+    const CommandResult r = Play("--frames 385 --data-dir " + (dir / "data").string() +
+                                 " --input " + route.string() + " --screenshot " + png);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    Image image;
+    ASSERT_TRUE(Load(png, image)) << png;
+    // The part of the picture between rows `top` and `bottom` and columns `left` and `right`
+    // (fractions of the picture, from its top-left corner).
+    auto part = [&image](double left, double top, double right, double bottom) {
+        Image out;
+        const int x0 = static_cast<int>(left * image.width),
+                  x1 = static_cast<int>(right * image.width);
+        const int y0 = static_cast<int>(top * image.height),
+                  y1 = static_cast<int>(bottom * image.height);
+        out.width = x1 - x0;
+        out.height = y1 - y0;
+        for (int y = y0; y < y1; ++y) {
+            const auto row =
+                image.rgb.begin() + (static_cast<std::ptrdiff_t>(y) * image.width + x0) * 3;
+            out.rgb.insert(out.rgb.end(), row, row + static_cast<std::ptrdiff_t>(out.width) * 3);
+        }
+        return out;
+    };
+    auto backing = [](int red, int green, int blue) { return red < 40 && green < 40 && blue < 48; };
+    auto white = [](int red, int green, int blue) {
+        return red > 235 && green > 235 && blue > 235;
+    };
+    // The labels float above the gates, below the HUD's header.
+    const Image labels = part(0.0, 0.26, 1.0, 0.37);
+    EXPECT_GT(Share(labels, backing), 0.08) << "no dark label backings";
+    EXPECT_GT(Share(labels, white), 0.015) << "no white label text";
+    // The miner in the middle of the screen, its stack on its back.
+    const Image miner = part(0.38, 0.39, 0.58, 0.54);
+    EXPECT_GT(Share(miner, Blue), 0.15) << "no Blue stack on the miner";
+    EXPECT_GT(Share(image, Red), 0.0015) << "no Red stand-in";
+}
+
 // A phone-shaped screen with a simulated notch and home bar: the picture has the phone's size, the
 // notch is drawn over it, and the render check's header bar sits below the notch.
 TEST_F(Screenshot, PhoneScreenWithANotchKeepsTheHeaderBarInTheSafeArea) {

@@ -1,0 +1,74 @@
+// Cost of a frame of the largest race (Race3: three teams on three phases, about 300 rails on
+// the ground and on stacks, six characters, three carts, the camera rig, the HUD, physics), the
+// player idle after the tap, measured in the thick of it: 20 s after the start, while the
+// rivals gather, unload, push and lay rails. Reports the median frame as well as the mean, and
+// the heap allocations per frame.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "BenchAllocations.h"
+#include "game/GameComponentTypes.h"
+#include "levels/FirstScene.h"
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "platform/PlatformSetup.h"
+#include "platform/content/ContentLibrary.h"
+#include "platform/headless/HeadlessInput.h"
+#include "platform/headless/MemoryPrefsStore.h"
+#include "rails/Rail.h"
+
+namespace {
+int BuildIndexOf(const char* name) {
+    std::ifstream in(std::filesystem::path(TRACKLAYER_SOURCE_DIR) / "content" / "build.json");
+    const nlohmann::json build = nlohmann::json::parse(in, nullptr, true, true);
+    for (size_t i = 0; i < build["scenes"].size(); ++i) {
+        if (build["scenes"][i].is_object() && build["scenes"][i].value("name", "") == name)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+void BM_RaceFrame(benchmark::State& state) {
+    Log::SetQuiet(true);
+    Engine engine;
+    ComponentRegistry registry = ComponentRegistry::Default();
+    AddGameComponentTypes(registry);
+    HeadlessPlatform platform = InstallHeadlessPlatform(engine);
+    InstallMemoryPrefsStore(engine);
+    InstallContent(engine, (std::filesystem::path(TRACKLAYER_SOURCE_DIR) / "content").string(),
+                   registry);
+    FirstScene::startScene = BuildIndexOf("Race3");
+    engine.LoadScene(0);
+    engine.RunFrames(3);
+    platform.input.TouchDown(1, {270, 480}).Wait().TouchUp(1, {270, 480});
+    engine.RunFrames(60 * 20);
+    int rails = 0;
+    for (Rail* rail : FindObjectsOfType<Rail>())
+        rails += rail->sceneObject().activeInHierarchy() ? 1 : 0;
+    std::vector<double> frames;
+    frames.reserve(static_cast<size_t>(state.max_iterations));
+    const AllocationCount before = AllocationCounter::Snapshot();
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        engine.Step(1.0 / 60.0);
+        frames.push_back(
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
+                .count());
+    }
+    state.counters["allocs/frame"] = AllocationsPer(state, before);
+    std::sort(frames.begin(), frames.end());
+    state.counters["median_us"] = frames[frames.size() / 2];
+    state.counters["rails"] = rails;
+    FirstScene::startScene.reset();
+    Log::SetQuiet(false);
+}
+// 20 s of the race, frame by frame.
+BENCHMARK(BM_RaceFrame)->Iterations(1200)->Unit(benchmark::kMicrosecond);
+}  // namespace

@@ -1,0 +1,142 @@
+// Level 1 played by hand, headless: `tracklayer sim --input` feeds the route of
+// routes/level1-win.txt (joystick drags only) from the tap to start to the finish, and the trace
+// and the saved progress are read back as a player would live them. The same route fed to an
+// in-process game shows the success panel at the end.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "RunCommand.h"
+#include "TempDir.h"
+#include "game/GameComponentTypes.h"
+#include "game/GameManager.h"
+#include "levels/FirstScene.h"
+#include "levels/SaveManager.h"
+#include "platform/Engine.h"
+#include "platform/PlatformSetup.h"
+#include "platform/UI.h"
+#include "platform/content/ContentLibrary.h"
+#include "platform/file/FilePrefsStore.h"
+#include "platform/headless/HeadlessInput.h"
+#include "platform/headless/InputScript.h"
+
+namespace {
+
+const std::filesystem::path kRoute =
+    std::filesystem::path(TRACKLAYER_SOURCE_DIR) / "tests/app/routes/level1-win.txt";
+// The route ends at 72 s; the finish comes at about 69 s, the success panel a second later.
+constexpr int kFrames = 4500;
+
+std::vector<std::string> Lines(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// Trace lines of `event` with exactly `payload` (the JSON array as written).
+int Count(const std::vector<std::string>& trace, const std::string& event,
+          const std::string& payload) {
+    const std::string needle = "\"event\":\"" + event + "\",\"payload\":" + payload + "}";
+    int n = 0;
+    for (const std::string& line : trace)
+        n += line.find(needle) != std::string::npos ? 1 : 0;
+    return n;
+}
+
+int FirstIndex(const std::vector<std::string>& trace, const std::string& event) {
+    const std::string needle = "\"event\":\"" + event + "\"";
+    for (size_t i = 0; i < trace.size(); ++i) {
+        if (trace[i].find(needle) != std::string::npos)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+TEST(Level1Play, TheBlueMinerWinsTheLevelThroughTheJoystickAlone) {
+    TempDir dir;
+    const auto trace = dir.path() / "trace.jsonl";
+    const std::string data = (dir.path() / "data").string();
+    const CommandResult r =
+        RunTracklayer("sim --level 1 --frames " + std::to_string(kFrames) + " --input " +
+                      kRoute.string() + " --trace " + trace.string() + " --data-dir " + data);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+
+    const std::vector<std::string> lines = Lines(trace);
+    EXPECT_EQ(Count(lines, "PhaseReached", "[2,\"Blue\"]"), 1);
+    EXPECT_EQ(Count(lines, "PhaseReached", "[3,\"Blue\"]"), 1);
+    EXPECT_EQ(Count(lines, "BlueTeamTransitioned", "[2]"), 1);
+    EXPECT_EQ(Count(lines, "BlueTeamTransitioned", "[3]"), 1);
+    EXPECT_EQ(Count(lines, "SetCameraDegrees", "[0]"), 2);
+    // The stack went into the cart, the crew boarded, the transition ran under water.
+    EXPECT_GE(Count(lines, "CartEntered", "[\"Blue\"]"), 3);
+    EXPECT_EQ(Count(lines, "UnderwaterEntered", "[]"), 1);
+    EXPECT_EQ(Count(lines, "UnderwaterExited", "[]"), 1);
+    // One win, Blue's, after both phase changes, and nothing fails the level.
+    EXPECT_EQ(Count(lines, "GameFinishedATeamWon", "[\"Blue\"]"), 1);
+    EXPECT_LT(FirstIndex(lines, "PhaseReached"), FirstIndex(lines, "GameFinishedATeamWon"));
+    EXPECT_EQ(FirstIndex(lines, "LevelFailed"), -1);
+
+    const CommandResult saved = RunTracklayer("save show --data-dir " + data);
+    EXPECT_NE(saved.output.find("<levelCounter>2</levelCounter>"), std::string::npos)
+        << saved.output;
+}
+
+SceneObject* Find(std::string_view path) {
+    for (SceneObject* o : AllSceneObjects()) {
+        if (o->path() == path)
+            return o;
+    }
+    return nullptr;
+}
+
+TEST(Level1Play, TheSameRouteEndsOnTheSuccessPanel) {
+    TempDir data;
+    Engine engine;
+    Screen::ResetToDefaults();
+    ComponentRegistry registry = ComponentRegistry::Default();
+    AddGameComponentTypes(registry);
+    HeadlessPlatform platform = InstallHeadlessPlatform(engine);
+    auto store = InstallFilePrefsStore(engine, data.path());
+    const std::string dir = (std::filesystem::path(TRACKLAYER_SOURCE_DIR) / "content").string();
+    ASSERT_TRUE(InstallContent(engine, dir, registry).errors().empty());
+    std::stringstream route;
+    route << std::ifstream(kRoute).rdbuf();
+    std::string why;
+    std::optional<InputScript> script = InputScript::Parse(route.str(), &why);
+    ASSERT_TRUE(script) << why;
+    script->Feed(platform.input, 1.0 / 60.0,
+                 {static_cast<float>(Screen::width()), static_cast<float>(Screen::height())});
+    FirstScene::startScene.reset();
+    engine.LoadScene(0);
+
+    constexpr const char* kSuccess = "LevelSkeleton/Canvas/SafeArea/LevelCompleted";
+    int shownAt = -1;
+    for (int f = 1; f <= kFrames && shownAt < 0; ++f) {
+        engine.RunFrames(1);
+        const SceneObject* panel = Find(kSuccess);
+        if (panel != nullptr && panel->activeInHierarchy())
+            shownAt = f;
+    }
+    ASSERT_GT(shownAt, 0) << "the success panel never showed";
+    EXPECT_EQ(GameManager::Instance->State(), GameState::GameFinished);
+    EXPECT_EQ(SaveManager::Instance->GetLevelCounter(), 2);
+    // Everyone went to the podium: the miner stands at the first place.
+    const SceneObject* place1 = Find("LevelSkeleton/FinalStandings/Place1");
+    ASSERT_NE(place1, nullptr);
+    bool minerOnPodium = false;
+    for (SceneObject* o : AllSceneObjects()) {
+        if (o->name() == "BlueMiner")
+            minerOnPodium = (o->position() - place1->position()).magnitude() < 0.01f;
+    }
+    EXPECT_TRUE(minerOnPodium);
+}
+
+}  // namespace
