@@ -23,6 +23,7 @@
 #include "platform/headless/HeadlessInput.h"
 #include "platform/headless/InputScript.h"
 #include "platform/ui/Screen.h"
+#include "rails/PoolManager.h"
 
 namespace {
 // Resident memory of this process in kB (0 where /proc is not there).
@@ -39,7 +40,8 @@ long ResidentKilobytes() {
 
 void PrintMemory(const char* when) {
     std::printf("sim: %s: resident memory %ld kB\n", when, ResidentKilobytes());
-    PrintPoolStats();
+    if (const PoolManager* pools = PoolManager::Instance.get())
+        std::printf("sim: pools %s:\n%s\n", when, pools->DescribePools().c_str());
 }
 
 // Plays levels until `levels` have ended or one times out: the exit status (0, or 3 for a

@@ -14,7 +14,6 @@
 #include <map>
 #include <sstream>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -88,25 +87,6 @@ int SavedLevelCounter(const std::filesystem::path& data) {
     return at == std::string::npos ? -1 : std::atoi(r.output.c_str() + at + key.size());
 }
 
-// Checks a level's content does not pass yet, with what the runs show: each is printed instead of
-// failing, so the rest of the level stays checked. Delete the line once the level passes.
-struct ContentGap {
-    int level;
-    const char* check;  // "window", "win" (full skill wins), "weak loses"
-    const char* why;
-};
-constexpr ContentGap kContentGaps[] = {
-    {3, "window", "race 1 is won in 44.1 s at full skill, just under the 45 s a level should last"},
-};
-
-const char* Gap(int level, const char* check) {
-    for (const ContentGap& g : kContentGaps) {
-        if (g.level == level && std::string_view(g.check) == check)
-            return g.why;
-    }
-    return nullptr;
-}
-
 // The phases of the level's Blue track, as `tracklayer dump` shows its track handler.
 int BluePhases(int level) {
     const CommandResult r = RunTracklayer("dump " + std::to_string(level));
@@ -133,20 +113,14 @@ protected:
 
 TEST_P(AutoplayLevel, AtFullSkillItIsWonWithinItsWindowAndTheTraceShowsTheRace) {
     const int level = GetParam();
-    if (const char* why = Gap(level, "win"))
-        GTEST_SKIP() << "content gap: " << why;
     TempDir dir;
     const auto trace = dir.path() / "trace.jsonl";
     const Result r = Play(level, "--autoplay --trace " + trace.string(), dir.path() / "data");
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_EQ(r.word, "won") << r.output;
     EXPECT_EQ(r.winner, "Blue") << r.output;
-    if (const char* why = Gap(level, "window")) {
-        std::printf("level %d: content gap: %s\n", level, why);
-    } else {
-        EXPECT_GE(r.seconds, 45.0) << r.output;
-        EXPECT_LE(r.seconds, 120.0) << r.output;
-    }
+    EXPECT_GE(r.seconds, 45.0) << r.output;
+    EXPECT_LE(r.seconds, 120.0) << r.output;
 
     // Blue starts in phase 1, moves into phase k + 1 at the end of each phase k (the last one's
     // transition leads to the finish) and reaches every phase after the first.
@@ -201,14 +175,8 @@ TEST_P(AutoplayLevel, OverTenSeedsAStrongPlayerMostlyWinsAndAWeakOneOftenLoses) 
     std::printf("level %d, seeds 1..10 (W won, L lost, T timeout)\n", level);
     std::printf("  skill 1  :%s  (%d won)\n", rows["1"].c_str(), wins["1"]);
     std::printf("  skill 0.3:%s  (%d won)\n", rows["0.3"].c_str(), wins["0.3"]);
-    if (const char* why = Gap(level, "win"))
-        std::printf("  content gap: %s\n", why);
-    else
-        EXPECT_GE(wins["1"], 8);
-    if (const char* why = Gap(level, "weak loses"))
-        std::printf("  content gap: %s\n", why);
-    else
-        EXPECT_LE(wins["0.3"], 7);
+    EXPECT_GE(wins["1"], 8);
+    EXPECT_LE(wins["0.3"], 7);
 }
 
 INSTANTIATE_TEST_SUITE_P(AuthoredOrder, AutoplayLevel, ::testing::ValuesIn(AuthoredLevelIds()),
