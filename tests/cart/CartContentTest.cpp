@@ -3,49 +3,21 @@
 // missing; a display cart on another path only rolls and needs none of it.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
-#include "TempDir.h"
-#include "game/GameComponentTypes.h"
-#include "platform/Engine.h"
-#include "platform/content/ContentLibrary.h"
+#include "OneSceneContent.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 // Every error of the one scene of a content folder holding the shipped prefabs: the Blue track
 // and the cart prefab as `Cart`, its follower on `path`, with `addComponents` added to it.
 std::vector<std::string> CheckCart(const std::string& path, const std::string& addComponents) {
-    TempDir dir;
-    fs::copy(fs::path(TRACKLAYER_SOURCE_DIR) / "content", dir.path(), fs::copy_options::recursive);
-    nlohmann::json build;
-    std::ifstream(dir.path() / "build.json") >> build;
-    build["scenes"] = {"scenes/main.json"};
-    std::ofstream(dir.path() / "build.json") << build.dump();
-    std::ofstream(dir.path() / "scenes/main.json")
-        << R"({"objects": [{"prefab": "prefabs/track/track.json", "name": "Track"},
-              {"name": "Display", "components": [{"type": "SplinePath", "points": [[0, 0, 0], [0, 0, 4]]}]},
-              {"prefab": "prefabs/cart/cart.json", "name": "Cart",
-               "components": {"PathFollower": {"spline": ")"
-        << path << R"("}}, "addComponents": [)" << addComponents << "]}]}";
-    ComponentRegistry registry = ComponentRegistry::Default();
-    AddGameComponentTypes(registry);
-    Engine engine;
-    ContentLibrary& library = InstallContent(engine, dir.path().string(), registry);
-    std::vector<std::string> errors;
-    const std::string scene = (dir.path() / "scenes" / "main.json").string();
-    for (const ContentError& e : library.CheckAll()) {
-        const std::string line = e.ToString();
-        if (line.rfind(scene, 0) == 0)
-            errors.push_back("main.json" + line.substr(scene.size()));
-    }
-    return errors;
+    return CheckOneScene(R"({"prefab": "prefabs/track/track.json", "name": "Track"},
+        {"name": "Display", "components": [{"type": "SplinePath", "points": [[0, 0, 0], [0, 0, 4]]}]},
+        {"prefab": "prefabs/cart/cart.json", "name": "Cart",
+         "components": {"PathFollower": {"spline": ")" +
+                         path + R"("}}, "addComponents": [)" + addComponents + "]}");
 }
 
 const char* kSetter = R"({"type": "CartRailSetter"})";

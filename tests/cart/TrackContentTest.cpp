@@ -4,48 +4,18 @@
 // the object and the field.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
-#include "TempDir.h"
-#include "game/GameComponentTypes.h"
-#include "platform/Engine.h"
-#include "platform/content/ContentLibrary.h"
+#include "OneSceneContent.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 // Every error of a content folder holding the shipped prefabs and one scene: the track prefab
 // as `Track`, with `instance` (JSON members) added to the instance.
 std::vector<std::string> CheckTrack(const std::string& instance) {
-    TempDir dir;
-    fs::copy(fs::path(TRACKLAYER_SOURCE_DIR) / "content", dir.path(),
-             fs::copy_options::recursive);
-    // The shipped build list's tags and layers, with this one scene.
-    nlohmann::json build;
-    std::ifstream(dir.path() / "build.json") >> build;
-    build["scenes"] = {"scenes/main.json"};
-    std::ofstream(dir.path() / "build.json") << build.dump();
-    std::ofstream(dir.path() / "scenes/main.json")
-        << R"({"objects": [{"prefab": "prefabs/track/track.json", "name": "Track")"
-        << (instance.empty() ? "" : ", " + instance) << "}]}";
-    ComponentRegistry registry = ComponentRegistry::Default();
-    AddGameComponentTypes(registry);
-    Engine engine;
-    ContentLibrary& library = InstallContent(engine, dir.path().string(), registry);
-    std::vector<std::string> errors;
-    const std::string scene = (dir.path() / "scenes" / "main.json").string();
-    for (const ContentError& e : library.CheckAll()) {
-        std::string line = e.ToString();
-        if (line.rfind(scene, 0) == 0)
-            errors.push_back("main.json" + line.substr(scene.size()));
-    }
-    return errors;
+    return CheckOneScene(R"({"prefab": "prefabs/track/track.json", "name": "Track")" +
+                         (instance.empty() ? "" : ", " + instance) + "}");
 }
 
 TEST(TrackContent, TheShippedTrackIsSound) {

@@ -3,44 +3,12 @@
 // the file, the object and the field named.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
-#include "TempDir.h"
-#include "game/GameComponentTypes.h"
-#include "platform/Engine.h"
-#include "platform/content/ContentLibrary.h"
+#include "OneSceneContent.h"
 
 namespace {
-
-namespace fs = std::filesystem;
-
-// Every error of a content folder holding the shipped prefabs and one scene of `objects`.
-std::vector<std::string> CheckScene(const std::string& objects) {
-    TempDir dir;
-    fs::copy(fs::path(TRACKLAYER_SOURCE_DIR) / "content", dir.path(), fs::copy_options::recursive);
-    nlohmann::json build;
-    std::ifstream(dir.path() / "build.json") >> build;
-    build["scenes"] = {"scenes/main.json"};
-    std::ofstream(dir.path() / "build.json") << build.dump();
-    std::ofstream(dir.path() / "scenes/main.json") << R"({"objects": [)" << objects << "]}";
-    ComponentRegistry registry = ComponentRegistry::Default();
-    AddGameComponentTypes(registry);
-    Engine engine;
-    ContentLibrary& library = InstallContent(engine, dir.path().string(), registry);
-    std::vector<std::string> errors;
-    const std::string scene = (dir.path() / "scenes" / "main.json").string();
-    for (const ContentError& e : library.CheckAll()) {
-        const std::string line = e.ToString();
-        if (line.rfind(scene, 0) == 0)
-            errors.push_back("main.json" + line.substr(scene.size()));
-    }
-    return errors;
-}
 
 TEST(WalkingContent, AWalkerNeedsItsFollowerAndACharacterBody) {
     struct Case {
@@ -79,7 +47,7 @@ TEST(WalkingContent, AWalkerNeedsItsFollowerAndACharacterBody) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(CheckScene(c.objects), c.errors);
+        EXPECT_EQ(CheckOneScene(c.objects), c.errors);
     }
 }
 
