@@ -10,6 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "RunCommand.h"
+#include "TempDir.h"
 #include "crew/AIRailGatherer.h"
 #include "events/EventManager.h"
 #include "events/GameEvents.h"
@@ -106,6 +108,19 @@ TEST_F(RaceLevels, EveryComputerCharacterOfEveryRaceStartsWithRailsOfItsColourIn
                 << g->sceneObject().path();
         }
     }
+}
+
+// Race 3's boulder drops onto its crate once the start panel is tapped: the crate judges the hit
+// by the boulder's speed, logs it, and shatters.
+TEST(RaceLevelsBreakable, Race3sBoulderShattersItsCrateOnceTheRaceRuns) {
+    TempDir data;
+    const CommandResult run = RunTracklayer("sim --until-end --max-seconds 4 --level " +
+                                            std::to_string(BuildIndexOf("Race3")) + " --data-dir " +
+                                            data.path().string() + " 2>&1");
+    const std::string::size_type at = run.output.find("\nspeed ");
+    ASSERT_NE(at, std::string::npos) << run.output;
+    const float speed = std::stof(run.output.substr(at + 7));
+    EXPECT_GT(speed, 6.0f) << "the crate breaks only above its scene-set speed";
 }
 
 }  // namespace
