@@ -85,6 +85,12 @@ struct PhysicsWorld::Impl {
         std::uint64_t factsStamp = ~std::uint64_t{0};
         const Rigidbody* attached = nullptr;  // attachedRigidbody()
         bool moving = false;  // has a body or a controller in its parents: counts for triggers
+        // A controller's own object and what hangs below it (its carried stack, say): the
+        // colliders and bodies there, found again only when the scene's structure changed, so a
+        // move does not look at every component of the subtree.
+        std::uint64_t subtreeStamp = ~std::uint64_t{0};
+        std::vector<Collider*> subtreeColliders;
+        std::vector<Rigidbody*> subtreeBodies;
     };
 
     struct BodyEntry {
@@ -792,21 +798,37 @@ struct PhysicsWorld::Impl {
         syncedChanges = changes;
     }
 
-    // Mirrors the colliders and bodies of one object and its descendants.
-    void SyncSubtree(const SceneObject& o) {
+    // Mirrors the colliders and bodies of a moved controller's object and its descendants,
+    // through the lists kept on its entry.
+    void SyncControllerSubtree(ColliderEntry& controller, const SceneObject& o) {
+        const std::uint64_t structure = SceneObject::structureCount();
+        if (controller.subtreeStamp != structure) {
+            controller.subtreeColliders.clear();
+            controller.subtreeBodies.clear();
+            CollectSubtree(o, controller);
+            controller.subtreeStamp = structure;
+        }
+        for (Collider* c : controller.subtreeColliders) {
+            if (ColliderEntry* e = EntryOf(*c); e != nullptr && e->inWorld)
+                SyncCollider(*e);
+        }
+        for (Rigidbody* rb : controller.subtreeBodies) {
+            if (BodyEntry* b = EntryOf(*rb); b != nullptr && b->inWorld)
+                SyncBody(*b);
+        }
+    }
+
+    static void CollectSubtree(const SceneObject& o, ColliderEntry& into) {
         for (const auto& comp : o.components()) {
             if (!comp->alive())
                 continue;
-            if (auto* c = dynamic_cast<Collider*>(comp.get())) {
-                if (ColliderEntry* e = EntryOf(*c); e != nullptr && e->inWorld)
-                    SyncCollider(*e);
-            } else if (auto* rb = dynamic_cast<Rigidbody*>(comp.get())) {
-                if (BodyEntry* b = EntryOf(*rb); b != nullptr && b->inWorld)
-                    SyncBody(*b);
-            }
+            if (auto* c = dynamic_cast<Collider*>(comp.get()))
+                into.subtreeColliders.push_back(c);
+            else if (auto* rb = dynamic_cast<Rigidbody*>(comp.get()))
+                into.subtreeBodies.push_back(rb);
         }
         for (const SceneObject* child : o.children())
-            SyncSubtree(*child);
+            CollectSubtree(*child, into);
     }
 
     void SyncCollider(ColliderEntry& e) {
@@ -1490,7 +1512,7 @@ int PhysicsWorld::MoveCharacter(CharacterController& cc, Vec3 displacement) {
     e->lastMatrix = object.localToWorldMatrix();
     e->version = object.transformVersion();
     if (wasSynced) {
-        impl.SyncSubtree(object);
+        impl.SyncControllerSubtree(*e, object);
         impl.syncedChanges = SceneObject::changeCount();
     }
     const float dt = Time::deltaTime();
