@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <limits>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -45,9 +47,9 @@ void PrintMemory(const char* when) {
 }
 
 // Plays levels until `levels` have ended or one times out: the exit status (0, or 3 for a
-// timeout).
+// timeout). Each level's result line goes to `results`, printed after everything else.
 int RunUntilEnd(Engine& engine, const LevelOutcome& outcome, double frameTime, int levels,
-                double maxSeconds, bool memory) {
+                double maxSeconds, bool memory, std::vector<std::string>& results) {
     int ended = 0;
     int reportedLoad = -1;
     while (ended < levels) {
@@ -56,8 +58,7 @@ int RunUntilEnd(Engine& engine, const LevelOutcome& outcome, double frameTime, i
         if (decided && reportedLoad != outcome.levelsLoaded()) {
             reportedLoad = outcome.levelsLoaded();
             ++ended;
-            std::printf("%s\n", outcome.Line(engine, false).c_str());
-            std::fflush(stdout);
+            results.push_back(outcome.Line(engine, false));
             if (memory && ended == 2)
                 PrintMemory("after level 2");
             continue;
@@ -66,9 +67,9 @@ int RunUntilEnd(Engine& engine, const LevelOutcome& outcome, double frameTime, i
         // something stops it for far longer than a level lasts).
         const double game = outcome.gameSeconds(engine);
         const double real = outcome.realSeconds(engine);
-        if (!decided && (game >= maxSeconds || (real >= maxSeconds && game <= 0.0) ||
-                         real >= 4 * maxSeconds)) {
-            std::printf("%s\n", outcome.Line(engine, true).c_str());
+        if (!decided &&
+            (game >= maxSeconds || (real >= maxSeconds && game <= 0.0) || real >= 4 * maxSeconds)) {
+            results.push_back(outcome.Line(engine, true));
             return 3;
         }
     }
@@ -211,9 +212,10 @@ int RunSim(const Args& args) {
         vexoEventSystem::EventTrace::SetSink(&*trace);
     LoadStartScene(engine, *start);
     int status = 0;
+    std::vector<std::string> results;
     if (outcome != nullptr) {
         status = RunUntilEnd(engine, *outcome, frameTime, levels,
-                             line.Number("--max-seconds", 600.0), line.Has("--memory"));
+                             line.Number("--max-seconds", 600.0), line.Has("--memory"), results);
     } else {
         engine.RunFrames(run, frameTime);
     }
@@ -227,5 +229,8 @@ int RunSim(const Args& args) {
         PrintMemory("at the end");
     else
         PrintPoolStats();
+    // The result lines come last, so that a script reads the outcome from the final line.
+    for (const std::string& result : results)
+        std::printf("%s\n", result.c_str());
     return status;
 }
