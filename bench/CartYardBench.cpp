@@ -20,10 +20,7 @@ namespace {
 
 struct Yard {
     Yard() : platform(Setup(engine)) {
-        for (size_t i = 0; i < engine.buildList().size(); ++i) {
-            if (engine.buildList()[i].name == "CartYard")
-                FirstScene::startScene = static_cast<int>(i);
-        }
+        FirstScene::startScene = engine.BuildIndexOf("CartYard");
         engine.LoadScene(0);
         engine.RunFrames(3);
         FirstScene::startScene.reset();

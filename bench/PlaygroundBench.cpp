@@ -26,10 +26,7 @@ void BM_FrameOfThePlayground(benchmark::State& state) {
     InstallMemoryPrefsStore(engine);
     InstallContent(engine, (std::filesystem::path(TRACKLAYER_SOURCE_DIR) / "content").string(),
                    registry);
-    for (size_t i = 0; i < engine.buildList().size(); ++i) {
-        if (engine.buildList()[i].name == "Playground")
-            FirstScene::startScene = static_cast<int>(i);
-    }
+    FirstScene::startScene = engine.BuildIndexOf("Playground");
     engine.LoadScene(0);
     engine.RunFrames(3);
     FirstScene::startScene.reset();

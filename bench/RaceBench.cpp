@@ -8,10 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "BenchAllocations.h"
 #include "game/GameComponentTypes.h"
@@ -25,16 +22,6 @@
 #include "rails/Rail.h"
 
 namespace {
-int BuildIndexOf(const char* name) {
-    std::ifstream in(std::filesystem::path(TRACKLAYER_SOURCE_DIR) / "content" / "build.json");
-    const nlohmann::json build = nlohmann::json::parse(in, nullptr, true, true);
-    for (size_t i = 0; i < build["scenes"].size(); ++i) {
-        if (build["scenes"][i].is_object() && build["scenes"][i].value("name", "") == name)
-            return static_cast<int>(i);
-    }
-    return -1;
-}
-
 void BM_RaceFrame(benchmark::State& state) {
     Log::SetQuiet(true);
     Engine engine;
@@ -44,7 +31,7 @@ void BM_RaceFrame(benchmark::State& state) {
     InstallMemoryPrefsStore(engine);
     InstallContent(engine, (std::filesystem::path(TRACKLAYER_SOURCE_DIR) / "content").string(),
                    registry);
-    FirstScene::startScene = BuildIndexOf("Race3");
+    FirstScene::startScene = engine.BuildIndexOf("Race3");
     engine.LoadScene(0);
     engine.RunFrames(3);
     platform.input.TouchDown(1, {270, 480}).Wait().TouchUp(1, {270, 480});

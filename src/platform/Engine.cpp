@@ -76,6 +76,14 @@ void Engine::SetBuildList(std::vector<SceneEntry> scenes) {
     _buildList = std::move(scenes);
 }
 
+int Engine::BuildIndexOf(std::string_view name) const {
+    for (size_t i = 0; i < _buildList.size(); ++i) {
+        if (_buildList[i].name == name)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
 void Engine::LoadScene(int buildIndex) {
     if (buildIndex < 0 || buildIndex >= static_cast<int>(_buildList.size())) {
         Log::Errorf("Scene with build index {} is not in the build list ({} scenes)", buildIndex,

@@ -27,6 +27,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <typeindex>
 #include <vector>
 
@@ -76,6 +77,8 @@ public:
     // --- build list
     void SetBuildList(std::vector<SceneEntry> scenes);
     const std::vector<SceneEntry>& buildList() const { return _buildList; }
+    // The build index of the scene named `name` (exactly), or -1.
+    int BuildIndexOf(std::string_view name) const;
     // Requests a scene for the next frame boundary.
     void LoadScene(int buildIndex);
     int activeSceneIndex() const { return _activeScene; }

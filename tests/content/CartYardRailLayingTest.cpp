@@ -69,11 +69,8 @@ TEST(CartYardRailLaying, PushingUntilThePileRunsDryLaysItRollsBackAndSendsTheCre
     ASSERT_TRUE(script) << why;
     script->Feed(platform.input, kFrame,
                  {static_cast<float>(Screen::width()), static_cast<float>(Screen::height())});
-    for (size_t i = 0; i < engine.buildList().size(); ++i) {
-        if (engine.buildList()[i].name == "CartYard")
-            FirstScene::startScene = static_cast<int>(i);
-    }
-    ASSERT_TRUE(FirstScene::startScene) << "no CartYard in the build list";
+    FirstScene::startScene = engine.BuildIndexOf("CartYard");
+    ASSERT_GE(*FirstScene::startScene, 0) << "no CartYard in the build list";
     EventLog log(engine);
     engine.LoadScene(0);
     engine.RunFrames(2, kFrame);
@@ -120,10 +117,9 @@ TEST(CartYardRailLayingSim, TheTraceShowsTheBoardingThePileRunningDryAndTheExitI
     const auto script = dir.path() / "push.txt";
     const auto traceFile = dir.path() / "trace.jsonl";
     std::ofstream(script) << kPushScript;
-    const CommandResult r =
-        RunTracklayer("sim --scene CartYard --frames 1100 --input " + script.string() +
-                      " --trace " + traceFile.string() + " --data-dir " +
-                      (dir.path() / "data").string());
+    const CommandResult r = RunTracklayer("sim --scene CartYard --frames 1100 --input " +
+                                          script.string() + " --trace " + traceFile.string() +
+                                          " --data-dir " + (dir.path() / "data").string());
     ASSERT_EQ(r.exitCode, 0) << r.output;
     std::ifstream in(traceFile);
     std::vector<std::string> cycle;
@@ -141,7 +137,7 @@ TEST(CartYardRailLayingSim, TheTraceShowsTheBoardingThePileRunningDryAndTheExitI
             exitFrame = e["frame"];
     }
     EXPECT_EQ(cycle, (std::vector<std::string>{"CartEntered [\"Blue\"]", "CartEmpty [\"Blue\"]",
-                                                "CartExited [\"Blue\",true]"}));
+                                               "CartExited [\"Blue\",true]"}));
     EXPECT_GT(exitFrame - emptyFrame, 60);
 }
 

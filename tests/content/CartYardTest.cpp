@@ -98,14 +98,10 @@ protected:
         ASSERT_TRUE(parsed) << why;
         parsed->Feed(platform->input, kFrame,
                      {static_cast<float>(Screen::width()), static_cast<float>(Screen::height())});
-        std::optional<int> yard;
-        for (size_t i = 0; i < engine->buildList().size(); ++i) {
-            if (engine->buildList()[i].name == "CartYard")
-                yard = static_cast<int>(i);
-        }
-        ASSERT_TRUE(yard) << "no scene named CartYard in the build list";
+        const int yard = engine->BuildIndexOf("CartYard");
+        ASSERT_GE(yard, 0) << "no scene named CartYard in the build list";
         trace.emplace(*engine);
-        FirstScene::startScene = *yard;
+        FirstScene::startScene = yard;
         engine->LoadScene(0);
         engine->RunFrames(1, kFrame);
         FirstScene::startScene.reset();

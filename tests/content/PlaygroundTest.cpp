@@ -106,13 +106,9 @@ protected:
         ASSERT_TRUE(parsed) << why;
         parsed->Feed(platform->input, 1.0 / 60.0,
                      {static_cast<float>(Screen::width()), static_cast<float>(Screen::height())});
-        std::optional<int> playground;
-        for (size_t i = 0; i < engine->buildList().size(); ++i) {
-            if (engine->buildList()[i].name == "Playground")
-                playground = static_cast<int>(i);
-        }
-        ASSERT_TRUE(playground) << "no scene named Playground in the build list";
-        FirstScene::startScene = *playground;
+        const int playground = engine->BuildIndexOf("Playground");
+        ASSERT_GE(playground, 0) << "no scene named Playground in the build list";
+        FirstScene::startScene = playground;
         engine->LoadScene(0);
         engine->RunFrames(1, 1.0 / 60.0);
         FirstScene::startScene.reset();

@@ -4,11 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 #include "RunCommand.h"
 #include "TempDir.h"
@@ -27,17 +24,6 @@ namespace {
 
 using vexoEventSystem::EventManager;
 
-int BuildIndexOf(const std::string& name) {
-    std::ifstream in(std::filesystem::path(TRACKLAYER_SOURCE_DIR) / "content" / "build.json");
-    const nlohmann::json build = nlohmann::json::parse(in, nullptr, true, true);
-    for (size_t i = 0; i < build["scenes"].size(); ++i) {
-        if (build["scenes"][i].is_object() && build["scenes"][i].value("name", "") == name)
-            return static_cast<int>(i);
-    }
-    ADD_FAILURE() << "no scene " << name << " in the build list";
-    return 0;
-}
-
 class RaceLevels : public ::testing::Test {
 protected:
     ~RaceLevels() override { FirstScene::startScene.reset(); }
@@ -53,7 +39,7 @@ protected:
         ContentLibrary& content = InstallContent(
             *engine, (std::filesystem::path(TRACKLAYER_SOURCE_DIR) / "content").string(), registry);
         ASSERT_TRUE(content.errors().empty());
-        FirstScene::startScene = BuildIndexOf(level);
+        FirstScene::startScene = engine->BuildIndexOf(level);
         engine->LoadScene(0);
         engine->RunFrames(3);
         ASSERT_EQ(SceneManager::activeSceneName(), level);
@@ -114,9 +100,9 @@ TEST_F(RaceLevels, EveryComputerCharacterOfEveryRaceStartsWithRailsOfItsColourIn
 // by the boulder's speed, logs it, and shatters.
 TEST(RaceLevelsBreakable, Race3sBoulderShattersItsCrateOnceTheRaceRuns) {
     TempDir data;
-    const CommandResult run = RunTracklayer("sim --until-end --max-seconds 4 --level " +
-                                            std::to_string(BuildIndexOf("Race3")) + " --data-dir " +
-                                            data.path().string() + " 2>&1");
+    const CommandResult run =
+        RunTracklayer("sim --until-end --max-seconds 4 --scene Race3 --data-dir " +
+                      data.path().string() + " 2>&1");
     const std::string::size_type at = run.output.find("\nspeed ");
     ASSERT_NE(at, std::string::npos) << run.output;
     const float speed = std::stof(run.output.substr(at + 7));

@@ -39,10 +39,7 @@ protected:
         ContentLibrary& content = InstallContent(engine, dir, registry);
         EXPECT_TRUE(content.errors().empty());
         // Found by its name: other scenes come before it in the build list.
-        for (size_t i = 0; i < engine.buildList().size(); ++i) {
-            if (engine.buildList()[i].name == "Showcase")
-                engine.LoadScene(static_cast<int>(i));
-        }
+        engine.LoadScene(engine.BuildIndexOf("Showcase"));
         engine.RunFrames(1);
     }
 
