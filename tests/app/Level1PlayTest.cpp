@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "RunCommand.h"
+#include "ScriptedGame.h"
 #include "TempDir.h"
 #include "game/GameComponentTypes.h"
 #include "game/GameManager.h"
@@ -100,20 +101,11 @@ SceneObject* Find(std::string_view path) {
 TEST(Level1Play, TheSameRouteEndsOnTheSuccessPanel) {
     TempDir data;
     Engine engine;
-    Screen::ResetToDefaults();
-    ComponentRegistry registry = ComponentRegistry::Default();
-    AddGameComponentTypes(registry);
-    HeadlessPlatform platform = InstallHeadlessPlatform(engine);
-    auto store = InstallFilePrefsStore(engine, data.path());
-    const std::string dir = (std::filesystem::path(TRACKLAYER_SOURCE_DIR) / "content").string();
-    ASSERT_TRUE(InstallContent(engine, dir, registry).errors().empty());
+    ComponentRegistry registry;
     std::stringstream route;
     route << std::ifstream(kRoute).rdbuf();
-    std::string why;
-    std::optional<InputScript> script = InputScript::Parse(route.str(), &why);
-    ASSERT_TRUE(script) << why;
-    script->Feed(platform.input, 1.0 / 60.0,
-                 {static_cast<float>(Screen::width()), static_cast<float>(Screen::height())});
+    InstallScriptedGame(engine, registry, data.path(), route.str());
+    ASSERT_FALSE(HasFailure());
     // As `--level 1` does: start-up runs, then Level 1 opens (it is not in the race order).
     struct StartAt {
         StartAt() { FirstScene::startScene = 1; }

@@ -15,6 +15,7 @@
 
 #include "EventLog.h"
 #include "RunCommand.h"
+#include "ScriptedGame.h"
 #include "TempDir.h"
 #include "cart/Cart.h"
 #include "cart/CartAttachedPeopleController.h"
@@ -56,19 +57,9 @@ SceneObject* Find(std::string_view path) {
 TEST(CartYardRailLaying, PushingUntilThePileRunsDryLaysItRollsBackAndSendsTheCrewOut) {
     TempDir data;
     Engine engine;
-    Screen::ResetToDefaults();
-    ComponentRegistry registry = ComponentRegistry::Default();
-    AddGameComponentTypes(registry);
-    HeadlessPlatform platform = InstallHeadlessPlatform(engine);
-    InstallFilePrefsStore(engine, data.path());
-    ContentLibrary& content = InstallContent(
-        engine, (std::filesystem::path(TRACKLAYER_SOURCE_DIR) / "content").string(), registry);
-    ASSERT_TRUE(content.errors().empty()) << content.errors().front().ToString();
-    std::string why;
-    const std::optional<InputScript> script = InputScript::Parse(kPushScript, &why);
-    ASSERT_TRUE(script) << why;
-    script->Feed(platform.input, kFrame,
-                 {static_cast<float>(Screen::width()), static_cast<float>(Screen::height())});
+    ComponentRegistry registry;
+    InstallScriptedGame(engine, registry, data.path(), kPushScript, kFrame);
+    ASSERT_FALSE(HasFailure());
     FirstScene::startScene = engine.BuildIndexOf("CartYard");
     ASSERT_GE(*FirstScene::startScene, 0) << "no CartYard in the build list";
     EventLog log(engine);

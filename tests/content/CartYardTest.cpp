@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "RunCommand.h"
+#include "ScriptedGame.h"
 #include "TempDir.h"
 #include "cart/Cart.h"
 #include "cart/CartAttachedPeopleController.h"
@@ -85,19 +86,8 @@ protected:
     // Starts the game as `tracklayer sim --scene CartYard --input` does, with `script`.
     void Start(const std::string& script) {
         engine = std::make_unique<Engine>();
-        Screen::ResetToDefaults();
-        registry = ComponentRegistry::Default();
-        AddGameComponentTypes(registry);
-        platform.emplace(InstallHeadlessPlatform(*engine));
-        InstallFilePrefsStore(*engine, data.path());
-        const std::string dir = (std::filesystem::path(TRACKLAYER_SOURCE_DIR) / "content").string();
-        ContentLibrary& content = InstallContent(*engine, dir, registry);
-        ASSERT_TRUE(content.errors().empty()) << content.errors().front().ToString();
-        std::string why;
-        const std::optional<InputScript> parsed = InputScript::Parse(script, &why);
-        ASSERT_TRUE(parsed) << why;
-        parsed->Feed(platform->input, kFrame,
-                     {static_cast<float>(Screen::width()), static_cast<float>(Screen::height())});
+        platform.emplace(InstallScriptedGame(*engine, registry, data.path(), script, kFrame));
+        ASSERT_FALSE(HasFailure());
         const int yard = engine->BuildIndexOf("CartYard");
         ASSERT_GE(yard, 0) << "no scene named CartYard in the build list";
         trace.emplace(*engine);

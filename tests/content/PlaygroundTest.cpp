@@ -16,6 +16,7 @@
 
 #include "AllocationCounter.h"
 #include "RunCommand.h"
+#include "ScriptedGame.h"
 #include "TempDir.h"
 #include "game/GameComponentTypes.h"
 #include "levels/FirstScene.h"
@@ -93,19 +94,8 @@ protected:
     // Starts the game as `tracklayer sim --scene Playground --input` does, with `script`.
     void Start(const std::string& script) {
         engine = std::make_unique<Engine>();
-        Screen::ResetToDefaults();
-        registry = ComponentRegistry::Default();
-        AddGameComponentTypes(registry);
-        platform.emplace(InstallHeadlessPlatform(*engine));
-        InstallFilePrefsStore(*engine, data.path());
-        const std::string dir = (std::filesystem::path(TRACKLAYER_SOURCE_DIR) / "content").string();
-        ContentLibrary& content = InstallContent(*engine, dir, registry);
-        ASSERT_TRUE(content.errors().empty());
-        std::string why;
-        const std::optional<InputScript> parsed = InputScript::Parse(script, &why);
-        ASSERT_TRUE(parsed) << why;
-        parsed->Feed(platform->input, 1.0 / 60.0,
-                     {static_cast<float>(Screen::width()), static_cast<float>(Screen::height())});
+        platform.emplace(InstallScriptedGame(*engine, registry, data.path(), script));
+        ASSERT_FALSE(HasFailure());
         const int playground = engine->BuildIndexOf("Playground");
         ASSERT_GE(playground, 0) << "no scene named Playground in the build list";
         FirstScene::startScene = playground;
