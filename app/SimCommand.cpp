@@ -63,12 +63,13 @@ int RunUntilEnd(Engine& engine, const LevelOutcome& outcome, double frameTime, i
                 PrintMemory("after level 2");
             continue;
         }
-        // Game time bounds a level; real time only while the start panel holds the clock (or
-        // something stops it for far longer than a level lasts).
+        // Game time bounds a level; real time only while the start panel holds the clock, or
+        // when something stops it (or keeps the next level from opening after one has ended)
+        // for far longer than a level lasts.
         const double game = outcome.gameSeconds(engine);
         const double real = outcome.realSeconds(engine);
-        if (!decided &&
-            (game >= maxSeconds || (real >= maxSeconds && game <= 0.0) || real >= 4 * maxSeconds)) {
+        if ((!decided && (game >= maxSeconds || (real >= maxSeconds && game <= 0.0))) ||
+            real >= 4 * maxSeconds) {
             results.push_back(outcome.Line(engine, true));
             return 3;
         }

@@ -30,8 +30,11 @@ void CartDeveloperKeys::DropRailsAndBoard() {
     for (int i = 0; i < railCount; ++i) {
         SceneObject* object = pools->Spawn(pool, above);
         Rail* rail = object != nullptr ? object->GetComponent<Rail>() : nullptr;
-        if (rail == nullptr || !rail->TryGather())
+        if (rail == nullptr || !rail->TryGather()) {
+            if (object != nullptr)
+                pools->Despawn(pool, object);
             continue;
+        }
         target->ReceiveRail(*rail);
     }
     // The player may climb in only once the pile holds a landed rail.

@@ -9,7 +9,6 @@
 #include "events/EventManager.h"
 #include "events/GameEvents.h"
 
-
 using vexoEventSystem::EventManager;
 
 namespace {
@@ -59,6 +58,8 @@ namespace {
 float LaidEnd(const PathMesh* colored) {
     return colored ? static_cast<float>(colored->clipTo()) : 0.0f;
 }
+// The laid clip at which a phase counts as complete (single-precision 0.99, compared as a double).
+constexpr double kPhaseLaidAt = static_cast<double>(0.99f);
 }  // namespace
 
 float SplineCoupleHandler::GetMaxPercentageOfSpline() const {
@@ -75,7 +76,16 @@ float SplineCoupleHandler::GetRailSetPercentage() const {
 
 bool SplineCoupleHandler::IsSplineRailsAllSet() const {
     const PathMesh* colored = _coloredMesh.get();
-    return colored != nullptr && colored->clipTo() >= static_cast<double>(0.99f);
+    return colored != nullptr && colored->clipTo() >= kPhaseLaidAt;
+}
+
+int SplineCoupleHandler::PortionsLeftToLay() const {
+    const PathMesh* colored = _coloredMesh.get();
+    if (colored == nullptr)
+        return 0;
+    const double left = std::max(0.0, kPhaseLaidAt - colored->clipTo());
+    const double portion = std::max(1e-4, static_cast<double>(_currentOneRailPortion));
+    return static_cast<int>(std::ceil(left / portion));
 }
 
 PathSample SplineCoupleHandler::NextRailPositionOnSpline() const {
@@ -94,12 +104,12 @@ void SplineCoupleHandler::IncreaseColoredSplineExtendsByOneRail() {
     if (colored == nullptr)
         return;
     colored->SetClipTo(colored->clipTo() + step);
-    if (colored->clipTo() < static_cast<double>(0.99f))
+    if (colored->clipTo() < kPhaseLaidAt)
         return;
     const size_t transition = static_cast<size_t>(std::max(0, _currentPhase - 1));
-    SplinePath* next =
-        transition < phaseTransitionSplines.size() ? phaseTransitionSplines[transition].get()
-                                                   : nullptr;
+    SplinePath* next = transition < phaseTransitionSplines.size()
+                           ? phaseTransitionSplines[transition].get()
+                           : nullptr;
     // A track whose cart has no phase switcher (a test yard) just stays complete.
     if (SplineTransitionsHandler* switcher = splineTransitionsHandler.get())
         switcher->StartPhaseTransition(next);
@@ -115,8 +125,9 @@ void SplineCoupleHandler::SetCameraDegreesForNextPhase() {
 void SplineCoupleHandler::CheckContent(FieldContext& context) const {
     if (minPercentageForCart >= kRollBackEndPercentage) {
         FieldContext::Scope scope(context, "minPercentageForCart");
-        context.Error("must lie below 0.11: a cart rolling back stops at it and only gets off "
-                      "below 0.11, so its crew would never leave");
+        context.Error(
+            "must lie below 0.11: a cart rolling back stops at it and only gets off "
+            "below 0.11, so its crew would never leave");
     }
     for (size_t i = 0; i < phaseSplines.size(); ++i) {
         const PhaseSplines& phase = phaseSplines[i];

@@ -80,6 +80,8 @@ class SplineCoupleHandler : public Component {
     // From where the cart lays rails.
     float GetRailSetPercentage() const;
     bool IsSplineRailsAllSet() const;
+    // Portions of the current phase still to lay before it counts as complete.
+    int PortionsLeftToLay() const;
     // Where the next rail lands: 0.75 portion beyond the end of the laid track, at most the end.
     PathSample NextRailPositionOnSpline() const;
     // A rail landed: the laid track grows, and the ghost shrinks, by two portions.
@@ -102,8 +104,7 @@ class SplineCoupleHandler : public Component {
         t.Field("teamColor", &SplineCoupleHandler::teamColor);
         t.Field("minPercentageForCart", &SplineCoupleHandler::minPercentageForCart).Range(0, 1);
         t.Field("maxPercentageForCart", &SplineCoupleHandler::maxPercentageForCart).Range(0, 1);
-        t.Field("cartPivotOffsetRailCount", &SplineCoupleHandler::cartPivotOffsetRailCount)
-            .Min(0);
+        t.Field("cartPivotOffsetRailCount", &SplineCoupleHandler::cartPivotOffsetRailCount).Min(0);
         t.Field("startSettingRailsOffsetRailCount",
                 &SplineCoupleHandler::startSettingRailsOffsetRailCount)
             .Min(0);

@@ -41,6 +41,8 @@ constexpr float kEntryClearance = 1.8f;
 constexpr Vec3 kUnloadPoint(0.0f, 0.0f, -1.2f);
 // From this skill on the player boards with rails on its back and throws them in from the seat.
 constexpr float kBoardEarlySkill = 0.7f;
+// Seconds after a tap at which a panel still showing is tapped again.
+constexpr float kTapAgainSeconds = 1.5f;
 // While throwing from the seat, the cart is pushed on only with this many rails in its pile.
 constexpr int kPileToPushOn = 4;
 // Moved less than this between thoughts while walking: stuck.
@@ -99,7 +101,6 @@ float Autoplayer::Chance() {
 
 void Autoplayer::SceneLoaded(int /*buildIndex*/) {
     _goal = Goal::None;
-    _startTapped = false;
     _buttonSeen = nullptr;
     _buttonSeenAt = -1.0f;
     _fingerDown = false;
@@ -107,7 +108,7 @@ void Autoplayer::SceneLoaded(int /*buildIndex*/) {
     _walkedLastThought = false;
     _stuckThoughts = 0;
     _ignored.clear();
-    _cast = Cast{};
+    _cast.Clear();
     _nextThought = _frame;
 }
 
@@ -123,7 +124,7 @@ void Autoplayer::InputPoll() {
 
 void Autoplayer::FindCast() {
     Cast& c = _cast;
-    c = Cast{};
+    c.Clear();
     c.rails.reserve(512);
     for (SceneObject* o : AllSceneObjects()) {
         if (!o->alive())
@@ -136,7 +137,8 @@ void Autoplayer::FindCast() {
             c.characters.emplace_back(o);
         else if (o->CompareTag("CartEntryPoint"))
             c.entryPoints.emplace_back(o);
-        if (Cart* cart = o->GetComponent<Cart>(); cart != nullptr && cart->teamColor == TeamColor::Blue)
+        if (Cart* cart = o->GetComponent<Cart>();
+            cart != nullptr && cart->teamColor == TeamColor::Blue)
             c.cart = cart;
         if (auto* track = o->GetComponent<SplineCoupleHandler>();
             track != nullptr && track->teamColor == TeamColor::Blue)
@@ -175,13 +177,8 @@ void Autoplayer::Look() {
     }
     // The ghost still to be built, as the player sees it: a landing lays two portions and costs
     // the pile two rails (one more goes back to the pool), so a rail a portion.
-    if (const SplineCoupleHandler* track = _cast.track.get()) {
-        if (const PathMesh* laid = track->coloredMesh()) {
-            const double left = std::max(0.0, 0.99 - laid->clipTo());
-            const double portion = std::max(1e-4, static_cast<double>(track->currentOneRailPortion()));
-            v.railsToLay = static_cast<int>(std::ceil(left / portion));
-        }
-    }
+    if (const SplineCoupleHandler* track = _cast.track.get())
+        v.railsToLay = track->PortionsLeftToLay();
     for (const Ref<SceneObject>& ref : _cast.characters) {
         SceneObject* o = ref.get();
         if (o == nullptr || !o->activeInHierarchy())
@@ -239,9 +236,10 @@ bool Autoplayer::TapWhenReady(Button* button, Goal goal) {
         _buttonSeenAt = now + Lerp(1.2f, 0.45f) + Chance() * Lerp(0.6f, 0.1f);
         return true;
     }
-    if (now >= _buttonSeenAt && _buttonSeenAt >= 0.0f) {
+    if (now >= _buttonSeenAt) {
         Tap(ScreenCentre(*button));
-        _buttonSeenAt = -1.0f;
+        // A panel still showing a while later did not take the tap: tap it again.
+        _buttonSeenAt = now + kTapAgainSeconds;
     }
     return true;
 }
@@ -258,11 +256,7 @@ void Autoplayer::Think() {
     }
     if (v.startButton != nullptr) {
         LiftFinger();
-        if (!_startTapped) {
-            TapWhenReady(v.startButton, Goal::TapToStart);
-            if (_buttonSeenAt < 0.0f)
-                _startTapped = true;
-        }
+        TapWhenReady(v.startButton, Goal::TapToStart);
         return;
     }
     if (!_settings.playsMiner || v.player == nullptr) {
@@ -335,6 +329,8 @@ void Autoplayer::ThinkOnFoot() {
         _goal = Goal::Unload;
         if (v.cartObject != nullptr)
             Walk(UnloadPoint());
+        else
+            LiftFinger();
         return;
     }
     const bool unloaded = _goal == Goal::Unload || _goal == Goal::Board;
@@ -485,8 +481,8 @@ void Autoplayer::Walk(Vec3 target) {
             Vec3 off(me.x - e.x, 0.0f, me.z - e.z);
             const float d = off.magnitude();
             if (d > 1e-3f && d < kEntryClearance)
-                away = away + off.normalized() * (Lerp(0.0f, 2.0f) * (kEntryClearance - d) /
-                                                  kEntryClearance);
+                away = away + off.normalized() *
+                                  (Lerp(0.0f, 2.0f) * (kEntryClearance - d) / kEntryClearance);
         }
     }
     Vec3 dir = to + away * Lerp(0.3f, 1.6f);

@@ -110,6 +110,19 @@ private:
         Ref<EndGameSuccessPanel> success;
         Ref<EndGameFailPanel> fail;
         size_t objectCount = 0;
+        // Forgets everything, keeping the lists' room.
+        void Clear() {
+            rails.clear();
+            characters.clear();
+            entryPoints.clear();
+            cart = {};
+            track = {};
+            joystick = {};
+            start = {};
+            success = {};
+            fail = {};
+            objectCount = 0;
+        }
     };
 
     void FindCast();
@@ -148,7 +161,6 @@ private:
     int _frame = 0;
     int _nextThought = 0;
     int _taps = 0;
-    bool _startTapped = false;
     // Real time at which a shown button was first seen, to tap it after a person's delay.
     float _buttonSeenAt = -1.0f;
     Button* _buttonSeen = nullptr;
