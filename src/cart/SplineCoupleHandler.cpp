@@ -104,7 +104,7 @@ void SplineCoupleHandler::IncreaseColoredSplineExtendsByOneRail() {
     if (colored == nullptr)
         return;
     colored->SetClipTo(colored->clipTo() + step);
-    if (colored->clipTo() < kPhaseLaidAt)
+    if (!IsSplineRailsAllSet())
         return;
     const size_t transition = static_cast<size_t>(std::max(0, _currentPhase - 1));
     SplinePath* next = transition < phaseTransitionSplines.size()

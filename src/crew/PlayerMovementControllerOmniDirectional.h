@@ -51,6 +51,11 @@ class PlayerMovementControllerOmniDirectional : public Component {
     // StopGame: input off for good, and the level, ended, is not failed again by a fall.
     void GameStopped();
     void EnableInput() { takingInput = true; }
+    // Getting up after a fall: the joystick back, unless the game has stopped meanwhile.
+    void EnableInputAfterFall() {
+        if (!_gameStopped)
+            takingInput = true;
+    }
 
     bool isMoving() const { return _isMoving; }
     // A fall stops the walk where it is (the gatherer's FallDown).

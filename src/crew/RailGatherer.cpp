@@ -322,8 +322,8 @@ void RailGatherer::FallDown() {
                       fellDown = false;
                       if (_animationsHandler)
                           _animationsHandler->ToRun();
-                      if (isMainPlayer && _movementController)
-                          _movementController->takingInput = true;
+                      if (isMainPlayer && _movementController && !_inCart)
+                          _movementController->EnableInputAfterFall();
                   }).SetTarget(*this);
 }
 
@@ -333,7 +333,8 @@ int RailGatherer::GateTarget(float gateResult, int currentSize) {
     const float truncated = std::trunc(gateResult);
     if (truncated <= 0.0f)
         return 0;
-    // Far more rails than a level holds: the pools cap what really arrives.
+    // Far more rails than a level holds, yet a bound: every rail beyond a pool's copies is a new
+    // copy made on the spot.
     constexpr float kMostRails = 100000.0f;
     return static_cast<int>(truncated < kMostRails ? truncated : kMostRails);
 }
@@ -374,10 +375,13 @@ void RailGatherer::CantEnterCartForXDuration(float cantEnterDuration) {
 void RailGatherer::SetCameraDegreesThroughPlayerFollower(float degrees) {
     if (!isMainPlayer)
         return;
-    const auto* movement = GetComponent<PlayerMovementControllerOmniDirectional>();
-    if (movement == nullptr || !movement->playerFollower)
+    if (!_movementController || !_movementController->playerFollower)
         return;
-    Tween::Rotate(*movement->playerFollower, Quat::Euler(0.0f, degrees, 0.0f), 0.5f);
+    // A new heading replaces a turn still under way instead of fighting it.
+    _followerTurn.Kill();
+    _followerTurn =
+        Tween::Rotate(*_movementController->playerFollower, Quat::Euler(0.0f, degrees, 0.0f), 0.5f)
+            .SetTarget(*this);
 }
 
 void RailGatherer::TravelToFinish(TeamColor color) {
@@ -386,6 +390,11 @@ void RailGatherer::TravelToFinish(TeamColor color) {
 }
 
 void RailGatherer::TeleportToFinalLocation(int ranking) {
+    // A fall under way would carry the character off its podium spot, and its getting up would
+    // hand the joystick back under the end panel.
+    _fallTween.Kill();
+    _getUpTween.Kill();
+    fellDown = false;
     FinalStandings* standings = FinalStandings::Instance.get();
     if (standings == nullptr)
         return;

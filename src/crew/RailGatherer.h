@@ -158,4 +158,5 @@ private:
     Tween _inCartResetTween;
     Tween _fallTween;
     Tween _getUpTween;
+    Tween _followerTurn;
 };

@@ -377,6 +377,24 @@ TEST_F(Gatherers, GoToThePodiumFirstWhenTheirTeamWonSecondOtherwise) {
 
 namespace {
 
+TEST_F(Gatherers, AFallUnderWayAtTheFinishLeavesTheCharacterOnItsPodiumSpot) {
+    SceneObject& podium = SceneObject::Create("Podium");
+    SceneObject& first = SceneObject::Create("Place1");
+    first.SetParent(&podium, false);
+    first.SetLocalPosition({0, 0, 50});
+    podium.AddComponent<FinalStandings>().standingLocations = {Ref<SceneObject>(&first)};
+    RailGatherer& blue = Character("Blue", TeamColor::Blue, {0, 0, 0}, "Player");
+    engine.RunFrames(1);
+    Stack(blue, 2);
+    blue.ScatterAllRails();
+    ASSERT_TRUE(blue.fellDown);
+    Seconds(0.1f);
+    EventManager::Get<GameFinishedATeamWon>()->Execute(TeamColor::Blue);
+    EXPECT_FALSE(blue.fellDown);
+    Seconds(GameDataManager::Instance->CharacterFallDuration() + 0.5f);
+    EXPECT_NEAR(Vec3::Distance(blue.sceneObject().position(), first.position()), 0.0f, 1e-3f);
+}
+
 TEST_F(Gatherers, GatheringAndHandingBackAllocateNothingOnceWarm) {
     RailGatherer& g = Character("Red", TeamColor::Red, {0, 0, 0});
     engine.RunFrames(1);
