@@ -300,6 +300,16 @@ public:
     // values mean every lookup in parents and on objects (GetComponentInParent, ...) still gives
     // the same answer. For services that cache such facts (physics).
     static std::uint64_t structureCount();
+    // A service that mirrors some objects (physics) hands each of them a journal and a record
+    // number: the object appends its record to the journal when its world matrix changes after
+    // it was last read, and when its layer changes. Every object whose matrix has changed since
+    // it was last read is therefore in the journal once the service reads the matrices of the
+    // objects it drains. Null stops the watch.
+    void SetChangeJournal(std::vector<int>* journal, int record);
+    // The record number under `journal`, or -1 if the object is not watched through it.
+    int ChangeRecordIn(const std::vector<int>* journal) const {
+        return journal != nullptr && journal == _changeJournal ? _changeRecord : -1;
+    }
 
     void Translate(Vec3 delta, Space space = Space::Self);
     void Rotate(Vec3 eulerDeg, Space space = Space::Self);
@@ -358,6 +368,8 @@ private:
     mutable Mat4 _localToWorld;
     mutable bool _worldDirty = true;
     std::uint32_t _transformVersion = 0;
+    std::vector<int>* _changeJournal = nullptr;
+    int _changeRecord = -1;
 };
 
 // --- object operations

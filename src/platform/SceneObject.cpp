@@ -26,8 +26,11 @@ void SceneObject::SetLayer(int layer) {
         Log::Errorf("Layer {} of {} is outside 0..31; left at {}", layer, _name, _layer);
         return;
     }
-    if (layer != _layer)
+    if (layer != _layer) {
         ++g_changeCount;
+        if (_changeJournal != nullptr)
+            _changeJournal->push_back(_changeRecord);
+    }
     _layer = layer;
 }
 
@@ -166,6 +169,13 @@ void SceneObject::StructureChanged() {
     ++g_structureCount;
 }
 
+void SceneObject::SetChangeJournal(std::vector<int>* journal, int record) {
+    _changeJournal = journal;
+    _changeRecord = record;
+    // A dirty object would not report its next change: read it, so that it does.
+    (void)localToWorldMatrix();
+}
+
 void SceneObject::MarkTransformDirty() {
     // A dirty object has not been read since its last change, so its version moved on already;
     // descendants of a dirty object are dirty too.
@@ -174,6 +184,8 @@ void SceneObject::MarkTransformDirty() {
     _worldDirty = true;
     ++_transformVersion;
     ++g_changeCount;
+    if (_changeJournal != nullptr)
+        _changeJournal->push_back(_changeRecord);
     for (SceneObject* child : _children)
         child->MarkTransformDirty();
 }

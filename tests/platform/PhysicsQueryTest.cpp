@@ -64,9 +64,26 @@ TEST_F(QueryFixture, OverlapSphereStopsAtCapacityAndSeesMovedObjects) {
     ASSERT_NE(far, nullptr);
     far->SetPosition(Vec3(0, 0, -1));
     Collider* rails[8] = {};
-    const int n = Physics::OverlapSphereNonAlloc(Vec3::zero(), 1.0f, rails, 8, 1 << kRails,
-                                                 QueryTriggerInteraction::Ignore);
-    EXPECT_EQ(n, 2);
+    auto railsNear = [&] {
+        return Physics::OverlapSphereNonAlloc(Vec3::zero(), 1.0f, rails, 8, 1 << kRails,
+                                              QueryTriggerInteraction::Ignore);
+    };
+    EXPECT_EQ(railsNear(), 2);
+
+    // Carried by a parent that moves, there and back again, and again after a step.
+    SceneObject& holder = SceneObject::Create("Holder");
+    holder.SetPosition(Vec3(40, 0, 0));
+    SceneObject& carried = MakeSphere("Carried", Vec3(40, 0, 0), 0.5f);
+    carried.SetLayer(kRails);
+    carried.SetParent(&holder);
+    EXPECT_EQ(railsNear(), 2);
+    for (int round = 0; round < 2; ++round) {
+        holder.SetPosition(Vec3(0, -1, 0));
+        EXPECT_EQ(railsNear(), 3) << round;
+        holder.SetPosition(Vec3(40, 0, 0));
+        EXPECT_EQ(railsNear(), 2) << round;
+        scene.Steps(1);
+    }
 }
 
 TEST(PhysicsQuery, SphereCastHitsTheNearestFirst) {

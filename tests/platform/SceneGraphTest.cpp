@@ -52,6 +52,41 @@ TEST_F(SceneGraph, WorldTransformComposesThroughParents) {
     ExpectNear(child.position(), {0, 4, 0});
 }
 
+// A watched object reports each change once until it is read again, also when an ancestor
+// moves it; a missed report leaves physics mirroring a stale pose.
+TEST_F(SceneGraph, AWatchedObjectReportsItsChangesUntilRead) {
+    SceneObject& grand = SceneObject::Create("G");
+    SceneObject& parent = SceneObject::Create("P", &grand);
+    SceneObject& child = SceneObject::Create("C", &parent);
+    std::vector<int> journal;
+    child.SetChangeJournal(&journal, 7);
+    EXPECT_EQ(child.ChangeRecordIn(&journal), 7);
+    EXPECT_TRUE(journal.empty());
+
+    parent.SetLocalPosition({1, 0, 0});
+    grand.SetLocalPosition({0, 1, 0});  // the child is still unread: no second report
+    EXPECT_EQ(journal, std::vector<int>({7}));
+    journal.clear();
+    (void)child.localToWorldMatrix();
+    grand.SetLocalPosition({0, 2, 0});
+    EXPECT_EQ(journal, std::vector<int>({7}));
+    journal.clear();
+
+    // Reading only an ancestor leaves the child dirty, still in the journal it was written to.
+    (void)parent.localToWorldMatrix();
+    parent.SetLocalPosition({3, 0, 0});
+    EXPECT_TRUE(journal.empty());
+    ExpectNear(child.position(), {3, 2, 0});
+    child.SetLayer(4);
+    child.SetLayer(4);
+    EXPECT_EQ(journal, std::vector<int>({7}));
+
+    child.SetChangeJournal(nullptr, -1);
+    child.SetLocalPosition({1, 1, 1});
+    EXPECT_EQ(journal.size(), 1u);
+    EXPECT_EQ(child.ChangeRecordIn(&journal), -1);
+}
+
 TEST_F(SceneGraph, ReparentingKeepsTheWorldPoseOrTheLocalOne) {
     SceneObject& a = SceneObject::Create("A");
     a.SetPosition({5, 0, 0});

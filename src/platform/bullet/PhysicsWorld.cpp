@@ -61,6 +61,25 @@ bool SameMatrix(const Mat4& a, const Mat4& b) {
     return std::memcmp(a.m, b.m, sizeof a.m) == 0;
 }
 
+// Bullet predicts the motion of every body in each step, asleep or not. A sleeping body has no
+// velocity and nothing of the prediction is read before it wakes (waking predicts again), so
+// resting bodies are left out: a yard of settled rails costs nothing here.
+class DynamicsWorld : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+protected:
+    void predictUnconstraintMotion(btScalar timeStep) override {
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            btRigidBody* body = m_nonStaticRigidBodies[i];
+            if (body->isStaticOrKinematicObject() || !body->isActive())
+                continue;
+            body->applyDamping(timeStep);
+            body->predictIntegratedTransform(timeStep, body->getInterpolationWorldTransform());
+        }
+    }
+};
+
 }  // namespace
 
 struct PhysicsWorld::Impl {
@@ -85,12 +104,6 @@ struct PhysicsWorld::Impl {
         std::uint64_t factsStamp = ~std::uint64_t{0};
         const Rigidbody* attached = nullptr;  // attachedRigidbody()
         bool moving = false;  // has a body or a controller in its parents: counts for triggers
-        // A controller's own object and what hangs below it (its carried stack, say): the
-        // colliders and bodies there, found again only when the scene's structure changed, so a
-        // move does not look at every component of the subtree.
-        std::uint64_t subtreeStamp = ~std::uint64_t{0};
-        std::vector<Collider*> subtreeColliders;
-        std::vector<Rigidbody*> subtreeBodies;
     };
 
     struct BodyEntry {
@@ -142,7 +155,7 @@ struct PhysicsWorld::Impl {
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    DynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
     Filter filter;
 
     std::vector<std::unique_ptr<ColliderEntry>> colliders;
@@ -159,8 +172,17 @@ struct PhysicsWorld::Impl {
     // Bullet skips the pairs in which nothing moved and keeps their contacts as they were.
     std::vector<int> awakeColliders;
     std::vector<int> awakeBodies;
-    // SceneObject::changeCount() when every object was last mirrored; equal means nothing moved.
-    std::uint64_t syncedChanges = ~std::uint64_t{0};
+    // The objects that carry colliders or bodies, each with the slots of its entries; they write
+    // their record numbers into `moved` when they move or change layer, so mirroring them costs
+    // what moved, not what exists.
+    struct Watch {
+        SceneObject* object = nullptr;  // null: free record
+        std::vector<int> colliders;
+        int body = -1;
+    };
+    std::vector<Watch> watches;
+    std::vector<int> freeWatches;
+    std::vector<int> moved;
 
     // Colliders that do not move settle in the broadphase's tree of fixed objects, inserted one
     // at a time, which leaves it lopsided and makes every sweep and every moved controller walk
@@ -189,6 +211,8 @@ struct PhysicsWorld::Impl {
         bodies.reserve(512);
         awakeColliders.reserve(1024);
         awakeBodies.reserve(512);
+        watches.reserve(1024);
+        moved.reserve(2048);
     }
 
     ~Impl() {
@@ -389,6 +413,7 @@ struct PhysicsWorld::Impl {
             colliders[static_cast<size_t>(slot)] = std::make_unique<ColliderEntry>();
             colliders[static_cast<size_t>(slot)]->collider = &c;
             c.SetPhysicsSlot(slot);
+            WatchOf(c.sceneObject()).colliders.push_back(slot);
         }
         ColliderEntry& e = *EntryOf(c);
         if (e.inWorld)
@@ -597,6 +622,7 @@ struct PhysicsWorld::Impl {
         }
         DropPairs(c, true);
         const int slot = c.physicsSlot();
+        Unwatch(c.sceneObject(), slot);
         colliders[static_cast<size_t>(slot)].reset();
         freeColliders.push_back(slot);
         c.SetPhysicsSlot(-1);
@@ -643,6 +669,7 @@ struct PhysicsWorld::Impl {
             b->children.reserve(4);
             bodies[static_cast<size_t>(slot)] = std::move(b);
             rb.SetPhysicsSlot(slot);
+            WatchOf(rb.sceneObject()).body = slot;
         }
         BodyEntry& b = *EntryOf(rb);
         if (b.inWorld)
@@ -696,6 +723,7 @@ struct PhysicsWorld::Impl {
             return;
         RemoveBody(rb);
         const int slot = rb.physicsSlot();
+        Unwatch(rb.sceneObject(), -1);
         bodies[static_cast<size_t>(slot)].reset();
         freeBodies.push_back(slot);
         rb.SetPhysicsSlot(-1);
@@ -784,51 +812,69 @@ struct PhysicsWorld::Impl {
     // --- keeping Bullet where the objects are
 
     void Sync() {
-        const std::uint64_t changes = SceneObject::changeCount();
-        if (changes == syncedChanges)
+        // Syncing moves nothing, so nothing is added to `moved` meanwhile.
+        for (int record : moved) {
+            Watch& w = watches[static_cast<size_t>(record)];
+            if (w.object == nullptr)
+                continue;  // left since (or its record is reused: syncing it again is harmless)
+            (void)w.object->localToWorldMatrix();  // read: its next change is reported again
+            for (int slot : w.colliders) {
+                if (ColliderEntry& e = *colliders[static_cast<size_t>(slot)]; e.inWorld)
+                    SyncCollider(e);
+            }
+            if (w.body >= 0) {
+                if (BodyEntry& b = *bodies[static_cast<size_t>(w.body)]; b.inWorld)
+                    SyncBody(b);
+            }
+        }
+        moved.clear();
+    }
+
+    // --- watched objects
+
+    Watch& WatchOf(SceneObject& o) {
+        int record = o.ChangeRecordIn(&moved);
+        if (record < 0) {
+            if (!freeWatches.empty()) {
+                record = freeWatches.back();
+                freeWatches.pop_back();
+            } else {
+                record = static_cast<int>(watches.size());
+                watches.emplace_back();
+            }
+            Watch& w = watches[static_cast<size_t>(record)];
+            w.object = &o;
+            w.colliders.clear();
+            w.body = -1;
+            o.SetChangeJournal(&moved, record);
+        }
+        return watches[static_cast<size_t>(record)];
+    }
+
+    // Forgets a collider slot (or, with -1, the body) of an object; the last one ends the watch.
+    void Unwatch(SceneObject& o, int colliderSlot) {
+        const int record = o.ChangeRecordIn(&moved);
+        if (record < 0)
             return;
-        for (auto& e : colliders) {
-            if (e != nullptr && e->inWorld)
-                SyncCollider(*e);
-        }
-        for (auto& b : bodies) {
-            if (b != nullptr && b->inWorld)
-                SyncBody(*b);
-        }
-        syncedChanges = changes;
+        Watch& w = watches[static_cast<size_t>(record)];
+        if (colliderSlot >= 0)
+            w.colliders.erase(std::remove(w.colliders.begin(), w.colliders.end(), colliderSlot),
+                              w.colliders.end());
+        else
+            w.body = -1;
+        if (!w.colliders.empty() || w.body >= 0)
+            return;
+        o.SetChangeJournal(nullptr, -1);
+        w.object = nullptr;
+        freeWatches.push_back(record);
     }
 
-    // Mirrors the colliders and bodies of a moved controller's object and its descendants,
-    // through the lists kept on its entry.
-    void SyncControllerSubtree(ColliderEntry& controller, const SceneObject& o) {
-        const std::uint64_t structure = SceneObject::structureCount();
-        if (controller.subtreeStamp != structure) {
-            controller.subtreeColliders.clear();
-            controller.subtreeBodies.clear();
-            CollectSubtree(o, controller);
-            controller.subtreeStamp = structure;
+    void UnwatchAll() {
+        for (Watch& w : watches) {
+            if (w.object != nullptr)
+                w.object->SetChangeJournal(nullptr, -1);
+            w.object = nullptr;
         }
-        for (Collider* c : controller.subtreeColliders) {
-            if (ColliderEntry* e = EntryOf(*c); e != nullptr && e->inWorld)
-                SyncCollider(*e);
-        }
-        for (Rigidbody* rb : controller.subtreeBodies) {
-            if (BodyEntry* b = EntryOf(*rb); b != nullptr && b->inWorld)
-                SyncBody(*b);
-        }
-    }
-
-    static void CollectSubtree(const SceneObject& o, ColliderEntry& into) {
-        for (const auto& comp : o.components()) {
-            if (!comp->alive())
-                continue;
-            if (auto* c = dynamic_cast<Collider*>(comp.get()))
-                into.subtreeColliders.push_back(c);
-            else if (auto* rb = dynamic_cast<Rigidbody*>(comp.get()))
-                into.subtreeBodies.push_back(rb);
-        }
-        for (const SceneObject* child : o.children())
-            CollectSubtree(*child, into);
     }
 
     void SyncCollider(ColliderEntry& e) {
@@ -1260,6 +1306,7 @@ PhysicsWorld::PhysicsWorld() : _impl(std::make_unique<Impl>()) {
 }
 PhysicsWorld::~PhysicsWorld() {
     // Components that outlive the world (templates, or a world removed early) forget their slots.
+    _impl->UnwatchAll();
     for (auto& e : _impl->colliders) {
         if (e)
             e->collider->SetPhysicsSlot(-1);
@@ -1505,16 +1552,10 @@ int PhysicsWorld::MoveCharacter(CharacterController& cc, Vec3 displacement) {
 
     placeAt(pos);
     impl.world.updateSingleAabb(&e->object);
-    // Only this object and what hangs below it moved: if the world was up to date before, bring
-    // just those along rather than looking at every collider again.
-    const bool wasSynced = impl.syncedChanges == SceneObject::changeCount();
+    // The rest of the object and what hangs below it follow at the next sync.
     object.SetPosition(pos - offset);
     e->lastMatrix = object.localToWorldMatrix();
     e->version = object.transformVersion();
-    if (wasSynced) {
-        impl.SyncControllerSubtree(*e, object);
-        impl.syncedChanges = SceneObject::changeCount();
-    }
     const float dt = Time::deltaTime();
     cc.SetMoveResult(flags, dt > 0.0f ? (object.position() - startObject) / dt : Vec3::zero());
 
