@@ -13,6 +13,7 @@
 #include "platform/CharacterController.h"
 #include "platform/Log.h"
 #include "platform/Time.h"
+#include "platform/bullet/CoreShape.h"
 
 namespace {
 
@@ -1163,139 +1164,82 @@ struct RayCallback : btCollisionWorld::ClosestRayResultCallback {
     }
 };
 
-// Collects every hit of a sweep, nearest first, up to a capacity.
-struct SweepAllCallback : btCollisionWorld::ConvexResultCallback {
-    QueryFilter filter;
-    const PhysicsWorld::Impl* impl;
-    RaycastHit* results;
-    int capacity;
-    int count = 0;
-    float length;
-    SweepAllCallback(QueryFilter f, const PhysicsWorld::Impl* i, RaycastHit* r, int cap, float len)
-        : filter(f), impl(i), results(r), capacity(cap), length(len) {}
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return filter.Accept(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-    }
-    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorld) override {
-        if (r.m_hitFraction <= 0.0f)
-            return m_closestHitFraction;  // overlapping at the start
-        const int child = r.m_localShapeInfo != nullptr ? r.m_localShapeInfo->m_triangleIndex : -1;
-        Collider* c = impl->ColliderOf(r.m_hitCollisionObject, child);
-        if (c == nullptr)
-            return m_closestHitFraction;
-        RaycastHit hit;
-        hit.collider = c;
-        hit.point = FromBt(r.m_hitPointLocal);
-        const btVector3 n = normalInWorld ? r.m_hitNormalLocal
-                                          : r.m_hitCollisionObject->getWorldTransform().getBasis() *
-                                                r.m_hitNormalLocal;
-        hit.normal = FromBt(n).normalized();
-        hit.distance = r.m_hitFraction * length;
-        // The same collider may be reported by several parts; keep its nearest hit.
-        for (int i = 0; i < count; ++i) {
-            if (results[i].collider == c) {
-                if (hit.distance >= results[i].distance)
-                    return m_closestHitFraction;
-                for (int k = i; k + 1 < count; ++k)
-                    results[k] = results[k + 1];
-                --count;
-                break;
+// Calls visit(object, child, core) for every shape the filter accepts whose bounds meet
+// [min, max]: each part of a body (child is its index) or a collider of its own (child -1).
+template <class Visit>
+void ForEachCore(btBroadphaseInterface& broadphase, const QueryFilter& filter,
+                 const btVector3& min, const btVector3& max, Visit&& visit) {
+    struct Callback : btBroadphaseAabbCallback {
+        const QueryFilter* filter;
+        const btVector3* min;
+        const btVector3* max;
+        Visit* visit;
+        bool process(const btBroadphaseProxy* proxy) override {
+            const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            if (!filter->Accept(o))
+                return true;
+            const btCollisionShape* shape = o->getCollisionShape();
+            CoreShape core;
+            if (shape->getShapeType() != COMPOUND_SHAPE_PROXYTYPE) {
+                if (CoreShape::Of(*shape, o->getWorldTransform(), core))
+                    (*visit)(o, -1, core);
+                return true;
             }
+            const auto* compound = static_cast<const btCompoundShape*>(shape);
+            for (int i = 0; i < compound->getNumChildShapes(); ++i) {
+                const btTransform pose = o->getWorldTransform() * compound->getChildTransform(i);
+                if (!CoreShape::Of(*compound->getChildShape(i), pose, core))
+                    continue;
+                btVector3 lo;
+                btVector3 hi;
+                core.Bounds(lo, hi);
+                if (TestAabbAgainstAabb2(lo, hi, *min, *max))
+                    (*visit)(o, i, core);
+            }
+            return true;
         }
-        int at = count;
-        while (at > 0 && results[at - 1].distance > hit.distance)
-            --at;
-        if (at >= capacity)
-            return m_closestHitFraction;
-        const int last = std::min(count, capacity - 1);
-        for (int k = last; k > at; --k)
-            results[k] = results[k - 1];
-        results[at] = hit;
-        count = std::min(count + 1, capacity);
-        return m_closestHitFraction;
-    }
-};
+    };
+    Callback cb;
+    cb.filter = &filter;
+    cb.min = &min;
+    cb.max = &max;
+    cb.visit = &visit;
+    broadphase.aabbTest(min, max, cb);
+}
 
-struct OverlapCallback : btCollisionWorld::ContactResultCallback {
-    QueryFilter filter;
-    const PhysicsWorld::Impl* impl;
-    const btCollisionObject* probe;
-    Collider** results;
-    int capacity;
-    int count = 0;
-    OverlapCallback(QueryFilter f, const PhysicsWorld::Impl* i, const btCollisionObject* p,
-                    Collider** r, int cap)
-        : filter(f), impl(i), probe(p), results(r), capacity(cap) {}
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return filter.Accept(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-    }
-    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int i0,
-                             const btCollisionObjectWrapper* w1, int, int i1) override {
-        if (count >= capacity || cp.getDistance() > 0.0f)
-            return 0;
-        const bool firstIsProbe = w0->getCollisionObject() == probe;
-        const btCollisionObject* other =
-            firstIsProbe ? w1->getCollisionObject() : w0->getCollisionObject();
-        Collider* c = impl->ColliderOf(other, firstIsProbe ? i1 : i0);
-        if (c == nullptr)
-            return 0;
-        for (int k = 0; k < count; ++k) {
-            if (results[k] == c)
-                return 0;
+// The bounds of a core over a move by `delta`.
+void SweptBounds(const CoreShape& core, const btVector3& delta, btVector3& min, btVector3& max) {
+    core.Bounds(min, max);
+    btVector3 lo;
+    btVector3 hi;
+    core.Shifted(delta).Bounds(lo, hi);
+    min.setMin(lo);
+    max.setMax(hi);
+}
+
+// Adds a hit to `results`, nearest first, keeping the nearest hit of each collider.
+void InsertHit(RaycastHit* results, int capacity, int& count, const RaycastHit& hit) {
+    for (int i = 0; i < count; ++i) {
+        if (results[i].collider == hit.collider) {
+            if (hit.distance >= results[i].distance)
+                return;
+            for (int k = i; k + 1 < count; ++k)
+                results[k] = results[k + 1];
+            --count;
+            break;
         }
-        results[count++] = c;
-        return 0;
     }
-};
-
-// The nearest solid hit of a controller's capsule swept along a move, ignoring surfaces the move
-// leaves.
-struct ControllerSweep : btCollisionWorld::ClosestConvexResultCallback {
-    QueryFilter filter;
-    btVector3 direction;
-    int childIndex = -1;
-    ControllerSweep(const btVector3& from, const btVector3& to, QueryFilter f)
-        : ClosestConvexResultCallback(from, to), filter(f), direction((to - from).normalized()) {}
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return filter.Accept(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-    }
-    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorld) override {
-        const btVector3 n = normalInWorld ? r.m_hitNormalLocal
-                                          : r.m_hitCollisionObject->getWorldTransform().getBasis() *
-                                                r.m_hitNormalLocal;
-        if (n.dot(direction) > -1e-4f)
-            return 1.0f;
-        childIndex = r.m_localShapeInfo != nullptr ? r.m_localShapeInfo->m_triangleIndex : -1;
-        return ClosestConvexResultCallback::addSingleResult(r, normalInWorld);
-    }
-};
-
-// Sums the pushes that take a controller's capsule out of solids it sinks into.
-struct PenetrationCallback : btCollisionWorld::ContactResultCallback {
-    QueryFilter filter;
-    const btCollisionObject* self;
-    btVector3 push{0, 0, 0};
-    PenetrationCallback(QueryFilter f, const btCollisionObject* s) : filter(f), self(s) {}
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return filter.Accept(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-    }
-    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
-                             const btCollisionObjectWrapper*, int, int) override {
-        const float depth = cp.getDistance();
-        if (depth >= -1e-4f)
-            return 0;
-        // The normal points from the second object towards the first.
-        const btVector3 n =
-            w0->getCollisionObject() == self ? cp.m_normalWorldOnB : -cp.m_normalWorldOnB;
-        const btVector3 p = n * -depth;
-        // Keep the largest push along each axis rather than adding up overlapping parts.
-        for (int a = 0; a < 3; ++a) {
-            if (std::fabs(p[a]) > std::fabs(push[a]))
-                push[a] = p[a];
-        }
-        return 0;
-    }
-};
+    int at = count;
+    while (at > 0 && results[at - 1].distance > hit.distance)
+        --at;
+    if (at >= capacity)
+        return;
+    const int last = std::min(count, capacity - 1);
+    for (int k = last; k > at; --k)
+        results[k] = results[k - 1];
+    results[at] = hit;
+    count = std::min(count + 1, capacity);
+}
 
 }  // namespace
 
@@ -1474,44 +1418,78 @@ int PhysicsWorld::MoveCharacter(CharacterController& cc, Vec3 displacement) {
         t.setOrigin(ToBt(p));
         e->object.setWorldTransform(t);
     };
+    auto coreAt = [&](Vec3 p) {
+        btTransform t;
+        t.setIdentity();
+        t.setOrigin(ToBt(p));
+        CoreShape core;
+        CoreShape::Of(*capsule, t, core);
+        return core;
+    };
 
     // Out of anything the capsule already sinks into (something moved into it).
     for (int i = 0; i < 4; ++i) {
-        placeAt(pos);
-        PenetrationCallback pen(filter, &e->object);
-        impl.world.contactTest(&e->object, pen);
-        if (pen.push.length2() < 1e-8f)
+        const CoreShape core = coreAt(pos);
+        btVector3 min;
+        btVector3 max;
+        core.Bounds(min, max);
+        btVector3 push(0, 0, 0);
+        ForEachCore(impl.broadphase, filter, min, max,
+                    [&](const btCollisionObject*, int, const CoreShape& other) {
+                        btVector3 p;
+                        if (!CorePenetration(core, other, 1e-4f, p))
+                            return;
+                        // The largest push along each axis rather than adding overlapping parts.
+                        for (int a = 0; a < 3; ++a) {
+                            if (std::fabs(p[a]) > std::fabs(push[a]))
+                                push[a] = p[a];
+                        }
+                    });
+        if (push.length2() < 1e-8f)
             break;
-        pos += FromBt(pen.push);
+        pos += FromBt(push);
     }
 
     // Sweeps the capsule by `delta`, stopping `skin` short of what it hits; returns the hit normal
-    // (zero if none) and moves `pos`.
+    // (zero if none) and moves `pos`. Surfaces the move leaves do not stop it.
     auto sweep = [&](Vec3 delta, Vec3& normalOut) -> bool {
         const float len = delta.magnitude();
         normalOut = Vec3::zero();
         if (len < 1e-6f)
             return false;
         const Vec3 dir = delta / len;
-        btTransform from;
-        from.setIdentity();
-        from.setOrigin(ToBt(pos));
-        btTransform to;
-        to.setIdentity();
-        to.setOrigin(ToBt(pos + dir * (len + skin)));
-        ControllerSweep cb(from.getOrigin(), to.getOrigin(), filter);
-        impl.world.convexSweepTest(capsule, from, to, cb, 0.0f);
-        if (!cb.hasHit()) {
+        const btVector3 along = ToBt(dir);
+        const btVector3 move = along * (len + skin);
+        const CoreShape core = coreAt(pos);
+        btVector3 min;
+        btVector3 max;
+        SweptBounds(core, move, min, max);
+        CoreSweepHit best;
+        best.fraction = 2.0f;
+        const btCollisionObject* bestObject = nullptr;
+        int bestChild = -1;
+        ForEachCore(impl.broadphase, filter, min, max,
+                    [&](const btCollisionObject* o, int child, const CoreShape& other) {
+                        CoreSweepHit h;
+                        if (!SweepCore(core, move, other, h) || h.normal.dot(along) > -1e-4f)
+                            return;
+                        if (h.fraction < best.fraction) {
+                            best = h;
+                            bestObject = o;
+                            bestChild = child;
+                        }
+                    });
+        if (bestObject == nullptr) {
             pos += delta;
             return false;
         }
-        const float dist = cb.m_closestHitFraction * (len + skin);
+        const float dist = best.fraction * (len + skin);
         pos += dir * std::clamp(dist - skin, 0.0f, len);
-        normalOut = FromBt(cb.m_hitNormalWorld).normalized();
+        normalOut = FromBt(best.normal).normalized();
         if (hitCount < 8) {
-            Collider* c = impl.ColliderOf(cb.m_hitCollisionObject, cb.childIndex);
+            Collider* c = impl.ColliderOf(bestObject, bestChild);
             if (c != nullptr)
-                hits[hitCount++] = {c, FromBt(cb.m_hitPointWorld), normalOut};
+                hits[hitCount++] = {c, FromBt(best.point), normalOut};
         }
         return true;
     };
@@ -1598,35 +1576,60 @@ bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float m
 
 int PhysicsWorld::SphereCastAll(Vec3 origin, float radius, Vec3 direction, RaycastHit* results,
                                 int capacity, float maxDistance, int layerMask, bool hitTriggers) {
-    _impl->Sync();
+    Impl& impl = *_impl;
+    impl.Sync();
     const float len = std::min(maxDistance, kMaxQueryDistance);
-    btSphereShape sphere(std::max(radius, kMinExtent));
-    btTransform from;
-    from.setIdentity();
-    from.setOrigin(ToBt(origin));
-    btTransform to;
-    to.setIdentity();
-    to.setOrigin(ToBt(origin + direction * len));
-    SweepAllCallback cb(QueryFilter{_impl.get(), layerMask, hitTriggers}, _impl.get(), results,
-                        capacity, len);
-    _impl->world.convexSweepTest(&sphere, from, to, cb, 0.0f);
-    return cb.count;
+    const CoreShape sphere = CoreShape::Sphere(ToBt(origin), std::max(radius, kMinExtent));
+    const btVector3 move = ToBt(direction * len);
+    btVector3 min;
+    btVector3 max;
+    SweptBounds(sphere, move, min, max);
+    const QueryFilter filter{&impl, layerMask, hitTriggers};
+    int count = 0;
+    ForEachCore(impl.broadphase, filter, min, max,
+                [&](const btCollisionObject* o, int child, const CoreShape& other) {
+                    CoreSweepHit h;
+                    // Shapes it starts in are not hits.
+                    if (!SweepCore(sphere, move, other, h) || h.fraction <= 0.0f)
+                        return;
+                    Collider* c = impl.ColliderOf(o, child);
+                    if (c == nullptr)
+                        return;
+                    RaycastHit hit;
+                    hit.collider = c;
+                    hit.point = FromBt(h.point);
+                    hit.normal = FromBt(h.normal).normalized();
+                    hit.distance = h.fraction * len;
+                    InsertHit(results, capacity, count, hit);
+                });
+    return count;
 }
 
 int PhysicsWorld::OverlapSphere(Vec3 center, float radius, Collider** results, int capacity,
                                 int layerMask, bool hitTriggers) {
-    _impl->Sync();
-    btSphereShape sphere(std::max(radius, kMinExtent));
-    btCollisionObject probe;
-    probe.setCollisionShape(&sphere);
-    btTransform t;
-    t.setIdentity();
-    t.setOrigin(ToBt(center));
-    probe.setWorldTransform(t);
-    OverlapCallback cb(QueryFilter{_impl.get(), layerMask, hitTriggers}, _impl.get(), &probe,
-                       results, capacity);
-    _impl->world.contactTest(&probe, cb);
-    return cb.count;
+    Impl& impl = *_impl;
+    impl.Sync();
+    const CoreShape sphere = CoreShape::Sphere(ToBt(center), std::max(radius, kMinExtent));
+    btVector3 min;
+    btVector3 max;
+    sphere.Bounds(min, max);
+    const QueryFilter filter{&impl, layerMask, hitTriggers};
+    int count = 0;
+    ForEachCore(impl.broadphase, filter, min, max,
+                [&](const btCollisionObject* o, int child, const CoreShape& other) {
+                    if (count >= capacity ||
+                        CoreDistance(sphere, other).distance > sphere.radius + other.radius)
+                        return;
+                    Collider* c = impl.ColliderOf(o, child);
+                    if (c == nullptr)
+                        return;
+                    for (int k = 0; k < count; ++k) {
+                        if (results[k] == c)
+                            return;
+                    }
+                    results[count++] = c;
+                });
+    return count;
 }
 
 Vec3 PhysicsWorld::gravity() const {
