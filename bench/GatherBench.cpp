@@ -161,13 +161,15 @@ void BM_SixCharactersGatheringAmong300Rails(benchmark::State& state) {
     state.counters["stacksHandedBack/s"] =
         benchmark::Counter(static_cast<double>(yard.HandedBack() - handedBefore) /
                            (static_cast<double>(state.iterations()) * kFrame));
-    int sleeping = 0, bodies = 0;
+    int sleeping = 0, bodies = 0, simulated = 0;
     for (Rigidbody* rb : FindObjectsOfType<Rigidbody>()) {
         ++bodies;
         sleeping += rb->IsSleeping() ? 1 : 0;
+        simulated += !rb->isKinematic() && !rb->IsSleeping() ? 1 : 0;
     }
     state.counters["bodies"] = benchmark::Counter(bodies);
     state.counters["bodiesAsleep"] = benchmark::Counter(sleeping);
+    state.counters["bodiesSimulated"] = benchmark::Counter(simulated);
     state.counters["spots"] =
         benchmark::Counter(static_cast<double>(FindObjectsOfType<RailSpawner>().size()));
 }

@@ -125,8 +125,10 @@ TEST(PhysicsBody, DisabledColliderLetsABodyFallThrough) {
         ground = &MakeBox("Ground", Vec3(0, -0.5f, 0), Vec3(20, 1, 20));
         rb = &MakeBody(MakeBox("Crate", Vec3(0, 0.6f, 0), Vec3::one()));
     });
-    scene.Steps(30);
+    scene.Steps(100);
     EXPECT_NEAR(rb->sceneObject().position().y, 0.5f, 0.03f);
+    // Asleep on the ground: taking the ground away must wake it.
+    EXPECT_TRUE(rb->IsSleeping());
     ground->GetComponent<BoxCollider>()->SetEnabled(false);
     scene.Steps(30);
     EXPECT_LT(rb->sceneObject().position().y, -1.0f);

@@ -210,6 +210,60 @@ CoreContact CoreDistance(const CoreShape& segment, const CoreShape& other) {
     return c;
 }
 
+namespace {
+
+// Separating axes of two boxes: their faces' normals and the crossings of their edges.
+bool BoxesOverlap(const CoreShape& a, const CoreShape& b) {
+    const btMatrix3x3& ma = a.pose.getBasis();
+    const btMatrix3x3& mb = b.pose.getBasis();
+    float r[3][3];
+    float absR[3][3];
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) {
+            r[i][j] = ma.getColumn(i).dot(mb.getColumn(j));
+            absR[i][j] = std::fabs(r[i][j]) + 1e-6f;  // edges nearly parallel: no false gap
+        }
+    }
+    const btVector3 between = b.pose.getOrigin() - a.pose.getOrigin();
+    const float t[3] = {between.dot(ma.getColumn(0)), between.dot(ma.getColumn(1)),
+                        between.dot(ma.getColumn(2))};
+    const btVector3& ha = a.half;
+    const btVector3& hb = b.half;
+    for (int i = 0; i < 3; ++i) {
+        const float rb = hb[0] * absR[i][0] + hb[1] * absR[i][1] + hb[2] * absR[i][2];
+        if (std::fabs(t[i]) > ha[i] + rb)
+            return false;
+    }
+    for (int j = 0; j < 3; ++j) {
+        const float ra = ha[0] * absR[0][j] + ha[1] * absR[1][j] + ha[2] * absR[2][j];
+        if (std::fabs(t[0] * r[0][j] + t[1] * r[1][j] + t[2] * r[2][j]) > ra + hb[j])
+            return false;
+    }
+    for (int i = 0; i < 3; ++i) {
+        const int i1 = (i + 1) % 3;
+        const int i2 = (i + 2) % 3;
+        for (int j = 0; j < 3; ++j) {
+            const int j1 = (j + 1) % 3;
+            const int j2 = (j + 2) % 3;
+            const float ra = ha[i1] * absR[i2][j] + ha[i2] * absR[i1][j];
+            const float rb = hb[j1] * absR[i][j2] + hb[j2] * absR[i][j1];
+            if (std::fabs(t[i2] * r[i1][j] - t[i1] * r[i2][j]) > ra + rb)
+                return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool CoresTouch(const CoreShape& a, const CoreShape& b) {
+    if (a.kind == CoreShape::Kind::Segment)
+        return CoreDistance(a, b).distance <= a.radius + b.radius;
+    if (b.kind == CoreShape::Kind::Segment)
+        return CoreDistance(b, a).distance <= a.radius + b.radius;
+    return BoxesOverlap(a, b);
+}
+
 bool SweepCore(const CoreShape& moving, const btVector3& delta, const CoreShape& still,
                CoreSweepHit& hit) {
     // Touches closer than this count as touching; well below any skin a controller keeps.

@@ -42,6 +42,9 @@ struct CoreContact {
 // Closest points between a segment core (sphere or capsule) and any core.
 CoreContact CoreDistance(const CoreShape& segment, const CoreShape& other);
 
+// Whether two shapes touch or overlap (any two cores, boxes with boxes too).
+bool CoresTouch(const CoreShape& a, const CoreShape& b);
+
 struct CoreSweepHit {
     float fraction = 0.0f;  // of the move, 0 when touching or overlapping at the start
     btVector3 normal{0, 1, 0};  // from the still shape towards the moving one

@@ -83,6 +83,29 @@ protected:
 
 }  // namespace
 
+// Calls visit(child, core) for each part of a world object: every part of a body (child is its
+// index in the compound), or the collider itself (child -1).
+template <class Visit>
+void ForEachPart(const btCollisionObject& o, Visit&& visit) {
+    const btCollisionShape* shape = o.getCollisionShape();
+    CoreShape core;
+    if (shape->getShapeType() != COMPOUND_SHAPE_PROXYTYPE) {
+        if (CoreShape::Of(*shape, o.getWorldTransform(), core))
+            visit(-1, core);
+        return;
+    }
+    const auto* compound = static_cast<const btCompoundShape*>(shape);
+    for (int i = 0; i < compound->getNumChildShapes(); ++i) {
+        const btTransform pose = o.getWorldTransform() * compound->getChildTransform(i);
+        if (CoreShape::Of(*compound->getChildShape(i), pose, core))
+            visit(i, core);
+    }
+}
+
+// How long a body stays below the library's resting speeds before it sleeps. The library's two
+// seconds keep a yard of freshly dropped rails simulated long after they lie still.
+constexpr float kRestSeconds = 0.5f;
+
 struct PhysicsWorld::Impl {
     // A collider known to the world. Entries are kept while the component lives, so switching a
     // collider off and on again reuses its shape and its Bullet object.
@@ -153,7 +176,13 @@ struct PhysicsWorld::Impl {
     };
 
     btDefaultCollisionConfiguration config;
-    btCollisionDispatcher dispatcher{&config};
+    // Pairs with a trigger only need to know whether they touch: the near callback works that out
+    // from the shapes' cores, sparing the library's contact manifolds for them.
+    struct TouchDispatcher : btCollisionDispatcher {
+        using btCollisionDispatcher::btCollisionDispatcher;
+        Impl* impl = nullptr;
+    };
+    TouchDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     DynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
@@ -198,8 +227,11 @@ struct PhysicsWorld::Impl {
 
     Impl() {
         filter.impl = this;
+        dispatcher.impl = this;
+        dispatcher.setNearCallback(&NearCallback);
         broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
         world.setGravity(ToBt(gravity));
+        gDeactivationTime = kRestSeconds;
         // Bounds are refreshed where objects move (SyncTransforms) and for active bodies.
         world.setForceUpdateAllAabbs(false);
         // Same inputs, same results: no solver randomisation.
@@ -525,7 +557,25 @@ struct PhysicsWorld::Impl {
         awakeBodies.clear();
     }
 
-    void RemoveStandalone(ColliderEntry& e) { world.removeCollisionObject(&e.object); }
+    void RemoveStandalone(ColliderEntry& e) {
+        WakeTouching(e.object);
+        world.removeCollisionObject(&e.object);
+    }
+
+    // Bodies resting on something that goes away must fall: the sleeping ones among them wake.
+    void WakeTouching(const btCollisionObject& gone) {
+        const int n = dispatcher.getNumManifolds();
+        for (int i = 0; i < n; ++i) {
+            const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+            const btCollisionObject* other = m->getBody0() == &gone   ? m->getBody1()
+                                             : m->getBody1() == &gone ? m->getBody0()
+                                                                      : nullptr;
+            if (other == nullptr || other->isStaticOrKinematicObject())
+                continue;
+            if (auto* rb = const_cast<btRigidBody*>(btRigidBody::upcast(other)))
+                rb->activate(true);
+        }
+    }
 
     void AttachToBody(ColliderEntry& e, BodyEntry& b) {
         const bool wasEmpty = b.children.empty();
@@ -733,6 +783,7 @@ struct PhysicsWorld::Impl {
     void BodyShapeChanged(BodyEntry& b) {
         // Mass properties follow the shape; Bullet wants the body out of the world meanwhile.
         if (b.inBullet) {
+            WakeTouching(*b.body);
             world.removeRigidBody(b.body.get());
             b.inBullet = false;
         }
@@ -750,8 +801,11 @@ struct PhysicsWorld::Impl {
         if (want) {
             world.addRigidBody(b.body.get());
             b.inBullet = true;
+            if (!b.synced)
+                SyncBody(b);
             Wake(b);  // its new pairs are checked in the next step
         } else {
+            WakeTouching(*b.body);
             world.removeRigidBody(b.body.get());
             b.inBullet = false;
         }
@@ -917,6 +971,10 @@ struct PhysicsWorld::Impl {
                 Wake(b);
             }
         }
+        if (!b.inBullet) {
+            b.synced = false;  // placed when it joins (a carried rail moves every frame)
+            return;
+        }
         if (b.synced && o.transformVersion() == b.version)
             return;
         const Mat4& m = o.localToWorldMatrix();
@@ -966,38 +1024,47 @@ struct PhysicsWorld::Impl {
 
     // --- triggers
 
-    void GatherTouches() {
-        current.clear();
-        const int n = dispatcher.getNumManifolds();
-        for (int i = 0; i < n; ++i) {
-            const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
-            const int points = m->getNumContacts();
-            if (points == 0)
-                continue;
-            const btCollisionObject* o0 = m->getBody0();
-            const btCollisionObject* o1 = m->getBody1();
-            const bool maybeTrigger = (o0->getCollisionFlags() | o1->getCollisionFlags()) &
-                                      btCollisionObject::CF_NO_CONTACT_RESPONSE;
-            if (!maybeTrigger)
-                continue;
-            for (int k = 0; k < points; ++k) {
-                const btManifoldPoint& p = m->getContactPoint(k);
-                if (p.getDistance() > 0.0f)
-                    continue;
-                Collider* a = ColliderOf(o0, p.m_index0);
-                Collider* b = ColliderOf(o1, p.m_index1);
-                if (a == nullptr || b == nullptr || a == b)
-                    continue;
-                if (!a->isTrigger() && !b->isTrigger())
-                    continue;
-                Pair pair{a->instanceId(), b->instanceId(), a, b};
+    static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& d,
+                             const btDispatcherInfo& info) {
+        const auto* o0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+        const auto* o1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+        if (!((o0->getCollisionFlags() | o1->getCollisionFlags()) &
+              btCollisionObject::CF_NO_CONTACT_RESPONSE)) {
+            btCollisionDispatcher::defaultNearCallback(pair, d, info);
+            return;
+        }
+        if (pair.m_algorithm != nullptr) {  // from before a side stopped responding
+            pair.m_algorithm->~btCollisionAlgorithm();
+            d.freeCollisionAlgorithm(pair.m_algorithm);
+            pair.m_algorithm = nullptr;
+        }
+        static_cast<TouchDispatcher&>(d).impl->TouchPair(*o0, *o1);
+    }
+
+    // Adds to `current` each touching pair of parts of which one is a trigger.
+    void TouchPair(const btCollisionObject& o0, const btCollisionObject& o1) {
+        ForEachPart(o0, [&](int i, const CoreShape& a) {
+            Collider* ca = ColliderOf(&o0, i);
+            if (ca == nullptr)
+                return;
+            ForEachPart(o1, [&](int j, const CoreShape& b) {
+                Collider* cb = ColliderOf(&o1, j);
+                if (cb == nullptr || ca == cb || (!ca->isTrigger() && !cb->isTrigger()))
+                    return;
+                if (!CoresTouch(a, b))
+                    return;
+                Pair pair{ca->instanceId(), cb->instanceId(), ca, cb};
                 if (pair.idB < pair.idA) {
                     std::swap(pair.idA, pair.idB);
                     std::swap(pair.a, pair.b);
                 }
                 current.push_back(pair);
-            }
-        }
+            });
+        });
+    }
+
+    // The touches the step found, in pair order.
+    void GatherTouches() {
         std::sort(current.begin(), current.end());
         current.erase(std::unique(current.begin(), current.end()), current.end());
     }
@@ -1102,6 +1169,7 @@ struct PhysicsWorld::Impl {
         fixedDeltaTime = dt;
         ++stepCount;
         Sync();
+        current.clear();
         world.stepSimulation(dt, 0, dt);
         RebalanceFixedTree();
         SleepWoken();
@@ -1178,24 +1246,18 @@ void ForEachCore(btBroadphaseInterface& broadphase, const QueryFilter& filter,
             const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
             if (!filter->Accept(o))
                 return true;
-            const btCollisionShape* shape = o->getCollisionShape();
-            CoreShape core;
-            if (shape->getShapeType() != COMPOUND_SHAPE_PROXYTYPE) {
-                if (CoreShape::Of(*shape, o->getWorldTransform(), core))
-                    (*visit)(o, -1, core);
-                return true;
-            }
-            const auto* compound = static_cast<const btCompoundShape*>(shape);
-            for (int i = 0; i < compound->getNumChildShapes(); ++i) {
-                const btTransform pose = o->getWorldTransform() * compound->getChildTransform(i);
-                if (!CoreShape::Of(*compound->getChildShape(i), pose, core))
-                    continue;
-                btVector3 lo;
-                btVector3 hi;
-                core.Bounds(lo, hi);
-                if (TestAabbAgainstAabb2(lo, hi, *min, *max))
-                    (*visit)(o, i, core);
-            }
+            const bool compound =
+                o->getCollisionShape()->getShapeType() == COMPOUND_SHAPE_PROXYTYPE;
+            ForEachPart(*o, [&](int child, const CoreShape& core) {
+                if (compound) {
+                    btVector3 lo;
+                    btVector3 hi;
+                    core.Bounds(lo, hi);
+                    if (!TestAabbAgainstAabb2(lo, hi, *min, *max))
+                        return;
+                }
+                (*visit)(o, child, core);
+            });
             return true;
         }
     };
