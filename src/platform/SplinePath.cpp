@@ -25,27 +25,6 @@ struct D3 {
     double Length() const { return std::sqrt(x * x + y * y + z * z); }
 };
 
-D3 Mix(D3 a, double wa, D3 b, double wb) {
-    return a * wa + b * wb;
-}
-
-// Centripetal Catmull-Rom (alpha = 0.5) between p1 and p2, at u in 0..1 (Barry and Goldman's
-// pyramid). Knot spacing by the square root of the chord keeps the curve free of loops and cusps.
-D3 CentripetalPoint(D3 p0, D3 p1, D3 p2, D3 p3, double u) {
-    auto knot = [](D3 a, D3 b) { return std::max(std::sqrt((b - a).Length()), 1e-9); };
-    const double t0 = 0.0;
-    const double t1 = t0 + knot(p0, p1);
-    const double t2 = t1 + knot(p1, p2);
-    const double t3 = t2 + knot(p2, p3);
-    const double t = t1 + (t2 - t1) * u;
-    const D3 a1 = Mix(p0, (t1 - t) / (t1 - t0), p1, (t - t0) / (t1 - t0));
-    const D3 a2 = Mix(p1, (t2 - t) / (t2 - t1), p2, (t - t1) / (t2 - t1));
-    const D3 a3 = Mix(p2, (t3 - t) / (t3 - t2), p3, (t - t2) / (t3 - t2));
-    const D3 b1 = Mix(a1, (t2 - t) / (t2 - t0), a2, (t - t0) / (t2 - t0));
-    const D3 b2 = Mix(a2, (t3 - t) / (t3 - t1), a3, (t - t1) / (t3 - t1));
-    return Mix(b1, (t2 - t) / (t2 - t1), b2, (t - t1) / (t2 - t1));
-}
-
 bool SameMatrix(const Mat4& a, const Mat4& b) {
     return std::memcmp(a.m, b.m, sizeof(a.m)) == 0;
 }
@@ -116,21 +95,54 @@ Vec3 SplinePath::ControlPoint(int index) const {
     return _points[static_cast<size_t>(index)];
 }
 
+// Centripetal Catmull-Rom (alpha = 0.5) between the middle two points, at u in 0..1 (Barry and
+// Goldman's pyramid). Knot spacing by the square root of the chord keeps the curve free of loops
+// and cusps.
+void SplinePath::SegmentCurve::At(double u, double out[3]) const {
+    const double t = t1 + (t2 - t1) * u;
+    for (int k = 0; k < 3; ++k) {
+        const double a1 = (p[0][k] * (t1 - t) + p[1][k] * t) / t1;
+        const double a2 = (p[1][k] * (t2 - t) + p[2][k] * (t - t1)) / (t2 - t1);
+        const double a3 = (p[2][k] * (t3 - t) + p[3][k] * (t - t2)) / (t3 - t2);
+        const double b1 = (a1 * (t2 - t) + a2 * t) / t2;
+        const double b2 = (a2 * (t3 - t) + a3 * (t - t1)) / (t3 - t1);
+        out[k] = (b1 * (t2 - t) + b2 * (t - t1)) / (t2 - t1);
+    }
+}
+
+const SplinePath::SegmentCurve& SplinePath::CurveOf(int segment) const {
+    if (_curve.segment == segment && _curve.shapeVersion == _shapeVersion)
+        return _curve;
+    D3 q[4];
+    for (int i = 0; i < 4; ++i) {
+        q[i] = D3(ControlPoint(segment - 1 + i));
+        _curve.p[i][0] = q[i].x;
+        _curve.p[i][1] = q[i].y;
+        _curve.p[i][2] = q[i].z;
+    }
+    auto knot = [](D3 a, D3 b) { return std::max(std::sqrt((b - a).Length()), 1e-9); };
+    _curve.t1 = knot(q[0], q[1]);
+    _curve.t2 = _curve.t1 + knot(q[1], q[2]);
+    _curve.t3 = _curve.t2 + knot(q[2], q[3]);
+    _curve.segment = segment;
+    _curve.shapeVersion = _shapeVersion;
+    return _curve;
+}
+
 Vec3 SplinePath::LocalPoint(int segment, float t) const {
-    return CentripetalPoint(D3(ControlPoint(segment - 1)), D3(ControlPoint(segment)),
-                            D3(ControlPoint(segment + 1)), D3(ControlPoint(segment + 2)), t)
-        .ToVec3();
+    double p[3];
+    CurveOf(segment).At(t, p);
+    return Vec3(static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2]));
 }
 
 Vec3 SplinePath::LocalTangent(int segment, float t) const {
-    const D3 p0(ControlPoint(segment - 1));
-    const D3 p1(ControlPoint(segment));
-    const D3 p2(ControlPoint(segment + 1));
-    const D3 p3(ControlPoint(segment + 2));
+    const SegmentCurve& curve = CurveOf(segment);
     const double h = 1e-4;
-    const double a = std::max(0.0, static_cast<double>(t) - h);
-    const double b = std::min(1.0, static_cast<double>(t) + h);
-    const D3 d = CentripetalPoint(p0, p1, p2, p3, b) - CentripetalPoint(p0, p1, p2, p3, a);
+    double a[3];
+    double b[3];
+    curve.At(std::max(0.0, static_cast<double>(t) - h), a);
+    curve.At(std::min(1.0, static_cast<double>(t) + h), b);
+    const D3 d(b[0] - a[0], b[1] - a[1], b[2] - a[2]);
     const Vec3 tangent = d.ToVec3().normalized();
     return tangent.sqrMagnitude() > 0.0f ? tangent : (_points[1] - _points[0]).normalized();
 }

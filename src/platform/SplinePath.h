@@ -123,6 +123,16 @@ private:
     double PercentAt(int segment, float t) const;
     Vec3 LocalPoint(int segment, float t) const;
     Vec3 LocalTangent(int segment, float t) const;
+    // One segment's curve with its knot spacing worked out; the last one used is kept, since
+    // the evaluations of a frame mostly fall on the same segment.
+    struct SegmentCurve {
+        int segment = -1;
+        uint64_t shapeVersion = 0;
+        double p[4][3] = {};
+        double t1 = 0, t2 = 0, t3 = 0;  // knots; t0 = 0
+        void At(double u, double out[3]) const;
+    };
+    const SegmentCurve& CurveOf(int segment) const;
     Vec3 ControlPoint(int index) const;
     double Normalize(double percent) const;
 
@@ -137,4 +147,5 @@ private:
     mutable Mat4 _tableMatrix;
     mutable uint64_t _transformVersion = 0;
     mutable std::vector<TableEntry> _table;  // (segments × samples + 1) entries
+    mutable SegmentCurve _curve;
 };
