@@ -19,6 +19,7 @@
 #include "platform/Log.h"
 #include "platform/Physics.h"
 #include "platform/PlatformSetup.h"
+#include "platform/bullet/PhysicsWorld.h"
 #include "platform/content/ContentLibrary.h"
 #include "platform/headless/MemoryPrefsStore.h"
 #include "rails/RailSpawner.h"
@@ -170,6 +171,8 @@ void BM_SixCharactersGatheringAmong300Rails(benchmark::State& state) {
     state.counters["bodies"] = benchmark::Counter(bodies);
     state.counters["bodiesAsleep"] = benchmark::Counter(sleeping);
     state.counters["bodiesSimulated"] = benchmark::Counter(simulated);
+    state.counters["restingTreeDepth"] = benchmark::Counter(
+        yard.engine.GetService<PhysicsWorld>()->restingTreeDepth());
     state.counters["spots"] =
         benchmark::Counter(static_cast<double>(FindObjectsOfType<RailSpawner>().size()));
 }
