@@ -83,10 +83,6 @@ Vec2 Vec2::ClampMagnitude(Vec2 v, float maxLength) {
     return sq > maxLength * maxLength ? v.normalized() * maxLength : v;
 }
 
-Vec3 Vec3::normalized() const {
-    const float m = magnitude();
-    return m > 1e-5f ? *this / m : zero();
-}
 Vec3 Vec3::MoveTowards(Vec3 current, Vec3 target, float maxDistanceDelta) {
     const Vec3 d = target - current;
     const float dist = d.magnitude();

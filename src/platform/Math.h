@@ -98,8 +98,12 @@ struct Vec3 {
 
     float magnitude() const { return std::sqrt(x * x + y * y + z * z); }
     constexpr float sqrMagnitude() const { return x * x + y * y + z * z; }
-    // Zero for vectors too short to have a direction.
-    Vec3 normalized() const;
+    // Zero for vectors too short to have a direction. Inline: meshes and queries call it for
+    // every vertex and hit.
+    Vec3 normalized() const {
+        const float m = magnitude();
+        return m > 1e-5f ? *this / m : zero();
+    }
 
     static constexpr float Dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
     static constexpr Vec3 Cross(Vec3 a, Vec3 b) {
