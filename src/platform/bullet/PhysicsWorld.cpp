@@ -1038,7 +1038,43 @@ struct PhysicsWorld::Impl {
             d.freeCollisionAlgorithm(pair.m_algorithm);
             pair.m_algorithm = nullptr;
         }
-        static_cast<TouchDispatcher&>(d).impl->TouchPair(*o0, *o1);
+        Impl& impl = *static_cast<TouchDispatcher&>(d).impl;
+        // Where neither side moved or woke, the touches are as they were.
+        if (!o0->isActive() && !o1->isActive())
+            impl.KeepTouches(*o0, *o1);
+        else
+            impl.TouchPair(*o0, *o1);
+    }
+
+    // The colliders of an object's parts: the collider itself or each part of a body.
+    template <class Visit>
+    void ForEachPartCollider(const btCollisionObject& o, Visit&& visit) const {
+        if (o.getUserIndex() == kBodyObject) {
+            const BodyEntry& b = *bodies[static_cast<size_t>(o.getUserIndex2())];
+            for (int slot : b.children)
+                visit(colliders[static_cast<size_t>(slot)]->collider);
+            return;
+        }
+        if (Collider* c = ColliderOf(&o, -1))
+            visit(c);
+    }
+
+    // Copies into `current` the touches of the last step between two objects' parts.
+    void KeepTouches(const btCollisionObject& o0, const btCollisionObject& o1) {
+        ForEachPartCollider(o0, [&](Collider* ca) {
+            ForEachPartCollider(o1, [&](Collider* cb) {
+                if (ca == nullptr || cb == nullptr || ca == cb)
+                    return;
+                Pair pair{ca->instanceId(), cb->instanceId(), ca, cb};
+                if (pair.idB < pair.idA) {
+                    std::swap(pair.idA, pair.idB);
+                    std::swap(pair.a, pair.b);
+                }
+                const auto it = std::lower_bound(pairs.begin(), pairs.end(), pair);
+                if (it != pairs.end() && *it == pair)
+                    current.push_back(pair);
+            });
+        });
     }
 
     // Adds to `current` each touching pair of parts of which one is a trigger.
