@@ -84,6 +84,21 @@ TEST_F(QueryFixture, OverlapSphereStopsAtCapacityAndSeesMovedObjects) {
         EXPECT_EQ(railsNear(), 2) << round;
         scene.Steps(1);
     }
+
+    // Carried with nothing of it in the world (its collider off, its body kinematic), moved
+    // meanwhile, then back in: it is where it is now, and follows later moves again.
+    carried.AddComponent<Rigidbody>().SetIsKinematic(true);
+    Collider* collider = carried.GetComponent<Collider>();
+    collider->SetEnabled(false);
+    for (int i = 0; i < 3; ++i) {
+        holder.SetPosition(Vec3(30.0f + i, 0, 0));
+        scene.Steps(1);
+    }
+    holder.SetPosition(Vec3(0, -1, 0));
+    collider->SetEnabled(true);
+    EXPECT_EQ(railsNear(), 3);
+    holder.SetPosition(Vec3(40, 0, 0));
+    EXPECT_EQ(railsNear(), 2);
 }
 
 TEST(PhysicsQuery, SphereCastHitsTheNearestFirst) {

@@ -872,6 +872,22 @@ struct PhysicsWorld::Impl {
             Watch& w = watches[static_cast<size_t>(record)];
             if (w.object == nullptr)
                 continue;  // left since (or its record is reused: syncing it again is harmless)
+            // A carried rail has nothing in the library's world: it is placed when something of
+            // it joins, which reads the object and so has its next change reported again.
+            bool mirrored = false;
+            for (int slot : w.colliders) {
+                const ColliderEntry& e = *colliders[static_cast<size_t>(slot)];
+                mirrored = mirrored || (e.inWorld && e.body < 0);
+            }
+            if (w.body >= 0) {
+                BodyEntry& b = *bodies[static_cast<size_t>(w.body)];
+                if (b.inBullet)
+                    mirrored = true;
+                else
+                    b.synced = false;
+            }
+            if (!mirrored)
+                continue;
             (void)w.object->localToWorldMatrix();  // read: its next change is reported again
             for (int slot : w.colliders) {
                 if (ColliderEntry& e = *colliders[static_cast<size_t>(slot)]; e.inWorld)
