@@ -156,9 +156,13 @@ void BM_SixCharactersGatheringAmong300Rails(benchmark::State& state) {
     GatherYard yard(state.range(0) != 0);
     const int handedBefore = yard.HandedBack();
     const AllocationCount before = AllocationCounter::Snapshot();
+    const std::size_t bulletBefore = PhysicsWorld::backendAllocationCount();
     for (auto _ : state)
         yard.engine.Step(kFrame);
     state.counters["allocs/frame"] = AllocationsPer(state, before);
+    state.counters["bulletAllocs/frame"] = benchmark::Counter(
+        static_cast<double>(PhysicsWorld::backendAllocationCount() - bulletBefore) /
+        static_cast<double>(state.iterations()));
     state.counters["stacksHandedBack/s"] =
         benchmark::Counter(static_cast<double>(yard.HandedBack() - handedBefore) /
                            (static_cast<double>(state.iterations()) * kFrame));

@@ -29,6 +29,7 @@
 #include "platform/PathFollower.h"
 #include "platform/PathMesh.h"
 #include "platform/Physics.h"
+#include "platform/bullet/PhysicsWorld.h"
 #include "platform/PlatformSetup.h"
 #include "platform/content/ContentLibrary.h"
 #include "platform/headless/MemoryPrefsStore.h"
@@ -145,9 +146,13 @@ void BM_ThreeCrewsLayingRailsAndSixWalkers(benchmark::State& state) {
     RaceStage stage(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     const uint64_t rebuilds = stage.Rebuilds();
     const AllocationCount before = AllocationCounter::Snapshot();
+    const std::size_t bulletBefore = PhysicsWorld::backendAllocationCount();
     for (auto _ : state)
         stage.Frame();
     state.counters["allocs/frame"] = AllocationsPer(state, before);
+    state.counters["bulletAllocs/frame"] = benchmark::Counter(
+        static_cast<double>(PhysicsWorld::backendAllocationCount() - bulletBefore) /
+        static_cast<double>(state.iterations()));
     state.counters["meshRebuilds/frame"] =
         benchmark::Counter(static_cast<double>(stage.Rebuilds() - rebuilds) /
                            static_cast<double>(state.iterations()));

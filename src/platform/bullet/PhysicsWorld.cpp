@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 #include "platform/CharacterController.h"
@@ -17,19 +18,70 @@
 
 namespace {
 
-// --- allocation counting: every Bullet allocation goes through these
+// --- Bullet's heap: every allocation of the library goes through these
 
-std::atomic<std::size_t> g_bulletAllocations{0};
-void* CountingAlloc(size_t size) {
-    g_bulletAllocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size);
+// The library allocates and frees small blocks as objects come and go (tree nodes, pair
+// algorithms, manifolds). Freed blocks are kept by size for the next request, so a steady frame
+// takes nothing new from the heap; the count is of blocks taken from the heap. Blocks above the
+// largest size class come from the heap and go back to it.
+class BlockPool {
+public:
+    void* Take(std::size_t size) {
+        const std::size_t cls = (std::max<std::size_t>(size, 1) + kGranule - 1) / kGranule;
+        std::lock_guard lock(_mutex);
+        if (cls < kClasses && _free[cls] != nullptr) {
+            void* block = _free[cls];
+            _free[cls] = *static_cast<void**>(block);
+            return block;
+        }
+        g_heapBlocks.fetch_add(1, std::memory_order_relaxed);
+        const std::size_t bytes = cls < kClasses ? cls * kGranule : size;
+        auto* header = static_cast<Header*>(std::malloc(sizeof(Header) + bytes));
+        if (header == nullptr)
+            return nullptr;
+        header->cls = cls < kClasses ? cls : 0;
+        return header + 1;
+    }
+
+    void Give(void* block) {
+        if (block == nullptr)
+            return;
+        Header* header = static_cast<Header*>(block) - 1;
+        if (header->cls == 0) {
+            std::free(header);
+            return;
+        }
+        std::lock_guard lock(_mutex);
+        *static_cast<void**>(block) = _free[header->cls];
+        _free[header->cls] = block;
+    }
+
+    static std::atomic<std::size_t> g_heapBlocks;
+
+private:
+    static constexpr std::size_t kGranule = 16;
+    static constexpr std::size_t kClasses = 64;  // blocks up to 1008 bytes are kept
+    struct alignas(16) Header {
+        std::size_t cls;  // 0: straight from and back to the heap
+    };
+    std::mutex _mutex;
+    void* _free[kClasses] = {};
+};
+std::atomic<std::size_t> BlockPool::g_heapBlocks{0};
+
+BlockPool& Pool() {
+    static BlockPool* pool = new BlockPool;  // outlives every world, also at exit
+    return *pool;
 }
-void CountingFree(void* p) {
-    std::free(p);
+void* PooledAlloc(size_t size) {
+    return Pool().Take(size);
 }
-// Memory from the default allocator is plain malloc memory, so switching over is safe at any time.
+void PooledFree(void* p) {
+    Pool().Give(p);
+}
+// Set before the library allocates anything: blocks it frees must be blocks we handed out.
 const bool g_allocatorInstalled = [] {
-    btAlignedAllocSetCustom(CountingAlloc, CountingFree);
+    btAlignedAllocSetCustom(PooledAlloc, PooledFree);
     return true;
 }();
 
@@ -1800,7 +1852,7 @@ int PhysicsWorld::touchingPairCount() const {
 }
 
 std::size_t PhysicsWorld::backendAllocationCount() {
-    return g_bulletAllocations.load(std::memory_order_relaxed);
+    return BlockPool::g_heapBlocks.load(std::memory_order_relaxed);
 }
 
 PhysicsWorld& InstallPhysics(Engine& engine) {
