@@ -12,6 +12,7 @@
 #include "cart/Cart.h"
 #include "cart/CartAttachedPeopleController.h"
 #include "cart/Multiplier.h"
+#include "crew/PlayerMovementControllerOmniDirectional.h"
 #include "crew/RailGatherer.h"
 #include "events/EventManager.h"
 #include "events/EventTrace.h"
@@ -274,6 +275,45 @@ TEST_F(Gatherers, AFallenCharacterLosesNothingMoreAndGetsUpAfterTheFallDuration)
     EXPECT_TRUE(blue.fellDown);
     Seconds(0.2f);
     EXPECT_FALSE(blue.fellDown);
+}
+
+// Getting up hands the joystick back to the player, unless the game stopped during the fall
+// (the end panel is up).
+TEST_F(Gatherers, GettingUpHandsTheJoystickBackUnlessTheGameStoppedMeanwhile) {
+    struct Case {
+        const char* name;
+        bool stopDuringFall;
+        bool inputAfter;
+    };
+    const Case cases[] = {{"Playing", false, true}, {"Stopped", true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SceneObject& o = SceneObject::Create(c.name);
+        o.SetActive(false);  // its components start once their fields are set
+        o.SetTag("Player");
+        o.AddComponent<Rigidbody>().SetIsKinematic(true);
+        auto& movement = o.AddComponent<PlayerMovementControllerOmniDirectional>();
+        SceneObject& stack = SceneObject::Create("RailStack");
+        stack.SetParent(&o, false);
+        RailGatherer& player = o.AddComponent<RailGatherer>();
+        player.teamColor = TeamColor::Blue;
+        player.isMainPlayer = true;
+        player.railsParent = &stack;
+        player.ease = AnimationCurve::Linear(0, 0, 1, 1);
+        o.SetActive(true);
+        engine.RunFrames(1);
+        ASSERT_TRUE(movement.takingInput);
+
+        Stack(player, 2);
+        player.ScatterAllRails();
+        ASSERT_TRUE(player.fellDown);
+        EXPECT_FALSE(movement.takingInput);
+        if (c.stopDuringFall)
+            EventManager::Get<StopGame>()->Execute();
+        Seconds(GameDataManager::Instance->CharacterFallDuration() + 0.2f);
+        EXPECT_FALSE(player.fellDown);
+        EXPECT_EQ(movement.takingInput, c.inputAfter);
+    }
 }
 
 TEST_F(Gatherers, AGateResizesTheStackToItsTruncatedResult) {
