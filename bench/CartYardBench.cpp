@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "BenchAllocations.h"
+#include "BenchGame.h"
 #include "game/GameComponentTypes.h"
 #include "levels/FirstScene.h"
 #include "platform/Engine.h"
@@ -19,7 +20,7 @@
 namespace {
 
 struct Yard {
-    Yard() : platform(Setup(engine)) {
+    Yard() : platform(InstallBenchGame(engine, registry).platform) {
         FirstScene::startScene = engine.BuildIndexOf("CartYard");
         engine.LoadScene(0);
         engine.RunFrames(3);
@@ -28,22 +29,7 @@ struct Yard {
         platform.input.TouchDown(1, {270, 480}).Wait().TouchUp(1, {270, 480});
         engine.RunFrames(10);
     }
-    static HeadlessPlatform Setup(Engine& engine) {
-        ComponentRegistry& registry = Registry();
-        HeadlessPlatform platform = InstallHeadlessPlatform(engine);
-        InstallMemoryPrefsStore(engine);
-        InstallContent(engine, (std::filesystem::path(TRACKLAYER_SOURCE_DIR) / "content").string(),
-                       registry);
-        return platform;
-    }
-    static ComponentRegistry& Registry() {
-        static ComponentRegistry registry = [] {
-            ComponentRegistry r = ComponentRegistry::Default();
-            AddGameComponentTypes(r);
-            return r;
-        }();
-        return registry;
-    }
+    ComponentRegistry registry;  // declared before `platform`, whose initializer fills it
     Engine engine;
     HeadlessPlatform platform;
 };

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "BenchAllocations.h"
+#include "BenchGame.h"
 #include "crew/RailGatherer.h"
 #include "game/GameComponentTypes.h"
 #include "game/GameDataManager.h"
@@ -60,12 +61,7 @@ protected:
 class GatherYard {
 public:
     explicit GatherYard(bool walking) : _walking(walking) {
-        registry = ComponentRegistry::Default();
-        AddGameComponentTypes(registry);
-        InstallHeadlessPlatform(engine);
-        InstallMemoryPrefsStore(engine);
-        content = &InstallContent(
-            engine, (std::filesystem::path(TRACKLAYER_SOURCE_DIR) / "content").string(), registry);
+        content = &InstallBenchGame(engine, registry).content;
         engine.SetBuildList({{"Yard", [this] { Build(); }}});
         engine.LoadScene(0);
         // Rails down and asleep, every stack cycling.

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "BenchAllocations.h"
+#include "BenchGame.h"
 #include "events/EventManager.h"
 #include "events/GameEvents.h"
 #include "game/GameComponentTypes.h"
@@ -23,12 +24,8 @@ void BM_FrameOfTheFirstLevel(benchmark::State& state) {
     const bool dragging = state.range(0) != 0;
     Log::SetQuiet(true);
     Engine engine;
-    ComponentRegistry registry = ComponentRegistry::Default();
-    AddGameComponentTypes(registry);
-    HeadlessPlatform platform = InstallHeadlessPlatform(engine);
-    InstallMemoryPrefsStore(engine);
-    InstallContent(engine, (std::filesystem::path(TRACKLAYER_SOURCE_DIR) / "content").string(),
-                   registry);
+    ComponentRegistry registry;
+    const HeadlessPlatform platform = InstallBenchGame(engine, registry).platform;
     FirstScene::startScene.reset();
     engine.LoadScene(0);
     engine.RunFrames(3);

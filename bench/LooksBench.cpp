@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "BenchAllocations.h"
+#include "BenchGame.h"
 #include "crew/AnimationsHandler.h"
 #include "game/GameComponentTypes.h"
 #include "platform/Engine.h"
@@ -22,17 +23,13 @@ namespace {
 // The six characters side by side and the camera rig framing the first one.
 struct LooksStage {
     Engine engine;
-    ComponentRegistry registry = ComponentRegistry::Default();
+    ComponentRegistry registry;
     std::vector<AnimationsHandler*> characters;
     SceneObject* followed = nullptr;
 
     LooksStage() {
         Log::SetQuiet(true);
-        AddGameComponentTypes(registry);
-        InstallHeadlessPlatform(engine);
-        InstallMemoryPrefsStore(engine);
-        ContentLibrary& content = InstallContent(
-            engine, (std::filesystem::path(TRACKLAYER_SOURCE_DIR) / "content").string(), registry);
+        ContentLibrary& content = InstallBenchGame(engine, registry).content;
         engine.SetBuildList(
             {{"Looks", [this, &content] {
                   std::vector<ContentError> errors;

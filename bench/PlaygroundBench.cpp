@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "BenchAllocations.h"
+#include "BenchGame.h"
 #include "game/GameComponentTypes.h"
 #include "levels/FirstScene.h"
 #include "platform/Engine.h"
@@ -20,12 +21,8 @@ void BM_FrameOfThePlayground(benchmark::State& state) {
     const bool driven = state.range(0) != 0;
     Log::SetQuiet(true);
     Engine engine;
-    ComponentRegistry registry = ComponentRegistry::Default();
-    AddGameComponentTypes(registry);
-    HeadlessPlatform platform = InstallHeadlessPlatform(engine);
-    InstallMemoryPrefsStore(engine);
-    InstallContent(engine, (std::filesystem::path(TRACKLAYER_SOURCE_DIR) / "content").string(),
-                   registry);
+    ComponentRegistry registry;
+    const HeadlessPlatform platform = InstallBenchGame(engine, registry).platform;
     FirstScene::startScene = engine.BuildIndexOf("Playground");
     engine.LoadScene(0);
     engine.RunFrames(3);

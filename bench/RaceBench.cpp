@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "BenchAllocations.h"
+#include "BenchGame.h"
 #include "game/GameComponentTypes.h"
 #include "levels/FirstScene.h"
 #include "platform/Engine.h"
@@ -25,12 +26,8 @@ namespace {
 void BM_RaceFrame(benchmark::State& state) {
     Log::SetQuiet(true);
     Engine engine;
-    ComponentRegistry registry = ComponentRegistry::Default();
-    AddGameComponentTypes(registry);
-    HeadlessPlatform platform = InstallHeadlessPlatform(engine);
-    InstallMemoryPrefsStore(engine);
-    InstallContent(engine, (std::filesystem::path(TRACKLAYER_SOURCE_DIR) / "content").string(),
-                   registry);
+    ComponentRegistry registry;
+    const HeadlessPlatform platform = InstallBenchGame(engine, registry).platform;
     FirstScene::startScene = engine.BuildIndexOf("Race3");
     engine.LoadScene(0);
     engine.RunFrames(3);

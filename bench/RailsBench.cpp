@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "BenchAllocations.h"
+#include "BenchGame.h"
 #include "events/EventManager.h"
 #include "events/GameEvents.h"
 #include "game/GameComponentTypes.h"
@@ -28,16 +29,8 @@ constexpr double kFrame = 1.0 / 60.0;
 class DemoLevel {
 public:
     explicit DemoLevel(int phase) {
-        registry = ComponentRegistry::Default();
-        AddGameComponentTypes(registry);
-        InstallHeadlessPlatform(engine);
-        InstallMemoryPrefsStore(engine);
-        ContentLibrary& content = InstallContent(
-            engine, (std::filesystem::path(TRACKLAYER_SOURCE_DIR) / "content").string(), registry);
-        for (size_t i = 0; i < content.scenes().size(); ++i) {
-            if (content.scenes()[i].name == "RailsDemo")
-                engine.LoadScene(static_cast<int>(i));
-        }
+        InstallBenchGame(engine, registry);
+        engine.LoadScene(engine.BuildIndexOf("RailsDemo"));
         engine.RunFrames(60, kFrame);
         if (phase == 2) {
             for (TeamColor team : {TeamColor::Blue, TeamColor::Red, TeamColor::Green})

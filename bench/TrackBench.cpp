@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "BenchAllocations.h"
+#include "BenchGame.h"
 #include "CartOnTrack.h"
 #include "cart/Cart.h"
 #include "cart/CartAttachedPeopleController.h"
@@ -49,18 +50,14 @@ struct Yard {
 
 struct RaceStage {
     Engine engine;
-    ComponentRegistry registry = ComponentRegistry::Default();
+    ComponentRegistry registry;
     std::vector<Yard> yards;
     SceneObject* reference = nullptr;  // the walkers' camera-aligned reference, turning
     uint64_t rebuildsBefore = 0;
 
     RaceStage(int carts, int walkers) {
         Log::SetQuiet(true);
-        AddGameComponentTypes(registry);
-        InstallHeadlessPlatform(engine);
-        InstallMemoryPrefsStore(engine);
-        ContentLibrary& content = InstallContent(
-            engine, (std::filesystem::path(TRACKLAYER_SOURCE_DIR) / "content").string(), registry);
+        ContentLibrary& content = InstallBenchGame(engine, registry).content;
         std::vector<ContentError> errors;
         SceneObject* managers = content.Prefab("prefabs/rails/railManagers.json", errors);
         SceneObject* trackPrefab = content.Prefab("prefabs/track/track.json", errors);
