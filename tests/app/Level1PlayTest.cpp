@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "FileLines.h"
 #include "RunCommand.h"
 #include "ScriptedGame.h"
 #include "TempDir.h"
@@ -33,14 +34,6 @@ const std::filesystem::path kRoute =
     std::filesystem::path(TRACKLAYER_SOURCE_DIR) / "tests/app/routes/level1-win.txt";
 // The route ends at 72 s; the finish comes at about 69 s, the success panel a second later.
 constexpr int kFrames = 4500;
-
-std::vector<std::string> Lines(const std::filesystem::path& file) {
-    std::ifstream in(file);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
 
 // Trace lines of `event` with exactly `payload` (the JSON array as written).
 int Count(const std::vector<std::string>& trace, const std::string& event,
@@ -70,7 +63,7 @@ TEST(Level1Play, TheBlueMinerWinsTheLevelThroughTheJoystickAlone) {
                       kRoute.string() + " --trace " + trace.string() + " --data-dir " + data);
     ASSERT_EQ(r.exitCode, 0) << r.output;
 
-    const std::vector<std::string> lines = Lines(trace);
+    const std::vector<std::string> lines = FileLines(trace);
     EXPECT_EQ(Count(lines, "PhaseReached", "[2,\"Blue\"]"), 1);
     EXPECT_EQ(Count(lines, "PhaseReached", "[3,\"Blue\"]"), 1);
     EXPECT_EQ(Count(lines, "BlueTeamTransitioned", "[2]"), 1);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "FileLines.h"
 #include "RunCommand.h"
 #include "TempDir.h"
 
@@ -14,14 +15,6 @@ namespace {
 
 void Write(const std::filesystem::path& file, const std::string& text) {
     std::ofstream(file) << text;
-}
-
-std::vector<std::string> Lines(const std::filesystem::path& file) {
-    std::ifstream in(file);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
 }
 
 // The value of "event" in a trace line.
@@ -46,7 +39,7 @@ TEST(SimTrace, AWinByTheBlueCartIsTracedInTheOrderItHappens) {
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_NE(r.output.find("wrote 2 events"), std::string::npos) << r.output;
 
-    const std::vector<std::string> lines = Lines(trace);
+    const std::vector<std::string> lines = FileLines(trace);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(EventOf(lines[0]), "GameFinishedATeamWon");
     EXPECT_NE(lines[0].find("\"payload\":[\"Blue\"]"), std::string::npos) << lines[0];
