@@ -293,18 +293,15 @@ public:
     // --- change tracking, for services that mirror poses (physics)
     // Advances whenever this object's world matrix may have changed since it was last read.
     std::uint32_t transformVersion() const { return _transformVersion; }
-    // Advances whenever any object's world matrix may have changed or any layer changed; equal
-    // values mean nothing moved in between.
-    static std::uint64_t changeCount();
     // Advances whenever a component is added or destroyed or an object changes parent: equal
     // values mean every lookup in parents and on objects (GetComponentInParent, ...) still gives
     // the same answer. For services that cache such facts (physics).
     static std::uint64_t structureCount();
     // A service that mirrors some objects (physics) hands each of them a journal and a record
     // number: the object appends its record to the journal when its world matrix changes after
-    // it was last read, and when its layer changes. Every object whose matrix has changed since
-    // it was last read is therefore in the journal once the service reads the matrices of the
-    // objects it drains. Null stops the watch.
+    // it was last read, and when its layer changes. An object that changed since it was last
+    // read is thus in the journal, provided the service reads each object it drains (or reads it
+    // before it relies on its pose again). Null stops the watch.
     void SetChangeJournal(std::vector<int>* journal, int record);
     // The record number under `journal`, or -1 if the object is not watched through it.
     int ChangeRecordIn(const std::vector<int>* journal) const {

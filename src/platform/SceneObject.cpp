@@ -9,8 +9,6 @@ SceneObject::SceneObject(std::string name, int sceneIndex, bool isTemplate)
     : _name(std::move(name)), _sceneIndex(sceneIndex), _isTemplate(isTemplate) {}
 
 namespace {
-// Transform and layer changes of every object, for SceneObject::changeCount.
-std::uint64_t g_changeCount = 0;
 // Components added or destroyed and parents changed, for SceneObject::structureCount.
 std::uint64_t g_structureCount = 0;
 }  // namespace
@@ -26,11 +24,8 @@ void SceneObject::SetLayer(int layer) {
         Log::Errorf("Layer {} of {} is outside 0..31; left at {}", layer, _name, _layer);
         return;
     }
-    if (layer != _layer) {
-        ++g_changeCount;
-        if (_changeJournal != nullptr)
-            _changeJournal->push_back(_changeRecord);
-    }
+    if (layer != _layer && _changeJournal != nullptr)
+        _changeJournal->push_back(_changeRecord);
     _layer = layer;
 }
 
@@ -157,10 +152,6 @@ std::string SceneObject::path() const {
 
 // --- transform
 
-std::uint64_t SceneObject::changeCount() {
-    return g_changeCount;
-}
-
 std::uint64_t SceneObject::structureCount() {
     return g_structureCount;
 }
@@ -183,7 +174,6 @@ void SceneObject::MarkTransformDirty() {
         return;
     _worldDirty = true;
     ++_transformVersion;
-    ++g_changeCount;
     if (_changeJournal != nullptr)
         _changeJournal->push_back(_changeRecord);
     for (SceneObject* child : _children)

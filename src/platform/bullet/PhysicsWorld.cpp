@@ -207,6 +207,15 @@ struct PhysicsWorld::Impl {
         Collider* a;
         Collider* b;
         bool fresh = false;  // in `current`: not touching before this step
+        // The pair of two colliders, in either order.
+        static Pair Of(Collider* x, Collider* y) {
+            Pair p{x->instanceId(), y->instanceId(), x, y};
+            if (p.idB < p.idA) {
+                std::swap(p.idA, p.idB);
+                std::swap(p.a, p.b);
+            }
+            return p;
+        }
         bool operator<(const Pair& o) const { return idA != o.idA ? idA < o.idA : idB < o.idB; }
         bool operator==(const Pair& o) const { return idA == o.idA && idB == o.idB; }
     };
@@ -610,7 +619,8 @@ struct PhysicsWorld::Impl {
     }
 
     void RemoveStandalone(ColliderEntry& e) {
-        WakeTouching(e.object);
+        if (!e.trigger)  // nothing rests on a trigger
+            WakeTouching(e.object);
         world.removeCollisionObject(&e.object);
     }
 
@@ -1133,11 +1143,7 @@ struct PhysicsWorld::Impl {
             ForEachPartCollider(o1, [&](Collider* cb) {
                 if (ca == nullptr || cb == nullptr || ca == cb)
                     return;
-                Pair pair{ca->instanceId(), cb->instanceId(), ca, cb};
-                if (pair.idB < pair.idA) {
-                    std::swap(pair.idA, pair.idB);
-                    std::swap(pair.a, pair.b);
-                }
+                const Pair pair = Pair::Of(ca, cb);
                 const auto it = std::lower_bound(pairs.begin(), pairs.end(), pair);
                 if (it != pairs.end() && *it == pair)
                     current.push_back(pair);
@@ -1157,11 +1163,7 @@ struct PhysicsWorld::Impl {
                     return;
                 if (!CoresTouch(a, b))
                     return;
-                Pair pair{ca->instanceId(), cb->instanceId(), ca, cb};
-                if (pair.idB < pair.idA) {
-                    std::swap(pair.idA, pair.idB);
-                    std::swap(pair.a, pair.b);
-                }
+                const Pair pair = Pair::Of(ca, cb);
                 current.push_back(pair);
             });
         });
@@ -1783,8 +1785,7 @@ int PhysicsWorld::OverlapSphere(Vec3 center, float radius, Collider** results, i
     int count = 0;
     ForEachCore(impl.broadphase, filter, min, max,
                 [&](const btCollisionObject* o, int child, const CoreShape& other) {
-                    if (count >= capacity ||
-                        CoreDistance(sphere, other).distance > sphere.radius + other.radius)
+                    if (count >= capacity || !CoresTouch(sphere, other))
                         return;
                     Collider* c = impl.ColliderOf(o, child);
                     if (c == nullptr)
