@@ -71,6 +71,20 @@ TEST_F(RestFixture, WhatArrivesAtARestingRailEnters) {
          [](RestFixture& f) { f.lid->GetComponent<BoxCollider>()->SetEnabled(true); }},
         {"a static box grown into it",
          [](RestFixture& f) { f.wall->GetComponent<BoxCollider>()->SetSize(Vec3(12, 1, 1)); }},
+        {"a controller walking into it",
+         [](RestFixture&) {
+             SceneObject& walker = SceneObject::Create("Walker");
+             walker.SetPosition(Vec3(-2, 0, 0));
+             auto& cc = walker.AddComponent<CharacterController>();
+             cc.SetCenter(Vec3(0, 1, 0));
+             cc.Move(Vec3(1.5f, 0, 0));
+         }},
+        {"a crate dropped through it",
+         [](RestFixture&) {
+             MakeBox("Crate", Vec3(0, 0.6f, 0), Vec3(0.3f, 0.3f, 0.3f))
+                 .AddComponent<Rigidbody>()
+                 .SetVelocity(Vec3(0, -1, 0));
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -81,6 +95,7 @@ TEST_F(RestFixture, WhatArrivesAtARestingRailEnters) {
             lid->GetComponent<BoxCollider>()->SetEnabled(false);
         });
         scene.Steps(100);
+        EXPECT_EQ(scene.engine.GetService<PhysicsWorld>()->parkedCount(), 1) << "the rail";
         c.arrive(*this);
         log.clear();
         scene.Steps(2);
@@ -145,6 +160,81 @@ TEST(PhysicsRest, ControllerCarriesTriggersOnItsObjectAndChildren) {
     scene.Steps(30);
     EXPECT_EQ(std::count(log.begin(), log.end(), "stay Post Sensor"), 30);
     EXPECT_EQ(std::count(log.begin(), log.end(), "stay Gate Walker"), 30);
+}
+
+// A body asleep for a while is parked out of the simulation: queries still meet it, and whatever
+// reaches it or is done to it brings it back.
+TEST(PhysicsRest, ParkedBodyIsMetAndComesBackForWhatReachesIt) {
+    struct Yard {
+        PhysicsScene* scene;
+        Rigidbody* crate;
+        SceneObject* ground;
+    };
+    struct Case {
+        const char* what;
+        std::function<void(Yard&)> check;
+    };
+    const Case cases[] = {
+        {"a crate dropped onto it lands on it",
+         [](Yard& y) {
+             SceneObject& top = MakeBox("Top", Vec3(0, 3, 0), Vec3::one());
+             top.AddComponent<Rigidbody>();
+             y.scene->Steps(150);
+             EXPECT_NEAR(top.position().y, 1.5f, 0.05f);
+             EXPECT_NEAR(y.crate->sceneObject().position().y, 0.5f, 0.05f);
+         }},
+        {"a ray from above hits its top",
+         [](Yard& y) {
+             RaycastHit hit;
+             ASSERT_TRUE(Physics::Raycast(Vec3(0, 5, 0), Vec3(0, -1, 0), hit));
+             EXPECT_EQ(hit.collider, y.crate->GetComponent<BoxCollider>());
+             EXPECT_NEAR(hit.point.y, 1.0f, 1e-3f);
+         }},
+        {"a walking controller stops at it",
+         [](Yard& y) {
+             SceneObject& walker = SceneObject::Create("Walker");
+             walker.SetPosition(Vec3(-3, 0, 0));
+             auto& cc = walker.AddComponent<CharacterController>();
+             cc.SetCenter(Vec3(0, 1, 0));
+             cc.Move(Vec3(4, 0, 0));
+             EXPECT_LT(walker.position().x, -0.5f - cc.radius() + 0.01f);
+             EXPECT_GT(walker.position().x, -0.5f - cc.radius() - cc.skinWidth - 0.01f);
+             y.scene->Steps(1);
+         }},
+        {"an impulse throws it up",
+         [](Yard& y) {
+             y.crate->AddForce(Vec3(0, 5, 0), ForceMode::Impulse);
+             y.scene->Steps(5);
+             EXPECT_GT(y.crate->sceneObject().position().y, 0.8f);
+         }},
+        {"lifted by code it falls back",
+         [](Yard& y) {
+             y.crate->sceneObject().SetPosition(Vec3(0, 3, 0));
+             y.scene->Steps(10);
+             EXPECT_LT(y.crate->sceneObject().position().y, 2.9f);
+             y.scene->Steps(100);
+             EXPECT_NEAR(y.crate->sceneObject().position().y, 0.5f, 0.05f);
+         }},
+        {"the ground switched off lets it fall",
+         [](Yard& y) {
+             y.ground->GetComponent<BoxCollider>()->SetEnabled(false);
+             y.scene->Steps(30);
+             EXPECT_LT(y.crate->sceneObject().position().y, -1.0f);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Yard yard{};
+        PhysicsScene scene([&] {
+            yard.ground = &MakeBox("Ground", Vec3(0, -0.5f, 0), Vec3(20, 1, 20));
+            yard.crate = &MakeBox("Crate", Vec3(0, 0.6f, 0), Vec3::one()).AddComponent<Rigidbody>();
+        });
+        yard.scene = &scene;
+        scene.Steps(100);
+        ASSERT_TRUE(yard.crate->IsSleeping());
+        ASSERT_EQ(scene.engine.GetService<PhysicsWorld>()->parkedCount(), 1);
+        c.check(yard);
+    }
 }
 
 TEST(PhysicsRest, RestingBodyOnAKinematicPlatformIsLiftedWhenThePlatformMoves) {

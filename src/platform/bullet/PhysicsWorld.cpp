@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <type_traits>
 #include <vector>
 
 #include "platform/CharacterController.h"
@@ -180,6 +181,8 @@ struct PhysicsWorld::Impl {
         std::uint64_t factsStamp = ~std::uint64_t{0};
         const Rigidbody* attached = nullptr;  // attachedRigidbody()
         bool moving = false;  // has a body or a controller in its parents: counts for triggers
+        btDbvtNode* restLeaf = nullptr;  // parked: a resting trigger kept out of the library
+        long long stillSince = -1;       // the step it last fell asleep (a parking candidate)
     };
 
     struct BodyEntry {
@@ -196,6 +199,8 @@ struct PhysicsWorld::Impl {
         bool awake = false;     // kinematic, in awakeBodies until the next step is over
         bool inBullet = false;  // added to the Bullet world (see UpdateMembership)
         int layer = 0;
+        btDbvtNode* restLeaf = nullptr;  // parked: asleep and kept out of the library's world
+        long long stillSince = -1;       // the step it was first seen asleep
     };
 
     // Colliders in pairs and events are plain pointers: a collider leaves every pair before it is
@@ -275,6 +280,21 @@ struct PhysicsWorld::Impl {
     std::vector<int> freeWatches;
     std::vector<int> moved;
 
+    // Parked objects: dynamic bodies that have slept for a while and resting standalone triggers
+    // (a yard of rails) leave the library's world, whose every step walks all its objects and
+    // pairs, for this tree of their bounds. Queries look in both; each step the awake objects of
+    // the world look here for what they touch, and an awake solid object reaching a parked body
+    // brings it back (asleep: the library wakes it if they meet), as does anything done to it.
+    btDbvt resting;
+    struct ParkCandidate {
+        int slot;
+        bool body;
+        long long since;  // its stillSince when queued; a later sleep queues it again
+    };
+    std::vector<ParkCandidate> parkQueue;  // in step order, from parkHead
+    size_t parkHead = 0;
+    std::vector<BodyEntry*> unparking;  // found while walking the tree, brought back after
+
     // Colliders that do not move settle in the broadphase's tree of fixed objects, inserted one
     // at a time, which leaves it lopsided and makes every sweep and every moved controller walk
     // deep into it. Once a batch of them has settled there, the tree is rebuilt balanced.
@@ -307,6 +327,8 @@ struct PhysicsWorld::Impl {
         awakeBodies.reserve(512);
         watches.reserve(1024);
         moved.reserve(2048);
+        parkQueue.reserve(2048);
+        unparking.reserve(256);
     }
 
     ~Impl() {
@@ -315,7 +337,7 @@ struct PhysicsWorld::Impl {
                 world.removeRigidBody(b->body.get());
         }
         for (auto& c : colliders) {
-            if (c && c->inWorld && c->body < 0)
+            if (c && c->inWorld && c->body < 0 && c->restLeaf == nullptr)
                 world.removeCollisionObject(&c->object);
         }
     }
@@ -579,7 +601,7 @@ struct PhysicsWorld::Impl {
 
     void Wake(BodyEntry& b) {
         if (!b.rb->isKinematic()) {
-            b.body->activate(true);
+            Rouse(b);
             return;
         }
         if (!b.inBullet)
@@ -601,6 +623,8 @@ struct PhysicsWorld::Impl {
             e->awake = false;
             if (e->inWorld && e->body < 0 && !e->controller) {
                 e->object.forceActivationState(ISLAND_SLEEPING);
+                if (e->trigger)
+                    QueueForParking(*e);
             }
         }
         awakeColliders.clear();
@@ -618,14 +642,255 @@ struct PhysicsWorld::Impl {
         awakeBodies.clear();
     }
 
+    // --- parking what rests
+
+    // Steps an object stays asleep before it is parked, so that what stops only for a moment
+    // stays in the world.
+    static constexpr long long kParkSteps = 10;
+
+    // An object's bounds as the broadphase keeps them.
+    static btDbvtVolume BoundsOf(const btCollisionObject& o) {
+        btVector3 lo;
+        btVector3 hi;
+        o.getCollisionShape()->getAabb(o.getWorldTransform(), lo, hi);
+        const btVector3 margin(gContactBreakingThreshold, gContactBreakingThreshold,
+                               gContactBreakingThreshold);
+        return btDbvtVolume::FromMM(lo - margin, hi + margin);
+    }
+
+    static bool Solid(const btCollisionObject& o) {
+        return (o.getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) == 0;
+    }
+
+    void QueueForParking(ColliderEntry& e) {
+        e.stillSince = stepCount;
+        parkQueue.push_back({e.collider->physicsSlot(), false, stepCount});
+    }
+
+    // Calls visit(object) for each parked object whose bounds meet `bounds`.
+    template <class Visit>
+    void ForEachParked(const btDbvtVolume& bounds, Visit&& visit) const {
+        using V = std::remove_reference_t<Visit>;
+        struct Policy : btDbvt::ICollide {
+            V* visitor;
+            void Process(const btDbvtNode* leaf) override {
+                (*visitor)(static_cast<btCollisionObject*>(leaf->data));
+            }
+        };
+        Policy policy;
+        policy.visitor = &visit;
+        resting.collideTV(resting.m_root, bounds, policy);
+    }
+
+    BodyEntry* ParkedBodyOf(const btCollisionObject* o) const {
+        return o->getUserIndex() == kBodyObject ? bodies[static_cast<size_t>(o->getUserIndex2())].get()
+                                                : nullptr;
+    }
+
+    void Park(BodyEntry& b) {
+        const btDbvtVolume bounds = BoundsOf(*b.body);
+        world.removeRigidBody(b.body.get());
+        b.inBullet = false;
+        b.restLeaf = resting.insert(bounds, b.body.get());
+    }
+
+    // Back into the library's world, still asleep: what brought it back wakes it if they meet.
+    void Unpark(BodyEntry& b) {
+        if (b.restLeaf == nullptr)
+            return;
+        resting.remove(b.restLeaf);
+        b.restLeaf = nullptr;
+        world.addRigidBody(b.body.get());
+        b.inBullet = true;
+        b.stillSince = -1;
+    }
+
+    // Back into the world and awake (a force, a velocity, code waking it).
+    void Rouse(BodyEntry& b) {
+        Unpark(b);
+        b.body->activate(true);
+    }
+
+    void Park(ColliderEntry& e) {
+        const btDbvtVolume bounds = BoundsOf(e.object);
+        world.removeCollisionObject(&e.object);
+        e.restLeaf = resting.insert(bounds, &e.object);
+    }
+
+    void Unpark(ColliderEntry& e) {
+        if (e.restLeaf == nullptr)
+            return;
+        resting.remove(e.restLeaf);
+        e.restLeaf = nullptr;
+        world.addCollisionObject(&e.object);
+        e.stillSince = -1;
+    }
+
+    // Whether an awake solid object of the world reaches a body: parking it would only bring it
+    // back at the next step.
+    bool NearAwakeSolid(const btCollisionObject& o) {
+        struct Callback : btBroadphaseAabbCallback {
+            const Impl* impl;
+            const btCollisionObject* self;
+            bool found = false;
+            bool process(const btBroadphaseProxy* proxy) override {
+                const auto* x = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+                if (x != self && x->isActive() && Solid(*x) && impl->PairWanted(x, self))
+                    found = true;
+                return !found;
+            }
+        };
+        Callback cb;
+        cb.impl = this;
+        cb.self = &o;
+        const btDbvtVolume bounds = BoundsOf(o);
+        broadphase.aabbTest(bounds.Mins(), bounds.Maxs(), cb);
+        return cb.found;
+    }
+
+    // Parks what has slept for kParkSteps.
+    void ParkStill() {
+        while (parkHead < parkQueue.size() && parkQueue[parkHead].since + kParkSteps <= stepCount) {
+            const ParkCandidate c = parkQueue[parkHead++];
+            const size_t slot = static_cast<size_t>(c.slot);
+            if (c.body) {
+                BodyEntry* b = slot < bodies.size() ? bodies[slot].get() : nullptr;
+                if (b == nullptr || b->stillSince != c.since || !b->inBullet ||
+                    b->rb->isKinematic() || b->body->isActive()) {
+                    continue;
+                }
+                if (NearAwakeSolid(*b->body)) {
+                    b->stillSince = stepCount;
+                    parkQueue.push_back({c.slot, true, stepCount});
+                    continue;
+                }
+                Park(*b);
+            } else {
+                ColliderEntry* e = slot < colliders.size() ? colliders[slot].get() : nullptr;
+                if (e == nullptr || e->stillSince != c.since || !e->inWorld || e->body >= 0 ||
+                    !e->trigger || e->controller || e->restLeaf != nullptr ||
+                    e->object.isActive()) {
+                    continue;
+                }
+                Park(*e);
+            }
+        }
+        if (parkHead == parkQueue.size()) {
+            parkQueue.clear();
+            parkHead = 0;
+        } else if (parkHead >= 1024 && parkHead * 2 >= parkQueue.size()) {
+            parkQueue.erase(parkQueue.begin(), parkQueue.begin() + static_cast<long>(parkHead));
+            parkHead = 0;
+        }
+    }
+
+    // Before a step: each awake object of the world finds the parked objects it reaches. A solid
+    // one brings parked bodies back for the library to meet; touches with triggers are worked
+    // out here. Touches of parked objects with objects that did not move are as they were.
+    void TouchParked() {
+        if (resting.m_root == nullptr)
+            return;
+        const btCollisionObjectArray& objects = world.getCollisionObjectArray();
+        for (int i = 0; i < objects.size(); ++i) {
+            const btCollisionObject* x = objects[i];
+            if (!x->isActive())
+                continue;
+            btVector3 lo = x->getBroadphaseHandle()->m_aabbMin;
+            btVector3 hi = x->getBroadphaseHandle()->m_aabbMax;
+            if (const btRigidBody* rb = btRigidBody::upcast(x);
+                rb != nullptr && !rb->isStaticOrKinematicObject()) {
+                // Where it gets to in this step.
+                const btVector3 d = rb->getLinearVelocity() * fixedDeltaTime;
+                lo.setMin(lo + d);
+                hi.setMax(hi + d);
+            }
+            const bool solid = Solid(*x);
+            ForEachParked(btDbvtVolume::FromMM(lo, hi), [&](const btCollisionObject* p) {
+                if (!PairWanted(x, p))
+                    return;
+                if (BodyEntry* b = ParkedBodyOf(p); b != nullptr && solid) {
+                    unparking.push_back(b);
+                    return;
+                }
+                TouchPair(*x, *p);
+            });
+        }
+        for (BodyEntry* b : unparking)
+            Unpark(*b);
+        unparking.clear();
+        for (const Pair& p : pairs) {
+            const int a = RestOf(*p.a);
+            const int b = RestOf(*p.b);
+            if (a != kRestAwake && b != kRestAwake && (a == kRestParked || b == kRestParked))
+                current.push_back(p);
+        }
+    }
+
+    // Offers the parked objects along a ray to a ray callback, as the world's ray test does.
+    template <class Callback>
+    void RayTestParked(const btVector3& from, const btVector3& to, Callback& cb) const {
+        if (resting.m_root == nullptr)
+            return;
+        struct Policy : btDbvt::ICollide {
+            Callback* cb;
+            btTransform fromPose;
+            btTransform toPose;
+            void Process(const btDbvtNode* leaf) override {
+                auto* o = static_cast<btCollisionObject*>(leaf->data);
+                if (!cb->filter.Accept(o))
+                    return;
+                btCollisionWorld::rayTestSingle(fromPose, toPose, o, o->getCollisionShape(),
+                                                o->getWorldTransform(), *cb);
+            }
+        };
+        Policy policy;
+        policy.cb = &cb;
+        policy.fromPose.setIdentity();
+        policy.fromPose.setOrigin(from);
+        policy.toPose.setIdentity();
+        policy.toPose.setOrigin(to);
+        btDbvt::rayTest(resting.m_root, from, to, policy);
+    }
+
+    static constexpr int kRestStill = 0;   // in the world and asleep
+    static constexpr int kRestParked = 1;  // parked
+    static constexpr int kRestAwake = 2;   // in the world and awake, or not there at all
+
+    int RestOf(const Collider& c) {
+        const ColliderEntry* e = EntryOf(c);
+        if (e == nullptr || e->collider != &c || !e->inWorld)
+            return kRestAwake;
+        if (e->body >= 0) {
+            const BodyEntry& b = *bodies[static_cast<size_t>(e->body)];
+            if (b.restLeaf != nullptr)
+                return kRestParked;
+            return b.inBullet && !b.body->isActive() ? kRestStill : kRestAwake;
+        }
+        if (e->restLeaf != nullptr)
+            return kRestParked;
+        return e->object.isActive() ? kRestAwake : kRestStill;
+    }
+
     void RemoveStandalone(ColliderEntry& e) {
         if (!e.trigger)  // nothing rests on a trigger
             WakeTouching(e.object);
+        if (e.restLeaf != nullptr) {
+            resting.remove(e.restLeaf);
+            e.restLeaf = nullptr;
+            return;
+        }
         world.removeCollisionObject(&e.object);
     }
 
     // Bodies resting on something that goes away must fall: the sleeping ones among them wake.
     void WakeTouching(const btCollisionObject& gone) {
+        ForEachParked(BoundsOf(gone), [&](const btCollisionObject* p) {
+            if (BodyEntry* b = ParkedBodyOf(p); b != nullptr && p != &gone)
+                unparking.push_back(b);
+        });
+        for (BodyEntry* b : unparking)
+            Rouse(*b);
+        unparking.clear();
         const int n = dispatcher.getNumManifolds();
         for (int i = 0; i < n; ++i) {
             const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
@@ -844,6 +1109,11 @@ struct PhysicsWorld::Impl {
 
     void BodyShapeChanged(BodyEntry& b) {
         // Mass properties follow the shape; Bullet wants the body out of the world meanwhile.
+        if (b.restLeaf != nullptr) {
+            resting.remove(b.restLeaf);
+            b.restLeaf = nullptr;
+            WakeTouching(*b.body);
+        }
         if (b.inBullet) {
             WakeTouching(*b.body);
             world.removeRigidBody(b.body.get());
@@ -858,6 +1128,14 @@ struct PhysicsWorld::Impl {
     // Bullet's per-body loops. Rails carry such bodies.
     void UpdateMembership(BodyEntry& b) {
         const bool want = b.inWorld && (!b.children.empty() || !b.rb->isKinematic());
+        if (b.restLeaf != nullptr) {
+            if (want)
+                return;
+            resting.remove(b.restLeaf);
+            b.restLeaf = nullptr;
+            WakeTouching(*b.body);
+            return;
+        }
         if (want == b.inBullet)
             return;
         if (want) {
@@ -943,7 +1221,7 @@ struct PhysicsWorld::Impl {
             }
             if (w.body >= 0) {
                 BodyEntry& b = *bodies[static_cast<size_t>(w.body)];
-                if (b.inBullet)
+                if (b.inBullet || b.restLeaf != nullptr)
                     mirrored = true;
                 else
                     b.synced = false;
@@ -1012,6 +1290,11 @@ struct PhysicsWorld::Impl {
 
     void SyncCollider(ColliderEntry& e) {
         const SceneObject& o = e.collider->sceneObject();
+        if (e.restLeaf != nullptr) {
+            if (o.layer() == e.layer && e.synced && o.transformVersion() == e.version)
+                return;
+            Unpark(e);
+        }
         if (o.layer() != e.layer) {
             e.layer = o.layer();
             // Pairs are filtered when they begin: coming in afresh asks again for each of them.
@@ -1041,6 +1324,12 @@ struct PhysicsWorld::Impl {
 
     void SyncBody(BodyEntry& b) {
         const SceneObject& o = b.rb->sceneObject();
+        // Moved or changed by code: back into the world first.
+        if (b.restLeaf != nullptr) {
+            if (o.layer() == b.layer && b.synced && o.transformVersion() == b.version)
+                return;
+            Unpark(b);
+        }
         if (o.layer() != b.layer) {
             b.layer = o.layer();
             if (b.inBullet) {
@@ -1085,13 +1374,21 @@ struct PhysicsWorld::Impl {
         }
     }
 
+    // Copies the simulated bodies' poses to their objects; bodies seen asleep queue for parking.
     void WriteBack() {
-        for (auto& bp : bodies) {
-            BodyEntry* b = bp.get();
+        const btAlignedObjectArray<btRigidBody*>& simulated = world.getNonStaticRigidBodies();
+        for (int i = 0; i < simulated.size(); ++i) {
+            BodyEntry* b = bodies[static_cast<size_t>(simulated[i]->getUserIndex2())].get();
             if (b == nullptr || !b->inBullet || b->rb->isKinematic())
                 continue;
-            if (!b->body->isActive())
+            if (!b->body->isActive()) {
+                if (b->stillSince < 0) {
+                    b->stillSince = stepCount;
+                    parkQueue.push_back({b->rb->physicsSlot(), true, stepCount});
+                }
                 continue;
+            }
+            b->stillSince = -1;
             const btTransform& t = b->body->getWorldTransform();
             SceneObject& o = b->rb->sceneObject();
             o.SetPositionAndRotation(FromBt(t.getOrigin()), FromBt(t.getRotation()));
@@ -1276,10 +1573,13 @@ struct PhysicsWorld::Impl {
         ++stepCount;
         Sync();
         current.clear();
+        TouchParked();
         world.stepSimulation(dt, 0, dt);
         RebalanceFixedTree();
+        resting.optimizeIncremental(1);
         SleepWoken();
         WriteBack();
+        ParkStill();
         GatherTouches();
         DiffTouches();
         DeliverEvents();
@@ -1341,38 +1641,35 @@ struct RayCallback : btCollisionWorld::ClosestRayResultCallback {
 // Calls visit(object, child, core) for every shape the filter accepts whose bounds meet
 // [min, max]: each part of a body (child is its index) or a collider of its own (child -1).
 template <class Visit>
-void ForEachCore(btBroadphaseInterface& broadphase, const QueryFilter& filter,
-                 const btVector3& min, const btVector3& max, Visit&& visit) {
+void ForEachCore(PhysicsWorld::Impl& impl, const QueryFilter& filter, const btVector3& min,
+                 const btVector3& max, Visit&& visit) {
+    auto each = [&](const btCollisionObject* o) {
+        if (!filter.Accept(o))
+            return;
+        const bool compound = o->getCollisionShape()->getShapeType() == COMPOUND_SHAPE_PROXYTYPE;
+        ForEachPart(*o, [&](int child, const CoreShape& core) {
+            if (compound) {
+                btVector3 lo;
+                btVector3 hi;
+                core.Bounds(lo, hi);
+                if (!TestAabbAgainstAabb2(lo, hi, min, max))
+                    return;
+            }
+            visit(o, child, core);
+        });
+    };
+    using Each = decltype(each);
     struct Callback : btBroadphaseAabbCallback {
-        const QueryFilter* filter;
-        const btVector3* min;
-        const btVector3* max;
-        Visit* visit;
+        Each* visitor;
         bool process(const btBroadphaseProxy* proxy) override {
-            const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-            if (!filter->Accept(o))
-                return true;
-            const bool compound =
-                o->getCollisionShape()->getShapeType() == COMPOUND_SHAPE_PROXYTYPE;
-            ForEachPart(*o, [&](int child, const CoreShape& core) {
-                if (compound) {
-                    btVector3 lo;
-                    btVector3 hi;
-                    core.Bounds(lo, hi);
-                    if (!TestAabbAgainstAabb2(lo, hi, *min, *max))
-                        return;
-                }
-                (*visit)(o, child, core);
-            });
+            (*visitor)(static_cast<const btCollisionObject*>(proxy->m_clientObject));
             return true;
         }
     };
     Callback cb;
-    cb.filter = &filter;
-    cb.min = &min;
-    cb.max = &max;
-    cb.visit = &visit;
-    broadphase.aabbTest(min, max, cb);
+    cb.visitor = &each;
+    impl.broadphase.aabbTest(min, max, cb);
+    impl.ForEachParked(btDbvtVolume::FromMM(min, max), each);
 }
 
 // The bounds of a core over a move by `delta`.
@@ -1469,6 +1766,7 @@ void PhysicsWorld::SetVelocity(Rigidbody& rb, Vec3 v, bool angular) {
     Impl::BodyEntry* b = _impl->EntryOf(rb);
     if (b == nullptr || rb.isKinematic())
         return;
+    _impl->Unpark(*b);
     if (angular) {
         b->body->setAngularVelocity(ToBt(v));
     } else {
@@ -1481,6 +1779,7 @@ void PhysicsWorld::AddForce(Rigidbody& rb, Vec3 amount, ForceMode mode, bool tor
     Impl::BodyEntry* b = _impl->EntryOf(rb);
     if (b == nullptr || rb.isKinematic())
         return;
+    _impl->Unpark(*b);
     btRigidBody& body = *b->body;
     const btVector3 a = ToBt(amount);
     if (!torque) {
@@ -1546,7 +1845,7 @@ void PhysicsWorld::SetSleeping(Rigidbody& rb, bool sleeping) {
         b->body->setAngularVelocity(btVector3(0, 0, 0));
         b->body->setActivationState(ISLAND_SLEEPING);
     } else {
-        b->body->activate(true);
+        _impl->Rouse(*b);
     }
 }
 
@@ -1602,7 +1901,7 @@ int PhysicsWorld::MoveCharacter(CharacterController& cc, Vec3 displacement) {
         btVector3 max;
         core.Bounds(min, max);
         btVector3 push(0, 0, 0);
-        ForEachCore(impl.broadphase, filter, min, max,
+        ForEachCore(impl, filter, min, max,
                     [&](const btCollisionObject*, int, const CoreShape& other) {
                         btVector3 p;
                         if (!CorePenetration(core, other, 1e-4f, p))
@@ -1636,7 +1935,7 @@ int PhysicsWorld::MoveCharacter(CharacterController& cc, Vec3 displacement) {
         best.fraction = 2.0f;
         const btCollisionObject* bestObject = nullptr;
         int bestChild = -1;
-        ForEachCore(impl.broadphase, filter, min, max,
+        ForEachCore(impl, filter, min, max,
                     [&](const btCollisionObject* o, int child, const CoreShape& other) {
                         CoreSweepHit h;
                         if (!SweepCore(core, move, other, h) || h.normal.dot(along) > -1e-4f)
@@ -1730,6 +2029,7 @@ bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float m
     const btVector3 to = ToBt(origin + direction * len);
     RayCallback cb(from, to, QueryFilter{_impl.get(), layerMask, hitTriggers});
     _impl->world.rayTest(from, to, cb);
+    _impl->RayTestParked(from, to, cb);
     if (!cb.hasHit())
         return false;
     Collider* c = _impl->ColliderOf(cb.m_collisionObject, cb.childIndex);
@@ -1754,7 +2054,7 @@ int PhysicsWorld::SphereCastAll(Vec3 origin, float radius, Vec3 direction, Rayca
     SweptBounds(sphere, move, min, max);
     const QueryFilter filter{&impl, layerMask, hitTriggers};
     int count = 0;
-    ForEachCore(impl.broadphase, filter, min, max,
+    ForEachCore(impl, filter, min, max,
                 [&](const btCollisionObject* o, int child, const CoreShape& other) {
                     CoreSweepHit h;
                     // Shapes it starts in are not hits.
@@ -1783,7 +2083,7 @@ int PhysicsWorld::OverlapSphere(Vec3 center, float radius, Collider** results, i
     sphere.Bounds(min, max);
     const QueryFilter filter{&impl, layerMask, hitTriggers};
     int count = 0;
-    ForEachCore(impl.broadphase, filter, min, max,
+    ForEachCore(impl, filter, min, max,
                 [&](const btCollisionObject* o, int child, const CoreShape& other) {
                     if (count >= capacity || !CoresTouch(sphere, other))
                         return;
@@ -1809,7 +2109,7 @@ void PhysicsWorld::SetGravity(Vec3 g) {
     for (auto& b : _impl->bodies) {
         if (b && b->rb->useGravity()) {
             b->body->setGravity(ToBt(g));
-            b->body->activate(true);
+            _impl->Rouse(*b);
         }
     }
 }
@@ -1846,6 +2146,10 @@ void PhysicsWorld::SyncTransforms() {
 int PhysicsWorld::restingTreeDepth() const {
     const btDbvt& fixed = _impl->broadphase.m_sets[btDbvtBroadphase::FIXED_SET];
     return fixed.m_root != nullptr ? btDbvt::maxdepth(fixed.m_root) : 0;
+}
+
+int PhysicsWorld::parkedCount() const {
+    return _impl->resting.m_leaves;
 }
 
 int PhysicsWorld::touchingPairCount() const {

@@ -63,6 +63,8 @@ public:
     // Depth of the broadphase tree that holds the colliders at rest (a balanced one is about
     // twice the base-2 logarithm of their count).
     int restingTreeDepth() const;
+    // Objects parked out of the library's world: bodies asleep for a while, triggers at rest.
+    int parkedCount() const;
     // Heap allocations Bullet has made in this process (for benchmarks).
     static std::size_t backendAllocationCount();
 
