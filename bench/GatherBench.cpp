@@ -171,8 +171,8 @@ void BM_SixCharactersGatheringAmong300Rails(benchmark::State& state) {
     state.counters["bodies"] = benchmark::Counter(bodies);
     state.counters["bodiesAsleep"] = benchmark::Counter(sleeping);
     state.counters["bodiesSimulated"] = benchmark::Counter(simulated);
-    state.counters["restingTreeDepth"] = benchmark::Counter(
-        yard.engine.GetService<PhysicsWorld>()->restingTreeDepth());
+    state.counters["parked"] =
+        benchmark::Counter(yard.engine.GetService<PhysicsWorld>()->parkedCount());
     state.counters["spots"] =
         benchmark::Counter(static_cast<double>(FindObjectsOfType<RailSpawner>().size()));
 }

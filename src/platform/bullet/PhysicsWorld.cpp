@@ -683,8 +683,9 @@ struct PhysicsWorld::Impl {
     }
 
     BodyEntry* ParkedBodyOf(const btCollisionObject* o) const {
-        return o->getUserIndex() == kBodyObject ? bodies[static_cast<size_t>(o->getUserIndex2())].get()
-                                                : nullptr;
+        return o->getUserIndex() == kBodyObject
+                   ? bodies[static_cast<size_t>(o->getUserIndex2())].get()
+                   : nullptr;
     }
 
     void Park(BodyEntry& b) {
@@ -819,9 +820,9 @@ struct PhysicsWorld::Impl {
             Unpark(*b);
         unparking.clear();
         for (const Pair& p : pairs) {
-            const int a = RestOf(*p.a);
-            const int b = RestOf(*p.b);
-            if (a != kRestAwake && b != kRestAwake && (a == kRestParked || b == kRestParked))
+            const Rest a = RestOf(*p.a);
+            const Rest b = RestOf(*p.b);
+            if (a != Rest::Awake && b != Rest::Awake && (a == Rest::Parked || b == Rest::Parked))
                 current.push_back(p);
         }
     }
@@ -852,23 +853,25 @@ struct PhysicsWorld::Impl {
         btDbvt::rayTest(resting.m_root, from, to, policy);
     }
 
-    static constexpr int kRestStill = 0;   // in the world and asleep
-    static constexpr int kRestParked = 1;  // parked
-    static constexpr int kRestAwake = 2;   // in the world and awake, or not there at all
+    enum class Rest {
+        Still,   // in the world and asleep
+        Parked,  // parked
+        Awake,   // in the world and awake, or not there at all
+    };
 
-    int RestOf(const Collider& c) {
+    Rest RestOf(const Collider& c) {
         const ColliderEntry* e = EntryOf(c);
         if (e == nullptr || e->collider != &c || !e->inWorld)
-            return kRestAwake;
+            return Rest::Awake;
         if (e->body >= 0) {
             const BodyEntry& b = *bodies[static_cast<size_t>(e->body)];
             if (b.restLeaf != nullptr)
-                return kRestParked;
-            return b.inBullet && !b.body->isActive() ? kRestStill : kRestAwake;
+                return Rest::Parked;
+            return b.inBullet && !b.body->isActive() ? Rest::Still : Rest::Awake;
         }
         if (e->restLeaf != nullptr)
-            return kRestParked;
-        return e->object.isActive() ? kRestAwake : kRestStill;
+            return Rest::Parked;
+        return e->object.isActive() ? Rest::Awake : Rest::Still;
     }
 
     void RemoveStandalone(ColliderEntry& e) {
@@ -1832,8 +1835,10 @@ void PhysicsWorld::AddForce(Rigidbody& rb, Vec3 amount, ForceMode mode, bool tor
 bool PhysicsWorld::IsSleeping(const Rigidbody& rb) const {
     const Impl::BodyEntry* b = _impl->EntryOf(rb);
     // Kinematic bodies sleep between moves only to save pair tests; to game code they never do.
+    // A parked body is asleep (asked of every resting rail every step, so the library's body is
+    // not read for it).
     return b != nullptr && b->inWorld && !rb.isKinematic() &&
-           b->body->getActivationState() == ISLAND_SLEEPING;
+           (b->restLeaf != nullptr || b->body->getActivationState() == ISLAND_SLEEPING);
 }
 
 void PhysicsWorld::SetSleeping(Rigidbody& rb, bool sleeping) {
