@@ -156,9 +156,7 @@ void BM_SixCharactersGatheringAmong300Rails(benchmark::State& state) {
     for (auto _ : state)
         yard.engine.Step(kFrame);
     state.counters["allocs/frame"] = AllocationsPer(state, before);
-    state.counters["bulletAllocs/frame"] = benchmark::Counter(
-        static_cast<double>(PhysicsWorld::backendAllocationCount() - bulletBefore) /
-        static_cast<double>(state.iterations()));
+    state.counters["bulletAllocs/frame"] = BulletAllocationsPer(state, bulletBefore);
     state.counters["stacksHandedBack/s"] =
         benchmark::Counter(static_cast<double>(yard.HandedBack() - handedBefore) /
                            (static_cast<double>(state.iterations()) * kFrame));

@@ -84,12 +84,11 @@ void RunPhysicsSteps(benchmark::State& state, bool onBodies) {
     for (const CircleWalker* w : walkers)
         enters += w->enters;
     state.counters["allocs/step"] = AllocationsPer(state, before);
-    state.counters["bulletAllocs/step"] = benchmark::Counter(
-        static_cast<double>(PhysicsWorld::backendAllocationCount() - bulletBefore) / steps);
+    state.counters["bulletAllocs/step"] = BulletAllocationsPer(state, bulletBefore);
     state.counters["enters/step"] =
         benchmark::Counter(static_cast<double>(enters - entersBefore) / steps);
-    state.counters["treeDepth"] =
-        benchmark::Counter(engine.GetService<PhysicsWorld>()->restingTreeDepth());
+    state.counters["parked"] =
+        benchmark::Counter(engine.GetService<PhysicsWorld>()->parkedCount());
 }
 
 void BM_PhysicsStepRailTriggers6Controllers(benchmark::State& state) {

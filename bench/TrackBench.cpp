@@ -147,9 +147,7 @@ void BM_ThreeCrewsLayingRailsAndSixWalkers(benchmark::State& state) {
     for (auto _ : state)
         stage.Frame();
     state.counters["allocs/frame"] = AllocationsPer(state, before);
-    state.counters["bulletAllocs/frame"] = benchmark::Counter(
-        static_cast<double>(PhysicsWorld::backendAllocationCount() - bulletBefore) /
-        static_cast<double>(state.iterations()));
+    state.counters["bulletAllocs/frame"] = BulletAllocationsPer(state, bulletBefore);
     state.counters["meshRebuilds/frame"] =
         benchmark::Counter(static_cast<double>(stage.Rebuilds() - rebuilds) /
                            static_cast<double>(state.iterations()));

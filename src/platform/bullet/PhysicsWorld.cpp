@@ -666,6 +666,10 @@ struct PhysicsWorld::Impl {
         e.stillSince = stepCount;
         parkQueue.push_back({e.collider->physicsSlot(), false, stepCount});
     }
+    void QueueForParking(BodyEntry& b) {
+        b.stillSince = stepCount;
+        parkQueue.push_back({b.rb->physicsSlot(), true, stepCount});
+    }
 
     // Calls visit(object) for each parked object whose bounds meet `bounds`.
     template <class Visit>
@@ -704,6 +708,13 @@ struct PhysicsWorld::Impl {
         world.addRigidBody(b.body.get());
         b.inBullet = true;
         b.stillSince = -1;
+    }
+
+    // Out of the parked tree for good (switched off, or changing shape), waking what it held up.
+    void LeaveParked(BodyEntry& b) {
+        resting.remove(b.restLeaf);
+        b.restLeaf = nullptr;
+        WakeTouching(*b.body);
     }
 
     // Back into the world and awake (a force, a velocity, code waking it).
@@ -761,8 +772,7 @@ struct PhysicsWorld::Impl {
                     continue;
                 }
                 if (NearAwakeSolid(*b->body)) {
-                    b->stillSince = stepCount;
-                    parkQueue.push_back({c.slot, true, stepCount});
+                    QueueForParking(*b);
                     continue;
                 }
                 Park(*b);
@@ -1112,11 +1122,8 @@ struct PhysicsWorld::Impl {
 
     void BodyShapeChanged(BodyEntry& b) {
         // Mass properties follow the shape; Bullet wants the body out of the world meanwhile.
-        if (b.restLeaf != nullptr) {
-            resting.remove(b.restLeaf);
-            b.restLeaf = nullptr;
-            WakeTouching(*b.body);
-        }
+        if (b.restLeaf != nullptr)
+            LeaveParked(b);
         if (b.inBullet) {
             WakeTouching(*b.body);
             world.removeRigidBody(b.body.get());
@@ -1132,11 +1139,8 @@ struct PhysicsWorld::Impl {
     void UpdateMembership(BodyEntry& b) {
         const bool want = b.inWorld && (!b.children.empty() || !b.rb->isKinematic());
         if (b.restLeaf != nullptr) {
-            if (want)
-                return;
-            resting.remove(b.restLeaf);
-            b.restLeaf = nullptr;
-            WakeTouching(*b.body);
+            if (!want)
+                LeaveParked(b);
             return;
         }
         if (want == b.inBullet)
@@ -1385,10 +1389,8 @@ struct PhysicsWorld::Impl {
             if (b == nullptr || !b->inBullet || b->rb->isKinematic())
                 continue;
             if (!b->body->isActive()) {
-                if (b->stillSince < 0) {
-                    b->stillSince = stepCount;
-                    parkQueue.push_back({b->rb->physicsSlot(), true, stepCount});
-                }
+                if (b->stillSince < 0)
+                    QueueForParking(*b);
                 continue;
             }
             b->stillSince = -1;
