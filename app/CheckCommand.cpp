@@ -138,9 +138,21 @@ std::string FindSceneFile(const ContentLibrary& content, const std::string& scen
               ")";
         return {};
     }
+    namespace fs = std::filesystem;
     std::error_code ec;
-    if (std::filesystem::is_regular_file(std::filesystem::path(content.directory()) / scene, ec))
+    if (fs::path(scene).is_relative() &&
+        fs::is_regular_file(fs::path(content.directory()) / scene, ec))
         return scene;
+    // A path from here (content/scenes/race1.json) names the same file when it lies in the
+    // content folder.
+    if (fs::is_regular_file(scene, ec)) {
+        const fs::path root = fs::weakly_canonical(content.directory(), ec);
+        const fs::path inside = fs::weakly_canonical(scene, ec).lexically_relative(root);
+        if (!ec && !inside.empty() && *inside.begin() != "..")
+            return inside.generic_string();
+        why = "'" + scene + "' is not a file of the content folder " + content.directory();
+        return {};
+    }
     why = "no scene named '" + scene + "' and no file " + content.DisplayPath(scene) + "; " + known;
     return {};
 }

@@ -63,6 +63,8 @@ std::string Allowed(ValueKind kind, double min, double max, int count, bool inte
             return "a folder (made if missing)";
         case ValueKind::ExistingFolder:
             return "an existing folder";
+        case ValueKind::ContentFolder:
+            return "a content folder (with build.json and settings.json)";
         case ValueKind::Size:
             return "WIDTHxHEIGHT, each a whole number " + range;
         case ValueKind::List: {
@@ -137,10 +139,17 @@ std::string CheckPath(ValueKind kind, const std::string& text) {
                 return Quoted(text) + ", which is a file, not a folder";
             return {};
         case ValueKind::ExistingFolder:
+        case ValueKind::ContentFolder:
             if (!exists)
                 return Quoted(text) + ", which does not exist";
             if (!fs::is_directory(status))
                 return Quoted(text) + ", which is a file, not a folder";
+            if (kind == ValueKind::ContentFolder) {
+                for (const char* file : {"build.json", "settings.json"}) {
+                    if (!fs::is_regular_file(fs::path(text) / file, ec))
+                        return Quoted(text) + ", which has no " + file + " (not a content folder)";
+                }
+            }
             return {};
         default:
             return {};
@@ -149,7 +158,7 @@ std::string CheckPath(ValueKind kind, const std::string& text) {
 
 bool IsPathKind(ValueKind kind) {
     return kind == ValueKind::File || kind == ValueKind::InputFile || kind == ValueKind::Folder ||
-           kind == ValueKind::ExistingFolder;
+           kind == ValueKind::ExistingFolder || kind == ValueKind::ContentFolder;
 }
 
 // Reads `text` as a value of `kind`: "" and the numbers when it is one, else why not.

@@ -99,6 +99,6 @@ OptionRow DataDirOption() {
 }
 
 OptionRow ContentOption() {
-    return PathOption("--content", ValueKind::ExistingFolder, "DIR",
+    return PathOption("--content", ValueKind::ContentFolder, "DIR",
                       "the content folder (default ./content, else the source tree's)");
 }

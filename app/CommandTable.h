@@ -19,6 +19,7 @@ enum class ValueKind {
     InputFile,       // a file to read: it must exist and be a regular file
     Folder,          // a non-empty path that is a folder or does not exist yet (made on use)
     ExistingFolder,  // a folder that exists
+    ContentFolder,   // an existing folder with a build list and a settings file
     Size,            // WxH, both whole numbers in [min, max]
     List,            // `count` numbers separated by commas (any count when 0), each in [min, max]
     Choice,          // one of `choices`

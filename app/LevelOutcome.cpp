@@ -54,9 +54,12 @@ LevelOutcome::Result LevelOutcome::result() const {
 std::string LevelOutcome::Line(const Engine& engine, bool timedOut) const {
     const Result r = result();
     const char* word = timedOut ? "timeout" : r == Result::Won ? "won" : "lost";
+    // A win without a cart at the finish (the developer key W) is still the player's team's.
+    const TeamColor team =
+        r == Result::Won && _winner == TeamColor::None ? TeamColor::Blue : _winner;
     const char* winner = "None";
     for (const auto& [value, name] : EnumNames<TeamColor>::kValues) {
-        if (value == _winner)
+        if (value == team)
             winner = name.data();
     }
     char line[160];

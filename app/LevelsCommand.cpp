@@ -25,7 +25,7 @@ const CommandTable& LevelsTable() {
                           "saved progress"),
         },
         {
-            {"order", "print the level order as level-order text (3_Desert,5,4_Ice)", {}},
+            {"order", "print the level order as level-order text, e.g. 2_Tutorial,3_Race1", {}},
             {"export",
              "write it to DIR/LevelOrderText<N>.txt, N one more than the files\n"
              "of that name already there (never over an existing file)",

@@ -21,6 +21,7 @@ void FirstScene::OnFirstRun() {
             return entry.LevelID == scene;
         });
         if (!isLevel) {
+            levels.PlaySceneOutsideOrder(scene);
             SceneManager::LoadScene(scene);
             return;
         }

@@ -4,8 +4,8 @@
 //
 // Development start (`--level N` of the game's commands): when startScene is set, that scene
 // opens instead. A level of the order opens as the level manager's development start level
-// (the saved progress then continues from it); any other scene (a demo, a gallery) simply loads,
-// leaving the saved progress as it is. Either way the start-up objects kept across loads (the
+// (the saved progress then continues from it); any other scene (a demo, a gallery) loads as a
+// scene outside the order: winning it records nothing, and the saved progress stays as it is. Either way the start-up objects kept across loads (the
 // level manager, the tuning data) run under it, as in a normal start.
 
 #include <optional>

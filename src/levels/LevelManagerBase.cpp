@@ -81,6 +81,7 @@ void LevelManagerBase::RemapReferences(const ObjectRemap& remap) {
 // --- playing
 
 void LevelManagerBase::CheckLevelChangesAndChangeLevel(bool openLevelImmediately) {
+    _playingOutsideOrder = false;
     if (!CheckOrderIsNotEmpty("CheckLevelChangesAndChangeLevel"))
         return;
 
@@ -178,6 +179,11 @@ void LevelManagerBase::CheckLevelChangesAndChangeLevel(bool openLevelImmediately
 }
 
 void LevelManagerBase::ChangeToNextLevel(bool changeLevelImmediately) {
+    if (_playingOutsideOrder) {
+        if (changeLevelImmediately)
+            OpenCurrentLevel();
+        return;
+    }
     if (!CheckOrderIsNotEmpty("ChangeToNextLevel"))
         return;
 
@@ -389,6 +395,11 @@ void LevelManagerBase::SetLevels(const std::vector<Level*>& levels) {
 void LevelManagerBase::SetStartWithStartLevel(bool value, int32_t levelID) {
     startWithStartLevel = value;
     startLevelID = levelID;
+}
+
+void LevelManagerBase::PlaySceneOutsideOrder(int32_t sceneIndex) {
+    _playingOutsideOrder = true;
+    _currentLevelID = sceneIndex;
 }
 
 void LevelManagerBase::SetExcludedLevelIDs(const std::vector<int32_t>& excludedLevelIds) {

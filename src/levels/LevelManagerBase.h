@@ -69,6 +69,11 @@ public:
         const std::filesystem::path& folder);
     void SetLevels(const std::vector<Level*>& levels);
     void SetStartWithStartLevel(bool value, int32_t levelID);
+    // Plays a scene that is not a level of the order (a demo, a test scene): it becomes the
+    // current level, but winning it records nothing and chooses nothing, so the saved progress
+    // stays as it was and Next plays the same scene again.
+    void PlaySceneOutsideOrder(int32_t sceneIndex);
+    bool isPlayingOutsideOrder() const { return _playingOutsideOrder; }
     void SetReturnToStartWhenGameFinished(bool value) { returnToStartWhenGameFinished = value; }
     void SetExcludedLevelIDs(const std::vector<int32_t>& excludedLevelIds);
 
@@ -134,4 +139,5 @@ private:
     std::vector<int32_t> _tempLevelOrderForNewlyAddedOrNotPlayedLevels;
     std::vector<int32_t> _tempLevelOrderForSelectingRandomLevel;
     std::optional<std::string> _levelOrderText;
+    bool _playingOutsideOrder = false;
 };

@@ -29,6 +29,7 @@ TEST(Cli, RefusesBadCommandLinesWithWhatIsAllowed) {
     TempDir scratch;
     const std::string file = (scratch.path() / "a-file").string();
     std::ofstream(file) << "not a folder";
+    const std::string shipped = std::string(TRACKLAYER_SOURCE_DIR) + "/content";
     struct Case {
         std::string args;
         std::string says;
@@ -72,13 +73,15 @@ TEST(Cli, RefusesBadCommandLinesWithWhatIsAllowed) {
         {"save reset --data-dir " + file, "which is a file, not a folder"},
         {"sim --content " + file, "--content names '" + file + "', which is a file"},
         {"check /no/such/folder", "DIR names '/no/such/folder', which does not exist"},
-        {"check " + scratch.path().string() + " --content " + scratch.path().string(),
-         "give the content folder once"},
+        {"check " + shipped + " --content " + shipped, "give the content folder once"},
         {"check a b", "unexpected argument 'b'; usage: tracklayer check [DIR] [OPTIONS]"},
         {"dump", "missing SCENE; usage: tracklayer dump SCENE [OPTIONS]"},
         {"dump 999", "no scene with build index 999; the build has "},
         {"dump 99999999999999999999", "no scene with build index 99999999999999999999"},
         {"dump nowhere", "no scene named 'nowhere'"},
+        {"dump " + file, "'" + file + "' is not a file of the content folder"},
+        {"sim --content " + scratch.path().string(),
+         "--content names '" + scratch.path().string() + "', which has no build.json"},
         {"save", "say what to do: 'show' or 'reset'"},
         {"save show reset", "unexpected argument 'reset'"},
         {"save wipe", "unknown action 'wipe'; say 'show' or 'reset'"},
@@ -127,8 +130,13 @@ TEST(Cli, HelpListsEveryOptionWithWhatItsValueMayBe) {
 }
 
 TEST(Cli, DumpFindsAScenesByIndexNameInAnyCaseOrFile) {
-    for (const char* scene : {"Showcase", "showcase", "SHOWCASE", "scenes/showcase.json"}) {
-        const CommandResult r = RunTracklayer(std::string("dump ") + scene);
+    // A file by its place in the content folder, or by a path from anywhere into it.
+    const std::string fromHere =
+        std::string(TRACKLAYER_SOURCE_DIR) + "/content/scenes/showcase.json";
+    for (const std::string& scene :
+         {std::string("Showcase"), std::string("showcase"), std::string("SHOWCASE"),
+          std::string("scenes/showcase.json"), fromHere}) {
+        const CommandResult r = RunTracklayer("dump " + scene);
         EXPECT_EQ(r.exitCode, 0) << scene << "\n" << r.output;
         EXPECT_TRUE(Has(r.output, "Track  [tag Untagged")) << scene << "\n" << r.output;
     }

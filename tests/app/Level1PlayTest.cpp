@@ -78,8 +78,9 @@ TEST(Level1Play, TheBlueMinerWinsTheLevelThroughTheJoystickAlone) {
     EXPECT_LT(FirstIndex(lines, "PhaseReached"), FirstIndex(lines, "GameFinishedATeamWon"));
     EXPECT_EQ(FirstIndex(lines, "LevelFailed"), -1);
 
+    // Level 1 is outside the level order: the win leaves the saved progress as it was.
     const CommandResult saved = RunTracklayer("save show --data-dir " + data);
-    EXPECT_NE(saved.output.find("<levelCounter>2</levelCounter>"), std::string::npos)
+    EXPECT_NE(saved.output.find("<levelCounter>1</levelCounter>"), std::string::npos)
         << saved.output;
 }
 
@@ -116,7 +117,8 @@ TEST(Level1Play, TheSameRouteEndsOnTheSuccessPanel) {
     }
     ASSERT_GT(shownAt, 0) << "the success panel never showed";
     EXPECT_EQ(GameManager::Instance->State(), GameState::GameFinished);
-    EXPECT_EQ(SaveManager::Instance->GetLevelCounter(), 2);
+    // Outside the level order, the win is not counted.
+    EXPECT_EQ(SaveManager::Instance->GetLevelCounter(), 1);
     // Everyone went to the podium: the miner stands at the first place.
     const SceneObject* place1 = Find("LevelSkeleton/FinalStandings/Place1");
     ASSERT_NE(place1, nullptr);

@@ -49,10 +49,10 @@ TEST(SimTrace, AWinByTheBlueCartIsTracedInTheOrderItHappens) {
     for (const std::string& line : lines) {
         EXPECT_EQ(line.rfind("{\"frame\":60,\"time\":", 0), 0u) << line;
     }
-    // Next opened the level again with the win counted.
+    // Level 1 is outside the level order: the win is not counted.
     const CommandResult saved =
         RunTracklayer("save show --data-dir " + (dir.path() / "data").string());
-    EXPECT_NE(saved.output.find("<levelCounter>2</levelCounter>"), std::string::npos)
+    EXPECT_NE(saved.output.find("<levelCounter>1</levelCounter>"), std::string::npos)
         << saved.output;
 }
 

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "RunCommand.h"
@@ -69,29 +70,13 @@ struct Screenshot : public ::testing::Test {
     TempDir scratch;  // unique per process and test
     std::filesystem::path dir = scratch.path();
     void SetUp() override {
-        if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) {
+        if (!CanRunWindowed())
             GTEST_SKIP() << "xvfb-run is not installed; the README's test command installs it";
-        }
     }
     CommandResult Play(const std::string& arguments,
                        const std::string& serverScreen = "1080x1920x24") {
-        // The GL driver and the desktop bus it loads keep allocations until exit; in a sanitizer
-        // build the leak report would be theirs, so the windowed child skips it (the game's own
-        // code is leak-checked by the in-process tests).
-        CommandResult r = RunShell("timeout 120 xvfb-run -a -s '-screen 0 " + serverScreen +
-                                   "' sh -c 'env "
-                                   "LIBGL_ALWAYS_SOFTWARE=1 "
-                                   "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 " +
-                                   std::string(TRACKLAYER_BINARY) + " play " + arguments +
-                                   "; echo " + kExitMark + "$?'");
-        // xvfb-run's own exit code also reports trouble cleaning up its server (seen when several
-        // run at once); the game's exit code is the one it printed.
-        const size_t mark = r.output.rfind(kExitMark);
-        if (mark != std::string::npos)
-            r.exitCode = std::atoi(r.output.c_str() + mark + std::string(kExitMark).size());
-        return r;
+        return RunWindowed(arguments, serverScreen);
     }
-    static constexpr const char* kExitMark = "tracklayer-exit=";
 };
 
 TEST_F(Screenshot, RenderCheckSceneShowsEveryTeamColourLitAndShaded) {
@@ -345,4 +330,36 @@ TEST_F(Screenshot, PhoneScreenWithANotchKeepsTheHeaderBarInTheSafeArea) {
     EXPECT_GT(labelTop, kNotch) << "the header bar hides under the notch";
     EXPECT_LT(labelTop, kNotch + 300) << "the header bar should sit just below the notch";
 }
+// The statistics block (the frame line and one line per pool) stays at the bottom of the safe
+// area: the same frame with and without it differs only there, never over the HUD at the top.
+TEST_F(Screenshot, StatisticsLeaveTheHudUncovered) {
+    const std::filesystem::path script = dir / "tap.txt";
+    std::FILE* f = std::fopen(script.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("5 tap 0.5 0.5\n", f);
+    std::fclose(f);
+    const std::string common = "--level 3 --size 1080x2340 --phone notch --frames 20 --input " +
+                               script.string() + " --data-dir ";
+    Image plain, stats;
+    for (auto [image, extra, name] :
+         {std::tuple{&plain, "", "plain.png"}, std::tuple{&stats, " --stats", "stats.png"}}) {
+        const std::string png = (dir / name).string();
+        const CommandResult r =
+            Play(common + (dir / name).string() + ".data" + extra + " --screenshot " + png,
+                 "1100x2400x24");
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+        ASSERT_TRUE(Load(png, *image)) << png;
+        ASSERT_EQ(image->height, 2340);
+    }
+    int firstChangedRow = -1;
+    for (int y = 0; y < plain.height && firstChangedRow < 0; ++y) {
+        const size_t row = static_cast<size_t>(y) * plain.width * 3;
+        if (!std::equal(plain.rgb.begin() + row, plain.rgb.begin() + row + plain.width * 3,
+                        stats.rgb.begin() + row))
+            firstChangedRow = y;
+    }
+    ASSERT_GE(firstChangedRow, 0) << "--stats drew nothing";
+    EXPECT_GT(firstChangedRow, plain.height / 2) << "the statistics reach into the HUD";
+}
+
 }  // namespace

@@ -194,22 +194,24 @@ Vec2 SdlWindow::windowSize() const {
 }
 
 void SdlWindow::DrawStats(SpriteBatch& overlay, Vec2 size) {
-    const float scale = overlayScale();
     const GlRenderer::FrameStats& s = _renderer->stats();
     std::snprintf(_statsText, sizeof(_statsText), "%.1f ms  %d draw calls  %d objects",
                   static_cast<double>(_smoothedFrameMs), s.drawCalls, s.instances);
+    DrawStatsLine(overlay, size, 0, _statsText);
+}
+
+void SdlWindow::DrawStatsLine(SpriteBatch& overlay, Vec2 size, int row, const char* text) const {
+    const float scale = overlayScale();
+    const float h = 18.0f * scale;
+    const float pitch = h + 8.0f * scale;
     // The overlay counts from the top-left corner, the safe area from the bottom-left.
     const Rect safe = Screen::safeArea();
-    const float left = safe.xMin();
-    const float top = size.y - safe.yMax();
-    const float h = 22.0f * scale;
-    overlay.AddRect(left + 6 * scale, top + 6 * scale,
-                    _renderer->font().Measure(_statsText) *
-                            (h / std::max(1.0f, _renderer->font().pixelHeight())) +
-                        12 * scale,
-                    h + 8 * scale, Color(0, 0, 0, 0.55f));
-    overlay.AddText(_renderer->font(), _statsText, left + 12 * scale, top + 10 * scale, h,
-                    Color::white());
+    const float left = safe.xMin() + 6.0f * scale;
+    const float top = size.y - safe.yMin() - 6.0f * scale - pitch * static_cast<float>(row + 1);
+    const FontAtlas& font = _renderer->font();
+    const float width = font.Measure(text) * (h / std::max(1.0f, font.pixelHeight()));
+    overlay.AddRect(left, top, width + 12.0f * scale, h + 6.0f * scale, Color(0, 0, 0, 0.55f));
+    overlay.AddText(font, text, left + 6.0f * scale, top + 3.0f * scale, h, Color::white());
 }
 
 void SdlWindow::DrawInsets(SpriteBatch& overlay, Vec2 size) {

@@ -27,7 +27,7 @@ struct WindowOptions {
     int height = 960;
     std::string title = "Tracklayer";
     bool vsync = true;
-    // Frame time and draw calls in the top-left corner of the safe area.
+    // Frame time and draw calls in the bottom-left corner of the safe area, clear of the HUD.
     bool showStats = false;
     // Dots per inch the user interface is laid out for; 0 asks the display. A phone-sized window
     // on a desktop takes the phone's (Screen::PhoneDpi), so that text keeps its size on the phone.
@@ -65,6 +65,9 @@ public:
     void AddEventListener(std::function<void(const SDL_Event&)> listener);
     // Draws into the 2D overlay each frame, before the statistics (user-interface drawing).
     void AddOverlayPainter(std::function<void(SpriteBatch&, Vec2 size)> painter);
+    // One line of the statistics block, on a dark backing: row 0 (frame time and draw calls) at
+    // the bottom of the safe area, higher rows above it, so further figures never overlap it.
+    void DrawStatsLine(SpriteBatch& overlay, Vec2 size, int row, const char* text) const;
 
     // --- screenshots: the next drawn frame is written to `path`
     void RequestCapture(std::string path);
