@@ -113,7 +113,15 @@ int RunPlay(const Args& args) {
                          std::to_string(options.height) + " window");
     }
 
+    // A script the run cannot use is refused as a bad command line is, before any window opens.
     std::string why;
+    std::optional<InputScript> script;
+    if (const std::optional<std::string> input = line.Value("--input")) {
+        script = InputScript::Load(*input, &why);
+        if (!script)
+            return line.Fail(why);
+    }
+
     if (!SdlWindow::DisplayAvailable(&why)) {
         std::fprintf(stderr,
                      "tracklayer play: no display to open a window on (%s); run 'tracklayer sim' "
@@ -141,14 +149,11 @@ int RunPlay(const Args& args) {
     }
     const double fixedFrame = 1.0 / 60.0;
     std::unique_ptr<HeadlessInput> scripted;
-    if (const std::optional<std::string> input = line.Value("--input")) {
-        const std::optional<InputScript> script = InputScript::Load(*input, &why);
-        if (!script) {
-            std::fprintf(stderr, "tracklayer play: %s\n", why.c_str());
-            return 1;
-        }
+    if (script) {
         scripted = std::make_unique<HeadlessInput>();
-        script->Feed(*scripted, fixedFrame, window->drawableSize());
+        // A screenshot run ends at its frame: nothing after it is queued.
+        script->Feed(*scripted, fixedFrame, window->drawableSize(),
+                     screenshot ? frames : InputScript::kMaxFrames);
     }
     if (autoplay && !scripted)
         scripted = std::make_unique<HeadlessInput>();

@@ -47,12 +47,14 @@ void PrintMemory(const char* when) {
 }
 
 // Plays levels until `levels` have ended or one times out: the exit status (0, or 3 for a
-// timeout). Each level's result line goes to `results`, printed after everything else.
+// timeout). Each level's result line goes to `results`, printed after everything else. A trace
+// that can no longer be written stops the run (the caller reports it).
 int RunUntilEnd(Engine& engine, const LevelOutcome& outcome, double frameTime, int levels,
-                double maxSeconds, bool memory, std::vector<std::string>& results) {
+                double maxSeconds, bool memory, const vexoEventSystem::EventTraceFile* trace,
+                std::vector<std::string>& results) {
     int ended = 0;
     int reportedLoad = -1;
-    while (ended < levels) {
+    while (ended < levels && (trace == nullptr || !trace->failed())) {
         engine.Step(frameTime);
         const bool decided = outcome.isLevel() && outcome.result() != LevelOutcome::Result::Playing;
         if (decided && reportedLoad != outcome.levelsLoaded()) {
@@ -77,6 +79,9 @@ int RunUntilEnd(Engine& engine, const LevelOutcome& outcome, double frameTime, i
     return 0;
 }
 
+// The longest run --frames allows, and the longest an input script makes.
+constexpr int64_t kMaxFrames = 100'000'000;
+
 const CommandTable& SimTable() {
     static const CommandTable table{
         "sim",
@@ -84,7 +89,7 @@ const CommandTable& SimTable() {
         "advances time by the same amount, so the same options always give the same run.\n"
         "The start-up scene always runs first; --level or --scene then opens that scene.",
         {
-            IntegerOption("--frames", "N", 1, 100'000'000,
+            IntegerOption("--frames", "N", 1, kMaxFrames,
                           "frames to run (default 600, ten seconds at 60 fps, or the input\n"
                           "script's length and three seconds more if that is longer)"),
             NumberOption("--frame-time", "SECONDS", 0.0001, 1.0,
@@ -157,24 +162,20 @@ int RunSim(const Args& args) {
     if (!LoadSaveSettings("sim", contentDirectory))
         return 1;
 
+    // A script or a trace file the run cannot use is refused as a bad command line is.
     std::optional<InputScript> script;
     if (const std::optional<std::string> input = line.Value("--input")) {
         std::string why;
         script = InputScript::Load(*input, &why);
-        if (!script) {
-            std::fprintf(stderr, "tracklayer sim: %s\n", why.c_str());
-            return 1;
-        }
+        if (!script)
+            return line.Fail(why);
     }
     const std::optional<std::string> tracePath = line.Value("--trace");
     std::optional<vexoEventSystem::EventTraceFile> trace;
     if (tracePath) {
         trace.emplace(*tracePath);
-        if (!trace->isOpen()) {
-            std::fprintf(stderr, "tracklayer sim: cannot write the trace to %s\n",
-                         tracePath->c_str());
-            return 1;
-        }
+        if (!trace->isOpen())
+            return line.Fail("cannot write the trace to " + *tracePath + ": " + trace->error());
     }
 
     EngineConfig config;
@@ -202,12 +203,14 @@ int RunSim(const Args& args) {
         engine.AddService<Autoplayer>(platform.input, settings);
     }
 
-    int run = frames;
+    int64_t run = frames;
     if (script) {
+        if (!line.Has("--frames") && !untilEnd)
+            run = std::clamp<int64_t>(script->LastFrame(frameTime) + 180, run, kMaxFrames);
+        // Inputs after the last frame never happen; until the end, that is a level's limit.
         script->Feed(platform.input, frameTime,
-                     {static_cast<float>(Screen::width()), static_cast<float>(Screen::height())});
-        if (!line.Has("--frames"))
-            run = std::max(run, script->LastFrame(frameTime) + 180);
+                     {static_cast<float>(Screen::width()), static_cast<float>(Screen::height())},
+                     untilEnd ? InputScript::kMaxFrames : run);
     }
     if (trace)
         vexoEventSystem::EventTrace::SetSink(&*trace);
@@ -215,12 +218,19 @@ int RunSim(const Args& args) {
     int status = 0;
     std::vector<std::string> results;
     if (outcome != nullptr) {
-        status = RunUntilEnd(engine, *outcome, frameTime, levels,
-                             line.Number("--max-seconds", 600.0), line.Has("--memory"), results);
+        status =
+            RunUntilEnd(engine, *outcome, frameTime, levels, line.Number("--max-seconds", 600.0),
+                        line.Has("--memory"), trace ? &*trace : nullptr, results);
     } else {
-        engine.RunFrames(run, frameTime);
+        for (int64_t i = 0; i < run && !(trace && trace->failed()); ++i)
+            engine.Step(frameTime);
     }
     vexoEventSystem::EventTrace::SetSink(nullptr);
+    if (trace && !trace->Close()) {
+        std::fprintf(stderr, "tracklayer sim: writing the trace to %s failed after %d events: %s\n",
+                     tracePath->c_str(), trace->linesWritten(), trace->error().c_str());
+        return 1;
+    }
     std::printf("sim: ran %d frames (%.2f s of game time) in scene %d \"%s\"\n",
                 engine.frameCount(), engine.time(), engine.activeSceneIndex(),
                 SceneManager::activeSceneName().c_str());

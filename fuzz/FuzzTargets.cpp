@@ -2,11 +2,14 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "game/GameComponentTypes.h"
@@ -16,10 +19,14 @@
 #include "platform/Fields.h"
 #include "platform/Log.h"
 #include "platform/PlatformSetup.h"
+#include "platform/SceneGraph.h"
 #include "platform/Settings.h"
+#include "platform/VirtualJoystick.h"
 #include "platform/Xml.h"
 #include "platform/content/ContentLibrary.h"
 #include "platform/file/FilePrefsStore.h"
+#include "platform/headless/HeadlessInput.h"
+#include "platform/headless/InputScript.h"
 #include "platform/headless/MemoryPrefsStore.h"
 
 namespace fs = std::filesystem;
@@ -102,6 +109,7 @@ const std::vector<FuzzTarget>& FuzzTargets() {
         {"content_scene", &FuzzContentScene, true, 0},
         {"settings_tuning", &FuzzSettingsTuning, true, 1},
         {"prefs_file", &FuzzPrefsFile, true, 0},
+        {"input_script", &FuzzInputScript, false, 0},
     };
     return targets;
 }
@@ -271,5 +279,40 @@ int FuzzPrefsFile(const uint8_t* data, size_t size) {
         reread[key] = *again.GetString(key);
     if (reread != values)
         Broken("the values read do not survive a flush and a reopen");
+    return 0;
+}
+
+int FuzzInputScript(const uint8_t* data, size_t size) {
+    if (size == 0)
+        return 0;
+    // The frame times of the command line's range, and a common one.
+    static constexpr double kFrameTimes[] = {1.0 / 60.0, 0.0001, 1.0, 0.05};
+    const double frameTime = kFrameTimes[data[0] % std::size(kFrameTimes)];
+    const std::string_view text = Text(data + 1, size - 1);
+    std::string why;
+    const std::optional<InputScript> script = InputScript::Parse(text, &why);
+    if (!script) {
+        if (!why.starts_with("line ") || why.find(": ") == std::string::npos)
+            Broken("a refused script names no line or says nothing");
+        return 0;
+    }
+    // Played as a run of at most a few hundred frames would play it, joystick and all.
+    constexpr int64_t kRunFrames = 400;
+    const int64_t last = script->LastFrame(frameTime);
+    if (last < 0)
+        Broken("a script ends before it starts");
+    LogCapture quiet;
+    Engine engine;
+    HeadlessPlatform platform = InstallHeadlessPlatform(engine);
+    engine.SetBuildList(
+        {{"Stick", [] { SceneObject::Create("Stick").AddComponent<VirtualJoystick>(); }}});
+    engine.LoadScene(0);
+    script->Feed(platform.input, frameTime, {540, 960}, kRunFrames);
+    // Proportional to the commands, never to the frames they span.
+    if (platform.input.queuedEvents() > 3 * script->commandCount())
+        Broken("a script queued more than its commands make");
+    engine.RunFrames(static_cast<int>(std::min(last, kRunFrames)), frameTime);
+    if (last <= kRunFrames && platform.input.queuedEvents() != 0)
+        Broken("a script still has input queued after its last frame");
     return 0;
 }

@@ -29,3 +29,5 @@ int FuzzContentScene(const uint8_t* data, size_t size);
 int FuzzSettingsTuning(const uint8_t* data, size_t size);
 // The prefs file as the store finds it on disk.
 int FuzzPrefsFile(const uint8_t* data, size_t size);
+// An input script (the first byte picks the frame time), read, then fed and played.
+int FuzzInputScript(const uint8_t* data, size_t size);

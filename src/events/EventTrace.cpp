@@ -1,5 +1,8 @@
 #include "events/EventTrace.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include "platform/Time.h"
 
 namespace vexoEventSystem {
@@ -59,13 +62,22 @@ std::string EventTrace::FormatLine(int frame, double gameTime, std::string_view 
     return line;
 }
 
-EventTraceFile::EventTraceFile(const std::string& path) : _file(std::fopen(path.c_str(), "w")) {}
+EventTraceFile::EventTraceFile(const std::string& path) : _file(std::fopen(path.c_str(), "w")) {
+    if (_file == nullptr)
+        _error = std::strerror(errno);
+}
 
 EventTraceFile::~EventTraceFile() {
     if (EventTrace::sink() == this)
         EventTrace::SetSink(nullptr);
-    if (_file != nullptr)
-        std::fclose(_file);
+    Close();
+}
+
+void EventTraceFile::Fail(int error) {
+    if (_error.empty())
+        _error = std::strerror(error != 0 ? error : EIO);
+    std::fclose(_file);
+    _file = nullptr;
 }
 
 void EventTraceFile::Raised(std::string_view eventName, const TraceValue* values, int count) {
@@ -73,10 +85,24 @@ void EventTraceFile::Raised(std::string_view eventName, const TraceValue* values
         return;
     const std::string line =
         EventTrace::FormatLine(Time::frameCount(), Time::timeAsDouble(), eventName, values, count);
-    std::fwrite(line.data(), 1, line.size(), _file);
-    std::fputc('\n', _file);
-    std::fflush(_file);
+    // Each line goes out at once, so a run that dies leaves every event up to its end.
+    errno = 0;
+    if (std::fwrite(line.data(), 1, line.size(), _file) != line.size() ||
+        std::fputc('\n', _file) == EOF || std::fflush(_file) != 0) {
+        Fail(errno);
+        return;
+    }
     ++_lines;
+}
+
+bool EventTraceFile::Close() {
+    if (_file != nullptr) {
+        errno = 0;
+        if (std::fclose(_file) != 0 && _error.empty())
+            _error = std::strerror(errno != 0 ? errno : EIO);
+        _file = nullptr;
+    }
+    return _error.empty();
 }
 
 }  // namespace vexoEventSystem

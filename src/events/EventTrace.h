@@ -77,22 +77,31 @@ private:
     static inline EventTraceSink* _sink = nullptr;
 };
 
-// Writes one JSON line per raise to a file, stamped with the engine's frame and game time.
+// Writes one JSON line per raise to a file, stamped with the engine's frame and game time. A
+// write that fails (a full disk) stops the writing: failed() says so and error() why.
 class EventTraceFile final : public EventTraceSink {
 public:
-    // Opens (truncates) `path`; check isOpen().
+    // Opens (truncates) `path`; check isOpen(), and error() for why not.
     explicit EventTraceFile(const std::string& path);
     ~EventTraceFile() override;
     EventTraceFile(const EventTraceFile&) = delete;
     EventTraceFile& operator=(const EventTraceFile&) = delete;
 
     bool isOpen() const { return _file != nullptr; }
+    bool failed() const { return !_error.empty(); }
+    // The system's reason ("No space left on device"); empty while every line went out.
+    const std::string& error() const { return _error; }
     int linesWritten() const { return _lines; }
     void Raised(std::string_view eventName, const TraceValue* values, int count) override;
+    // Closes the file; false (with error()) when a line or the close itself failed.
+    bool Close();
 
 private:
+    void Fail(int error);
+
     std::FILE* _file = nullptr;
     int _lines = 0;
+    std::string _error;
 };
 
 // The class name of T as the compiler spells it ("CartEntered"), for naming events.

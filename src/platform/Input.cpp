@@ -6,6 +6,7 @@
 
 #include "platform/Log.h"
 #include "platform/VirtualJoystick.h"
+#include "platform/ui/Screen.h"
 
 namespace {
 constexpr std::array<std::string_view, static_cast<size_t>(KeyCode::Count)> kKeyNames = {
@@ -146,6 +147,10 @@ void InputService::InputPoll() {
     BeginFrame();
     if (_backend)
         _backend->Poll(*this);
+    // A full push of the arrows is one radius of the first joystick fed.
+    const float reach = _joystickCount > 0 ? _joysticks[0]->radius : 100.0f;
+    _arrowFinger.Drive(
+        *this, {static_cast<float>(Screen::width()), static_cast<float>(Screen::height())}, reach);
     EndFrame();
     // A joystick may disable itself (or another) from a callback; walk a copy of the list.
     VirtualJoystick* joysticks[kMaxJoysticks];
@@ -274,6 +279,7 @@ void InputService::MouseButton(int button, bool down) {
 void InputService::Key(KeyCode key, bool down) {
     if (!ValidKey(key))
         return;
+    _arrowFinger.Key(key, down);
     ButtonState& k = _keys[Index(key)];
     if (down && !k.held) {
         k.down = true;
@@ -294,6 +300,7 @@ void InputService::ReleaseAll() {
         MouseButton(b, false);
     for (int k = 1; k < static_cast<int>(KeyCode::Count); ++k)
         Key(static_cast<KeyCode>(k), false);
+    _arrowFinger.Release();
 }
 
 InputService& InstallInput(Engine& engine, std::unique_ptr<InputBackend> backend) {

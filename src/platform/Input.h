@@ -16,6 +16,7 @@
 #include <memory>
 #include <string_view>
 
+#include "platform/ArrowKeyFinger.h"
 #include "platform/Engine.h"
 #include "platform/Fields.h"
 #include "platform/Math.h"
@@ -177,7 +178,8 @@ public:
 
 class VirtualJoystick;
 
-// Derives the per-frame input state from a backend's events; the Input facade reads it.
+// Derives the per-frame input state from a backend's events; the Input facade reads it. The arrow
+// keys of any backend also drive a pretend finger on the joystick (ArrowKeyFinger).
 class InputService final : public EngineService, private InputEventSink {
 public:
     static constexpr int kMaxTouches = 10;
@@ -251,6 +253,7 @@ private:
     static constexpr int kMaxJoysticks = 16;
     VirtualJoystick* _joysticks[kMaxJoysticks] = {};
     int _joystickCount = 0;
+    ArrowKeyFinger _arrowFinger;
 };
 
 // Adds the input service with this backend (null: no input at all). Call once per engine.

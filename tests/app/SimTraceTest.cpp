@@ -56,16 +56,66 @@ TEST(SimTrace, AWinByTheBlueCartIsTracedInTheOrderItHappens) {
         << saved.output;
 }
 
+// A script the game cannot use is a bad command line: exit status 2, the file, the line and what
+// is wrong, and no run (nor a window).
 TEST(SimTrace, ABadInputScriptIsRefusedNamingTheFileAndLine) {
     TempDir dir;
+    struct Case {
+        const char* text;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"1 tap 0.5 0.5\n2 tap 1.5 0.5\n", ": line 2: positions are screen fractions"},
+        {"# far away\n\n100000000s tap 0.5 0.5\n", ": line 3: \"100000000s\" is too late"},
+        {"1 drag 0 0 1 1 2147483647\n", ": line 1: \"2147483647\" is too long"},
+    };
     const auto script = dir.path() / "bad.txt";
-    Write(script, "1 tap 0.5 0.5\n2 tap 1.5 0.5\n");
-    const CommandResult r = RunTracklayer("sim --frames 10 --input " + script.string() +
-                                          " --data-dir " + (dir.path() / "data").string());
-    EXPECT_EQ(r.exitCode, 1) << r.output;
-    EXPECT_NE(r.output.find(script.string() + ": line 2: positions are screen fractions"),
-              std::string::npos)
-        << r.output;
+    for (const Case& c : cases) {
+        Write(script, c.text);
+        for (const char* command : {"sim --frames 10", "play"}) {
+            const CommandResult r =
+                RunTracklayer(std::string(command) + " --input " + script.string() +
+                              " --data-dir " + (dir.path() / "data").string());
+            EXPECT_EQ(r.exitCode, 2) << command << "\n" << r.output;
+            EXPECT_NE(r.output.find(script.string() + c.says), std::string::npos) << command << "\n"
+                                                                                  << r.output;
+            EXPECT_EQ(r.output.find("ran "), std::string::npos) << r.output;
+        }
+    }
+}
+
+// A trace that cannot be written is an error: refused before the run (exit status 2) when the
+// file cannot be made, and the run stopped (exit status 1) when a write fails; the line names
+// the file and the system's reason.
+TEST(SimTrace, ATraceThatCannotBeWrittenIsAnError) {
+    TempDir dir;
+    const auto script = dir.path() / "win.txt";
+    Write(script, "0.5s tap 0.5 0.5\n1s key B\n");
+    const auto file = dir.path() / "a-file";
+    Write(file, "not a folder");
+    struct Case {
+        std::string trace;
+        int status;
+        std::string says;
+    };
+    const Case cases[] = {
+        {"/dev/full", 1,
+         "writing the trace to /dev/full failed after 0 events: No space left on device"},
+        {(dir.path() / "no-such-folder" / "t.jsonl").string(), 2,
+         "cannot write the trace to " + (dir.path() / "no-such-folder" / "t.jsonl").string() +
+             ": No such file or directory"},
+        {(file / "t.jsonl").string(), 2,
+         "cannot write the trace to " + (file / "t.jsonl").string() + ": Not a directory"},
+    };
+    for (const Case& c : cases) {
+        const CommandResult r =
+            RunTracklayer("sim --level 1 --frames 240 --input " + script.string() + " --trace " +
+                          c.trace + " --data-dir " + (dir.path() / "data").string());
+        EXPECT_EQ(r.exitCode, c.status) << c.trace << "\n" << r.output;
+        EXPECT_NE(r.output.find("tracklayer sim: " + c.says), std::string::npos) << c.trace << "\n"
+                                                                                 << r.output;
+        EXPECT_EQ(r.output.find("wrote "), std::string::npos) << r.output;
+    }
 }
 
 TEST(SimTrace, SceneByNameAndUnknownNames) {

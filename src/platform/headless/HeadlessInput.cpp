@@ -1,73 +1,93 @@
 // Replays scripted input one frame at a time.
 #include "platform/headless/HeadlessInput.h"
 
+#include <algorithm>
+
+HeadlessInput::HeadlessInput() {
+    // A script's first events and a driver's finger fit without growing.
+    _queue.reserve(64);
+}
+
+void HeadlessInput::Push(const Event& e) {
+    _queue.push_back(e);
+    std::push_heap(_queue.begin(), _queue.end(), Later);
+}
+
 HeadlessInput& HeadlessInput::Add(Event e) {
-    while (static_cast<int>(_frames.size()) <= _cursor)
-        _frames.emplace_back();
-    _frames[static_cast<size_t>(_cursor)].push_back(e);
+    e.frame = _cursor;
+    e.order = _order++;
+    Push(e);
     return *this;
 }
 
 HeadlessInput& HeadlessInput::MoveMouse(Vec2 position) {
-    return Add({Kind::MouseMove, position, 0, false});
+    return Add({.kind = Kind::MouseMove, .position = position});
 }
 
 HeadlessInput& HeadlessInput::PressMouse(Vec2 position, int button) {
     MoveMouse(position);
-    return Add({Kind::MouseButton, position, button, true});
+    return Add({.kind = Kind::MouseButton, .down = true, .id = button, .position = position});
 }
 
 HeadlessInput& HeadlessInput::ReleaseMouse(int button) {
-    return Add({Kind::MouseButton, {}, button, false});
+    return Add({.kind = Kind::MouseButton, .down = false, .id = button});
 }
 
 HeadlessInput& HeadlessInput::TouchDown(int finger, Vec2 position) {
-    return Add({Kind::FingerDown, position, finger, false});
+    return Add({.kind = Kind::FingerDown, .id = finger, .position = position});
 }
 
 HeadlessInput& HeadlessInput::TouchMove(int finger, Vec2 position) {
-    return Add({Kind::FingerMove, position, finger, false});
+    return Add({.kind = Kind::FingerMove, .id = finger, .position = position});
 }
 
 HeadlessInput& HeadlessInput::TouchUp(int finger, Vec2 position) {
-    return Add({Kind::FingerUp, position, finger, false});
+    return Add({.kind = Kind::FingerUp, .id = finger, .position = position});
 }
 
 HeadlessInput& HeadlessInput::TouchCancel(int finger) {
-    return Add({Kind::FingerCancel, {}, finger, false});
+    return Add({.kind = Kind::FingerCancel, .id = finger});
 }
 
-HeadlessInput& HeadlessInput::DragTouch(int finger, Vec2 from, Vec2 to, int frames) {
-    for (int i = 1; i <= frames; ++i) {
-        Wait(1);
-        TouchMove(finger, Vec2::Lerp(from, to, static_cast<float>(i) / static_cast<float>(frames)));
-    }
-    return *this;
+HeadlessInput& HeadlessInput::DragTouch(int finger, Vec2 from, Vec2 to, int64_t frames) {
+    if (frames <= 0)
+        return *this;
+    frames = std::min(frames, kMaxFramesAhead);
+    Wait(1);
+    Add({.kind = Kind::FingerDrag,
+         .id = finger,
+         .position = from,
+         .to = to,
+         .step = 1,
+         .steps = frames});
+    return Wait(frames - 1);
 }
 
 HeadlessInput& HeadlessInput::KeyDown(KeyCode key) {
-    return Add({Kind::Key, {}, static_cast<int64_t>(key), true});
+    return Add({.kind = Kind::Key, .down = true, .id = static_cast<int64_t>(key)});
 }
 
 HeadlessInput& HeadlessInput::KeyUp(KeyCode key) {
-    return Add({Kind::Key, {}, static_cast<int64_t>(key), false});
+    return Add({.kind = Kind::Key, .down = false, .id = static_cast<int64_t>(key)});
 }
 
 HeadlessInput& HeadlessInput::LoseFocus() {
-    return Add({Kind::ReleaseAll, {}, 0, false});
+    return Add({.kind = Kind::ReleaseAll});
 }
 
-HeadlessInput& HeadlessInput::Wait(int frames) {
-    _cursor += frames > 0 ? frames : 0;
+HeadlessInput& HeadlessInput::Wait(int64_t frames) {
+    if (frames > 0)
+        _cursor = std::min(_cursor + std::min(frames, kMaxFramesAhead), _polled + kMaxFramesAhead);
     return *this;
 }
 
 void HeadlessInput::Poll(InputEventSink& sink) {
-    if (_cursor > 0)
-        --_cursor;
-    if (_frames.empty())
-        return;
-    for (const Event& e : _frames.front()) {
+    const int64_t frame = ++_polled;
+    _cursor = std::max(_cursor, frame + 1);
+    while (!_queue.empty() && _queue.front().frame <= frame) {
+        std::pop_heap(_queue.begin(), _queue.end(), Later);
+        const Event e = _queue.back();
+        _queue.pop_back();
         switch (e.kind) {
             case Kind::MouseMove:
                 sink.MouseMoved(e.position);
@@ -81,6 +101,17 @@ void HeadlessInput::Poll(InputEventSink& sink) {
             case Kind::FingerMove:
                 sink.FingerMoved(e.id, e.position);
                 break;
+            case Kind::FingerDrag: {
+                const float t = static_cast<float>(e.step) / static_cast<float>(e.steps);
+                sink.FingerMoved(e.id, Vec2::Lerp(e.position, e.to, t));
+                if (e.step < e.steps) {
+                    Event next = e;
+                    next.frame = frame + 1;
+                    ++next.step;
+                    Push(next);
+                }
+                break;
+            }
             case Kind::FingerUp:
                 sink.FingerUp(e.id, e.position);
                 break;
@@ -95,7 +126,6 @@ void HeadlessInput::Poll(InputEventSink& sink) {
                 break;
         }
     }
-    _frames.pop_front();
 }
 
 HeadlessInput& InstallHeadlessInput(Engine& engine) {

@@ -1,8 +1,10 @@
 #include "platform/headless/InputScript.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -43,10 +45,12 @@ std::string Quoted(std::string_view text) {
 }
 }  // namespace
 
-int InputScript::When::Frame(double frameTime) const {
+int64_t InputScript::When::Frame(double frameTime) const {
     if (!seconds)
-        return static_cast<int>(value);
-    return static_cast<int>(std::lround(value / frameTime));
+        return static_cast<int64_t>(value);
+    // Far beyond any run, and still far from the integer limit.
+    constexpr double kFarthest = 1e15;
+    return static_cast<int64_t>(std::llround(std::min(value / frameTime, kFarthest)));
 }
 
 std::optional<InputScript> InputScript::Parse(std::string_view text, std::string* error) {
@@ -58,8 +62,11 @@ std::optional<InputScript> InputScript::Parse(std::string_view text, std::string
             *error = "line " + std::to_string(lineNumber) + ": " + message;
         return std::nullopt;
     };
-    auto readWhen = [](std::string_view word, bool allowZero) -> std::optional<When> {
+    // A time or duration; `tooLarge` is set for a well-formed one beyond the limits.
+    auto readWhen = [](std::string_view word, bool allowZero,
+                       bool& tooLarge) -> std::optional<When> {
         When when;
+        tooLarge = false;
         if (!word.empty() && word.back() == 's') {
             when.seconds = true;
             word.remove_suffix(1);
@@ -67,13 +74,19 @@ std::optional<InputScript> InputScript::Parse(std::string_view text, std::string
         const std::optional<double> value = Number(word);
         if (!value || *value < 0.0)
             return std::nullopt;
-        if (!when.seconds && (*value != std::floor(*value) || *value > 1e9))
+        if (!when.seconds && *value != std::floor(*value))
             return std::nullopt;
         if (!allowZero && !when.seconds && *value < 1.0)
             return std::nullopt;
+        if (*value > (when.seconds ? kMaxSeconds : static_cast<double>(kMaxFrames))) {
+            tooLarge = true;
+            return std::nullopt;
+        }
         when.value = *value;
         return when;
     };
+    const std::string limits = "at most " + std::to_string(kMaxFrames) + " frames or " +
+                               std::to_string(static_cast<int64_t>(kMaxSeconds)) + "s";
     while (!text.empty()) {
         ++lineNumber;
         const size_t end = text.find('\n');
@@ -87,7 +100,10 @@ std::optional<InputScript> InputScript::Parse(std::string_view text, std::string
         if (words.size() < 2)
             return fail("expected a time and a command, e.g. \"2s tap 0.5 0.5\"");
         Command command;
-        const std::optional<When> when = readWhen(words[0], false);
+        bool tooLarge = false;
+        const std::optional<When> when = readWhen(words[0], false, tooLarge);
+        if (tooLarge)
+            return fail(Quoted(words[0]) + " is too late: a time is " + limits);
         if (!when) {
             return fail(Quoted(words[0]) +
                         " is not a time: a frame number from 1, or seconds such as 2.5s");
@@ -138,7 +154,9 @@ std::optional<InputScript> InputScript::Parse(std::string_view text, std::string
                     !readPoint(0, command.from) || !readPoint(2, command.to)) {
                     return std::nullopt;
                 }
-                const std::optional<When> duration = readWhen(args[4], true);
+                const std::optional<When> duration = readWhen(args[4], true, tooLarge);
+                if (tooLarge)
+                    return fail(Quoted(args[4]) + " is too long: a duration is " + limits);
                 if (!duration)
                     return fail(Quoted(args[4]) + " is not a duration");
                 command.duration = *duration;
@@ -166,13 +184,14 @@ std::optional<InputScript> InputScript::Parse(std::string_view text, std::string
 
 std::optional<InputScript> InputScript::Load(const std::string& path, std::string* error) {
     std::ifstream file(path, std::ios::binary);
-    if (!file) {
+    std::ostringstream text;
+    if (file)
+        text << file.rdbuf();
+    if (!file || file.bad()) {
         if (error != nullptr)
-            *error = "cannot read " + path;
+            *error = path + ": cannot read it: " + std::strerror(errno);
         return std::nullopt;
     }
-    std::ostringstream text;
-    text << file.rdbuf();
     std::string why;
     std::optional<InputScript> script = Parse(text.str(), &why);
     if (!script && error != nullptr)
@@ -180,12 +199,12 @@ std::optional<InputScript> InputScript::Load(const std::string& path, std::strin
     return script;
 }
 
-int InputScript::LastFrame(double frameTime) const {
-    int last = 0;
+int64_t InputScript::LastFrame(double frameTime) const {
+    int64_t last = 0;
     for (const Command& c : _commands) {
-        int frame = std::max(1, c.when.Frame(frameTime));
+        int64_t frame = std::max<int64_t>(1, c.when.Frame(frameTime));
         if (c.op == Op::Drag)
-            frame += std::max(1, c.duration.Frame(frameTime)) + 1;
+            frame += std::max<int64_t>(1, c.duration.Frame(frameTime)) + 1;
         else if (c.op == Op::Tap || c.op == Op::Click || c.op == Op::Key)
             frame += 1;
         last = std::max(last, frame);
@@ -193,89 +212,71 @@ int InputScript::LastFrame(double frameTime) const {
     return last;
 }
 
-void InputScript::Feed(HeadlessInput& input, double frameTime, Vec2 screenSize) const {
-    // Every command becomes events on frames; they are replayed in frame order, and within a
-    // frame in the order of the file.
+void InputScript::Feed(HeadlessInput& input, double frameTime, Vec2 screenSize,
+                       int64_t lastFrame) const {
+    // Every command becomes steps on frames (a drag's moves are one step); they are queued in
+    // frame order, and within a frame in the order of the file.
     struct Step {
-        int frame;
-        size_t order;
+        int64_t frame;
         Op op;
         Vec2 position;
+        Vec2 to;
+        int64_t frames;  // of a drag's moves
         KeyCode key;
         int finger;
         bool down;
     };
     std::vector<Step> steps;
+    steps.reserve(_commands.size() * 2);
     auto pixels = [&](Vec2 fraction) {
         return Vec2(fraction.x * screenSize.x, fraction.y * screenSize.y);
     };
-    size_t order = 0;
+    auto add = [&](const Step& step) {
+        if (step.frame <= lastFrame)
+            steps.push_back(step);
+    };
     for (const Command& c : _commands) {
-        const int frame = std::max(1, c.when.Frame(frameTime));
+        const int64_t frame = std::max<int64_t>(1, c.when.Frame(frameTime));
         const Vec2 from = pixels(c.from);
         switch (c.op) {
             case Op::Tap:
-                steps.push_back({frame, order++, Op::Press, from, KeyCode::None, c.finger, true});
-                steps.push_back(
-                    {frame + 1, order++, Op::Release, from, KeyCode::None, c.finger, false});
+                add({frame, Op::Press, from, {}, 0, KeyCode::None, c.finger, true});
+                add({frame + 1, Op::Release, from, {}, 0, KeyCode::None, c.finger, false});
                 break;
             case Op::Drag: {
                 const Vec2 to = pixels(c.to);
-                const int frames = std::max(1, c.duration.Frame(frameTime));
-                steps.push_back({frame, order++, Op::Press, from, KeyCode::None, c.finger, true});
-                for (int i = 1; i <= frames; ++i) {
-                    const float t = static_cast<float>(i) / static_cast<float>(frames);
-                    steps.push_back({frame + i, order++, Op::Move, from + (to - from) * t,
-                                     KeyCode::None, c.finger, true});
-                }
-                steps.push_back(
-                    {frame + frames + 1, order++, Op::Release, to, KeyCode::None, c.finger, false});
+                const int64_t frames = std::max<int64_t>(1, c.duration.Frame(frameTime));
+                add({frame, Op::Press, from, {}, 0, KeyCode::None, c.finger, true});
+                add({frame, Op::Drag, from, to, frames, KeyCode::None, c.finger, true});
+                add({frame + frames + 1, Op::Release, to, {}, 0, KeyCode::None, c.finger, false});
                 break;
             }
             case Op::Press:
-                steps.push_back({frame, order++, Op::Press, from, KeyCode::None, c.finger, true});
-                break;
             case Op::Move:
-                steps.push_back({frame, order++, Op::Move, from, KeyCode::None, c.finger, true});
+                add({frame, c.op, from, {}, 0, KeyCode::None, c.finger, true});
                 break;
             case Op::Release:
-                steps.push_back({frame, order++, Op::Release, {}, KeyCode::None, c.finger, false});
+                add({frame, Op::Release, {}, {}, 0, KeyCode::None, c.finger, false});
                 break;
             case Op::Click:
-                steps.push_back({frame, order++, Op::Click, from, KeyCode::None, 0, true});
-                steps.push_back({frame + 1, order++, Op::Click, from, KeyCode::None, 0, false});
+                add({frame, Op::Click, from, {}, 0, KeyCode::None, 0, true});
+                add({frame + 1, Op::Click, from, {}, 0, KeyCode::None, 0, false});
                 break;
             case Op::Key:
-                steps.push_back({frame, order++, Op::Key, {}, c.key, 0, true});
-                steps.push_back({frame + 1, order++, Op::Key, {}, c.key, 0, false});
+                add({frame, Op::Key, {}, {}, 0, c.key, 0, true});
+                add({frame + 1, Op::Key, {}, {}, 0, c.key, 0, false});
                 break;
             case Op::KeyDown:
             case Op::KeyUp:
-                steps.push_back({frame, order++, Op::Key, {}, c.key, 0, c.op == Op::KeyDown});
+                add({frame, Op::Key, {}, {}, 0, c.key, 0, c.op == Op::KeyDown});
                 break;
         }
     }
     std::stable_sort(steps.begin(), steps.end(),
                      [](const Step& a, const Step& b) { return a.frame < b.frame; });
-    // Where each held finger last was, so a release lifts it there.
-    std::vector<std::pair<int, Vec2>> held;
-    auto place = [&](int finger, Vec2 position) {
-        for (auto& [id, at] : held) {
-            if (id == finger) {
-                at = position;
-                return;
-            }
-        }
-        held.emplace_back(finger, position);
-    };
-    auto where = [&](int finger) {
-        for (const auto& [id, at] : held) {
-            if (id == finger)
-                return at;
-        }
-        return Vec2::zero();
-    };
-    int cursor = 1;
+    // Where the held finger last was, so a release lifts it there.
+    Vec2 held;
+    int64_t cursor = 1;
     for (const Step& s : steps) {
         if (s.frame > cursor) {
             input.Wait(s.frame - cursor);
@@ -284,14 +285,23 @@ void InputScript::Feed(HeadlessInput& input, double frameTime, Vec2 screenSize) 
         switch (s.op) {
             case Op::Press:
                 input.TouchDown(s.finger, s.position);
-                place(s.finger, s.position);
+                if (s.finger == 1)
+                    held = s.position;
                 break;
             case Op::Move:
                 input.TouchMove(s.finger, s.position);
-                place(s.finger, s.position);
+                if (s.finger == 1)
+                    held = s.position;
+                break;
+            case Op::Drag:
+                // Moves from the frame after the press; the cursor comes back for the steps of
+                // the frames in between (nothing has been polled yet: frame 1 is the next).
+                input.DragTouch(s.finger, s.position, s.to, s.frames)
+                    .AtNextFrame()
+                    .Wait(cursor - 1);
                 break;
             case Op::Release:
-                input.TouchUp(s.finger, s.finger == 1 ? where(1) : s.position);
+                input.TouchUp(s.finger, s.finger == 1 ? held : s.position);
                 break;
             case Op::Click:
                 if (s.down)

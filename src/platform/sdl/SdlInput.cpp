@@ -2,8 +2,6 @@
 
 #include <SDL2/SDL.h>
 
-#include "platform/SceneGraph.h"
-#include "platform/VirtualJoystick.h"
 #include "platform/sdl/SdlWindow.h"
 
 namespace {
@@ -75,21 +73,6 @@ KeyCode ToKeyCode(SDL_Keycode k) {
     }
 }
 
-int ArrowIndex(KeyCode k) {
-    switch (k) {
-        case KeyCode::UpArrow:
-            return 0;
-        case KeyCode::DownArrow:
-            return 1;
-        case KeyCode::LeftArrow:
-            return 2;
-        case KeyCode::RightArrow:
-            return 3;
-        default:
-            return -1;
-    }
-}
-
 int ToButton(uint8_t sdlButton) {
     switch (sdlButton) {
         case SDL_BUTTON_LEFT:
@@ -121,10 +104,6 @@ Vec2 SdlInput::FromWindow(int x, int y) const {
 Vec2 SdlInput::FromNormalised(float x, float y) const {
     const Vec2 d = _drawableSize();
     return {x * d.x, (1.0f - y) * d.y};
-}
-
-Vec2 SdlInput::ArrowHome(Vec2 screenSize) {
-    return {screenSize.x * 0.5f, screenSize.y * 0.25f};
 }
 
 void SdlInput::OnEvent(const SDL_Event& e) {
@@ -200,45 +179,15 @@ void SdlInput::Poll(InputEventSink& sink) {
             case Kind::Button:
                 sink.MouseButton(e.button, e.down);
                 break;
-            case Kind::Key: {
+            case Kind::Key:
                 sink.Key(e.key, e.down);
-                const int arrow = ArrowIndex(e.key);
-                if (arrow >= 0)
-                    _arrows[arrow] = e.down;
                 break;
-            }
             case Kind::Lost:
                 sink.ReleaseAll();
-                for (bool& a : _arrows)
-                    a = false;
-                _arrowFingerDown = false;
                 break;
         }
     }
     _events.clear();
-    DriveArrowFinger(sink);
-}
-
-void SdlInput::DriveArrowFinger(InputEventSink& sink) {
-    const Vec2 push{(_arrows[3] ? 1.0f : 0.0f) - (_arrows[2] ? 1.0f : 0.0f),
-                    (_arrows[0] ? 1.0f : 0.0f) - (_arrows[1] ? 1.0f : 0.0f)};
-    const bool anyArrow = _arrows[0] || _arrows[1] || _arrows[2] || _arrows[3];
-    const Vec2 home = ArrowHome(_drawableSize());
-    if (!anyArrow) {
-        if (_arrowFingerDown)
-            sink.FingerUp(kArrowFinger, home);
-        _arrowFingerDown = false;
-        return;
-    }
-    if (!_arrowFingerDown) {
-        // The finger lands first and moves on the next frame, as a real one would.
-        sink.FingerDown(kArrowFinger, home);
-        _arrowFingerDown = true;
-        return;
-    }
-    const VirtualJoystick* stick = FindObjectOfType<VirtualJoystick>();
-    const float reach = stick != nullptr ? stick->radius : 100.0f;
-    sink.FingerMoved(kArrowFinger, home + push.normalized() * reach);
 }
 
 namespace {
