@@ -67,32 +67,47 @@ void WriteFile(const fs::path& path, const std::string& text) {
 
 std::vector<HostileCase> Cases(const fs::path& outside) {
     return {
-        {"a position nested 100,000 lists deep",
+        {"a position nested 200 lists deep",
          [](const fs::path& c) {
              WriteFile(c / "scenes/main.json", R"({"objects": [{"name": "A", "position": )" +
-                                                   Repeat("[", 100'000) + Repeat("]", 100'000) +
+                                                   Repeat("[", 200) + Repeat("]", 200) +
                                                    "}]}");
          },
          "scenes/main.json", "A", "position", "expected a Vec3 as a list of 3 numbers, got [[[[[["},
-        {"a component field nested 100,000 lists deep",
+        {"a component field nested 200 lists deep",
          [](const fs::path& c) {
              WriteFile(c / "scenes/main.json",
                        R"({"objects": [{"name": "A", "children": [{"name": "B", "components": [
                            {"type": "SplinePath", "points": )" +
-                           Repeat("[", 100'000) + Repeat("]", 100'000) + "}]}]}]}");
+                           Repeat("[", 200) + Repeat("]", 200) + "}]}]}]}");
          },
          "scenes/main.json", "A/B", "components[0].SplinePath.points",
          "nests lists and objects deeper than 16 levels"},
-        {"children nested 3,000 deep",
+        {"a comment nested 200,000 lists deep, then another key",
          [](const fs::path& c) {
-             WriteFile(c / "scenes/main.json", R"({"objects": [)" + NestedObjects(3'000) + "]}");
+             WriteFile(c / "scenes/main.json", "{\"//\": \"[[\",\n \"//x\": " +
+                                                   Repeat("[", 200'000) + Repeat("]", 200'000) +
+                                                   R"(, "objects": []})");
+         },
+         "scenes/main.json", "", "",
+         "line 2, column 264: lists and objects nest deeper than 256 levels"},
+        {"a number no double holds",
+         [](const fs::path& c) {
+             WriteFile(c / "scenes/main.json",
+                       "{\"objects\": [\n  {\"name\": \"A\", \"position\": [0, -2.5e400, 0]}]}");
+         },
+         "scenes/main.json", "", "",
+         "not valid JSON: line 2, column 33: number overflow parsing '-2.5e400'"},
+        {"children nested 100 deep",
+         [](const fs::path& c) {
+             WriteFile(c / "scenes/main.json", R"({"objects": [)" + NestedObjects(100) + "]}");
          },
          "scenes/main.json", PathOfAs(64), "children", "objects nest deeper than 64 levels"},
         {"children nested 10,000 deep",
          [](const fs::path& c) {
              WriteFile(c / "scenes/main.json", R"({"objects": [)" + NestedObjects(10'000) + "]}");
          },
-         "scenes/main.json", PathOfAs(64), "children", "objects nest deeper than 64 levels"},
+         "scenes/main.json", "", "", "lists and objects nest deeper than 256 levels"},
         {"a prefab copy that would nest too deep",
          [](const fs::path& c) {
              WriteFile(c / "prefabs/tower.json", R"({"root": )" + NestedObjects(40) + "}");
