@@ -246,7 +246,51 @@ std::optional<int> FieldContext::LayerByName(std::string_view name) const {
     return std::nullopt;
 }
 
+// --- measures
+
+namespace {
+struct MeasureInfo {
+    double limit;
+    std::string_view name;
+};
+// Far beyond what a level uses, well inside what floats and the physics library compute with.
+MeasureInfo InfoOf(FieldMeasure m) {
+    switch (m) {
+        case FieldMeasure::Position:
+            return {100'000, "a position (m)"};
+        case FieldMeasure::Size:
+            return {10'000, "a size (m)"};
+        case FieldMeasure::Speed:
+            return {10'000, "a speed (per second)"};
+        case FieldMeasure::Force:
+            return {100'000, "a force"};
+        case FieldMeasure::Duration:
+            return {3'600, "a duration (s)"};
+        case FieldMeasure::Angle:
+            return {3'600, "an angle (degrees)"};
+        case FieldMeasure::Ratio:
+            return {1'000, "a ratio"};
+        case FieldMeasure::Number:
+            break;
+    }
+    return {1'000'000, "a number"};
+}
+}  // namespace
+
+double MeasureLimit(FieldMeasure m) {
+    return InfoOf(m).limit;
+}
+
+std::string_view MeasureName(FieldMeasure m) {
+    return InfoOf(m).name;
+}
+
 // --- tables
+
+FieldBuilder& FieldBuilder::Measures(FieldMeasure measure) {
+    _info.measure = measure;
+    return *this;
+}
 
 FieldBuilder& FieldBuilder::Range(double min, double max) {
     _info.min = min;
@@ -363,6 +407,12 @@ bool CheckItemCount(const FieldNode& node, const FieldInfo& info, FieldContext& 
 
 bool CheckRange(double value, const FieldInfo& info, FieldContext& context, bool isFloat) {
     const std::string shown = isFloat ? DumpFloat(static_cast<float>(value)) : DumpNumber(value);
+    if (info.measure && !(std::fabs(value) <= MeasureLimit(*info.measure))) {
+        const std::string limit = DumpNumber(MeasureLimit(*info.measure));
+        context.Error(fmt::format("{} is outside [-{}, {}], the limit for {}", shown, limit, limit,
+                                  MeasureName(*info.measure)));
+        return false;
+    }
     if (info.min && info.minExclusive && value <= *info.min) {
         context.Error(fmt::format("{} must be above {}", shown, DumpNumber(*info.min)));
         return false;
@@ -608,6 +658,15 @@ bool FieldCodec<Quat>::Read(const FieldNode& node, Quat& out, FieldContext& cont
     float v[3];
     if (!fields_detail::ReadFloats(node, v, 3, "a rotation in Euler degrees", context))
         return false;
+    static const FieldInfo angle = [] {
+        FieldInfo info;
+        info.measure = FieldMeasure::Angle;
+        return info;
+    }();
+    for (float a : v) {
+        if (!fields_detail::CheckRange(a, angle, context, true))
+            return false;
+    }
     out = Quat::Euler(v[0], v[1], v[2]);
     return true;
 }

@@ -1,7 +1,8 @@
-// Content written to break the loader: very deep values and hierarchies, counts that would eat
-// the machine, files outside the content folder. Each is refused with an error naming the file,
-// the object path and the field, by the loader, by `check` and by the game alike, and none of
-// them hangs (the commands run under a watchdog far above their real cost).
+// Content written to break the loader: very deep values and hierarchies, numbers too large for
+// the physics, counts that would eat the machine, files outside the content folder. Each is refused
+// with an error naming the file, the object path and the field, by the loader, by `check` and by
+// the game alike, and none of them hangs (the commands run under a watchdog far above their real
+// cost).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,6 +13,7 @@
 
 #include "RunCommand.h"
 #include "TempDir.h"
+#include "game/GameComponentTypes.h"
 #include "platform/Engine.h"
 #include "platform/content/ContentLibrary.h"
 
@@ -70,8 +72,7 @@ std::vector<HostileCase> Cases(const fs::path& outside) {
         {"a position nested 200 lists deep",
          [](const fs::path& c) {
              WriteFile(c / "scenes/main.json", R"({"objects": [{"name": "A", "position": )" +
-                                                   Repeat("[", 200) + Repeat("]", 200) +
-                                                   "}]}");
+                                                   Repeat("[", 200) + Repeat("]", 200) + "}]}");
          },
          "scenes/main.json", "A", "position", "expected a Vec3 as a list of 3 numbers, got [[[[[["},
         {"a component field nested 200 lists deep",
@@ -85,9 +86,9 @@ std::vector<HostileCase> Cases(const fs::path& outside) {
          "nests lists and objects deeper than 16 levels"},
         {"a comment nested 200,000 lists deep, then another key",
          [](const fs::path& c) {
-             WriteFile(c / "scenes/main.json", "{\"//\": \"[[\",\n \"//x\": " +
-                                                   Repeat("[", 200'000) + Repeat("]", 200'000) +
-                                                   R"(, "objects": []})");
+             WriteFile(c / "scenes/main.json",
+                       "{\"//\": \"[[\",\n \"//x\": " + Repeat("[", 200'000) +
+                           Repeat("]", 200'000) + R"(, "objects": []})");
          },
          "scenes/main.json", "", "",
          "line 2, column 264: lists and objects nest deeper than 256 levels"},
@@ -98,6 +99,20 @@ std::vector<HostileCase> Cases(const fs::path& outside) {
          },
          "scenes/main.json", "", "",
          "not valid JSON: line 2, column 33: number overflow parsing '-2.5e400'"},
+        {"an object placed 1e38 m away",
+         [](const fs::path& c) {
+             WriteFile(c / "scenes/main.json", R"({"objects": [{"name": "Crate",
+                 "position": [1e38, 0, 0], "components": [{"type": "BoxCollider"}]}]})");
+         },
+         "scenes/main.json", "Crate", "position",
+         "1e+38 is outside [-100000, 100000], the limit for a position (m)"},
+        {"a rival walking at 1e30 m/s",
+         [](const fs::path& c) {
+             WriteFile(c / "scenes/main.json", R"({"objects": [{"name": "Rival", "components": [
+                 {"type": "AIRailGatherer", "railsParent": "Rival", "speed": 1e30}]}]})");
+         },
+         "scenes/main.json", "Rival", "components[0].AIRailGatherer.speed",
+         "1e+30 is outside [-10000, 10000], the limit for a speed (per second)"},
         {"children nested 100 deep",
          [](const fs::path& c) {
              WriteFile(c / "scenes/main.json", R"({"objects": [)" + NestedObjects(100) + "]}");
@@ -243,8 +258,10 @@ TEST_F(HostileContent, EachFaultIsRefusedWithFileObjectPathAndField) {
         // The loader, as `check` runs it.
         std::vector<ContentError> errors;
         {
+            ComponentRegistry registry = ComponentRegistry::Default();
+            AddGameComponentTypes(registry);
             Engine engine;
-            errors = InstallContent(engine, content.string()).CheckAll();
+            errors = InstallContent(engine, content.string(), registry).CheckAll();
         }
         ASSERT_FALSE(errors.empty());
         bool found = false;

@@ -509,7 +509,7 @@ private:
         if (values.contains("position")) {
             Scope scope(*this, "position");
             Vec3 p;
-            if (FieldCodec<Vec3>::Read(FieldNode(values["position"]), p, *this))
+            if (ReadMeasured(values["position"], p, FieldMeasure::Position))
                 o.SetLocalPosition(p);
         }
         if (values.contains("rotation")) {
@@ -521,9 +521,17 @@ private:
         if (values.contains("scale")) {
             Scope scope(*this, "scale");
             Vec3 s;
-            if (FieldCodec<Vec3>::Read(FieldNode(values["scale"]), s, *this))
+            // A scale multiplies sizes, and is bounded as one.
+            if (ReadMeasured(values["scale"], s, FieldMeasure::Size))
                 o.SetLocalScale(s);
         }
+    }
+
+    bool ReadMeasured(const json& value, Vec3& out, FieldMeasure measure) {
+        FieldInfo info;
+        info.measure = measure;
+        return FieldCodec<Vec3>::Read(FieldNode(value), out, *this) &&
+               fields_detail::CheckValueRange(out, info, *this);
     }
 
     void AddComponent(SceneObject& o, const json& entry, size_t index) {
