@@ -72,8 +72,8 @@ class AIRailGatherer : public RailGatherer {
 
     TL_FIELDS(AIRailGatherer, t) {
         AddRailGathererFields(t);
-        t.Field("capacity", &AIRailGatherer::capacity).Min(0);
-        t.Field("speed", &AIRailGatherer::speed).Min(0).Speed();
+        t.Field("capacity", &AIRailGatherer::capacity).Min(1);
+        t.Field("speed", &AIRailGatherer::speed).Above(0).Speed();
         t.Field("gatherRange", &AIRailGatherer::gatherRange).Min(0).Size();
         t.Field("railMask", &AIRailGatherer::railMask);
         t.Field("tutorialWaitFor", &AIRailGatherer::tutorialWaitFor);

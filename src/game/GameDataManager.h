@@ -19,7 +19,7 @@ TL_ENUM_NAMES(ForceMode, {ForceMode::Force, "Force"}, {ForceMode::Acceleration, 
 class GameDataManager : public Component {
     TL_COMPONENT(GameDataManager)
     TL_FIELDS(GameDataManager, t) {
-        t.Field("maxCartSpeed", &GameDataManager::_maxCartSpeed).Min(0).Speed();
+        t.Field("maxCartSpeed", &GameDataManager::_maxCartSpeed).Above(0).Speed().Required();
         t.Field("cartDecelerationSpeed", &GameDataManager::_cartDecelerationSpeed).Min(0).Speed();
         t.Field("cartAccelerationSpeed", &GameDataManager::_cartAccelerationSpeed).Min(0).Speed();
         t.Field("cartExitJoystickPercentage", &GameDataManager::_cartExitJoystickPercentage)

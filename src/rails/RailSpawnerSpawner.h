@@ -28,8 +28,8 @@ public:
 
     TL_FIELDS(RailSpawnerSpawner, t) {
         t.Field("railSpawnerPrefab", &RailSpawnerSpawner::railSpawnerPrefab).Required();
-        t.Field("rows", &RailSpawnerSpawner::rows).Max(64);
-        t.Field("columns", &RailSpawnerSpawner::columns).Max(64);
+        t.Field("rows", &RailSpawnerSpawner::rows).Range(1, 64).Required();
+        t.Field("columns", &RailSpawnerSpawner::columns).Range(1, 64).Required();
         t.Field("rowPadding", &RailSpawnerSpawner::rowPadding).Size();
         t.Field("columnPadding", &RailSpawnerSpawner::columnPadding).Size();
     }
