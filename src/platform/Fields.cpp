@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <nlohmann/json.hpp>
 
@@ -254,35 +255,25 @@ struct MeasureInfo {
     std::string_view name;
 };
 // Far beyond what a level uses, well inside what floats and the physics library compute with.
-MeasureInfo InfoOf(FieldMeasure m) {
-    switch (m) {
-        case FieldMeasure::Position:
-            return {100'000, "a position (m)"};
-        case FieldMeasure::Size:
-            return {10'000, "a size (m)"};
-        case FieldMeasure::Speed:
-            return {10'000, "a speed (per second)"};
-        case FieldMeasure::Force:
-            return {100'000, "a force"};
-        case FieldMeasure::Duration:
-            return {3'600, "a duration (s)"};
-        case FieldMeasure::Angle:
-            return {3'600, "an angle (degrees)"};
-        case FieldMeasure::Ratio:
-            return {1'000, "a ratio"};
-        case FieldMeasure::Number:
-            break;
-    }
-    return {1'000'000, "a number"};
-}
+constexpr MeasureInfo kMeasures[] = {
+    {1'000'000, "a number"},           // Number
+    {100'000, "a position (m)"},       // Position
+    {10'000, "a size (m)"},            // Size
+    {10'000, "a speed (per second)"},  // Speed
+    {100'000, "a force"},              // Force
+    {3'600, "a duration (s)"},         // Duration
+    {3'600, "an angle (degrees)"},     // Angle
+    {1'000, "a ratio"},                // Ratio
+};
+static_assert(std::size(kMeasures) == static_cast<size_t>(FieldMeasure::Ratio) + 1);
 }  // namespace
 
 double MeasureLimit(FieldMeasure m) {
-    return InfoOf(m).limit;
+    return kMeasures[static_cast<size_t>(m)].limit;
 }
 
 std::string_view MeasureName(FieldMeasure m) {
-    return InfoOf(m).name;
+    return kMeasures[static_cast<size_t>(m)].name;
 }
 
 // --- tables
