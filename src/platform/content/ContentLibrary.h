@@ -29,11 +29,6 @@ public:
 
     // A content file larger than this is refused unread.
     static constexpr size_t kMaxFileBytes = size_t{16} << 20;
-    // Lists and objects nest at most this deep in a file, counted from the file's outer value;
-    // the deepest legal scene (objects nested 64 deep, with overrides and a field value 16
-    // deep) stays near 150. The JSON reader copies values recursively, so a deeper text is
-    // refused before it is read.
-    static constexpr int kMaxTextNesting = 256;
 
     ContentLibrary(std::string directory, const ComponentRegistry& registry);
     ~ContentLibrary() override;
