@@ -226,9 +226,9 @@ struct FieldInfo {
     std::string defaultText;  // the value a fresh owner has, as JSON text
     std::optional<double> min;
     std::optional<double> max;
-    bool minExclusive = false;       // `min` itself is out of range
+    bool minExclusive = false;            // `min` itself is out of range
     std::optional<FieldMeasure> measure;  // bounds every number of the field
-    std::optional<size_t> maxItems;  // a list's longest length
+    std::optional<size_t> maxItems;       // a list's longest length
     bool required = false;
     // The table of a record value, or of the records of a list; null for other kinds.
     const FieldTableBase* (*recordFields)() = nullptr;
