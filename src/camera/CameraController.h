@@ -31,8 +31,8 @@ class CameraController : public Component {
 
     TL_FIELDS(CameraController, t) {
         t.Field("followTarget", &CameraController::followTarget);
-        t.Field("followSpeed", &CameraController::followSpeed);
-        t.Field("offset", &CameraController::offset);
+        t.Field("followSpeed", &CameraController::followSpeed).Speed();
+        t.Field("offset", &CameraController::offset).Position();
         t.Field("shakeTypes", &CameraController::shakeTypes);
     }
 

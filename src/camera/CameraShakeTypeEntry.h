@@ -17,8 +17,8 @@ struct CameraShakeTypeEntry {
 
     TL_RECORD_FIELDS(CameraShakeTypeEntry, t) {
         t.Field("ShakeType", &CameraShakeTypeEntry::ShakeType);
-        t.Field("Duration", &CameraShakeTypeEntry::Duration);
-        t.Field("Strength", &CameraShakeTypeEntry::Strength);
+        t.Field("Duration", &CameraShakeTypeEntry::Duration).Min(0).Duration();
+        t.Field("Strength", &CameraShakeTypeEntry::Strength).Size();
         t.Field("Vibrato", &CameraShakeTypeEntry::Vibrato);
     }
 };

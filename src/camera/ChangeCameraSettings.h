@@ -36,7 +36,7 @@ class ChangeCameraSettings : public Component {
     void ChangeSettings();
 
     TL_FIELDS(ChangeCameraSettings, t) {
-        t.Field("newOffset", &ChangeCameraSettings::newOffset);
+        t.Field("newOffset", &ChangeCameraSettings::newOffset).Position();
         t.Field("toggle", &ChangeCameraSettings::toggle);
     }
     // Needs a VirtualCamera on its object.

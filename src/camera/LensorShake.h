@@ -35,10 +35,10 @@ class LensorShake : public Component {
 
     TL_FIELDS(LensorShake, t) {
         t.Field("lensorVirtualCameras", &LensorShake::_lensorVirtualCameras);
-        t.Field("shakeTimer", &LensorShake::shakeTimer);
-        t.Field("intensity", &LensorShake::intensity);
-        t.Field("time", &LensorShake::time);
-        t.Field("intensityIncreaseMultiplier", &LensorShake::intensityIncreaseMultiplier);
+        t.Field("shakeTimer", &LensorShake::shakeTimer).Min(0).Duration();
+        t.Field("intensity", &LensorShake::intensity).Ratio();
+        t.Field("time", &LensorShake::time).Min(0).Duration();
+        t.Field("intensityIncreaseMultiplier", &LensorShake::intensityIncreaseMultiplier).Ratio();
         t.Field("currentActiveCameraIndex", &LensorShake::currentActiveCameraIndex);
         t.Field("canIncreaseIntensity", &LensorShake::canIncreaseIntensity);
     }

@@ -41,7 +41,7 @@ class MainCameraAngle : public Component {
 
     TL_FIELDS(MainCameraAngle, t) {
         t.Field("riseStartStackCount", &MainCameraAngle::riseStartStackCount);
-        t.Field("riseAmountForEachBall", &MainCameraAngle::riseAmountForEachBall);
+        t.Field("riseAmountForEachBall", &MainCameraAngle::riseAmountForEachBall).Size();
         t.Field("maxCameraY", &MainCameraAngle::maxCameraY);
     }
     // Needs a VirtualCamera on its object.

@@ -38,7 +38,7 @@ class MyCamSwitcher : public Component {
 
     TL_FIELDS(MyCamSwitcher, t) {
         t.Field("isRunwayCam", &MyCamSwitcher::isRunwayCam);
-        t.Field("movedBackEndCamDelay", &MyCamSwitcher::movedBackEndCamDelay);
+        t.Field("movedBackEndCamDelay", &MyCamSwitcher::movedBackEndCamDelay).Min(0).Duration();
     }
     // An animator on its object must have both view states.
     void CheckContent(FieldContext& context) const;

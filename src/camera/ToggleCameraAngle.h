@@ -23,8 +23,8 @@ class ToggleCameraAngle : public Component {
     void ChangeCameraAngle();
 
     TL_FIELDS(ToggleCameraAngle, t) {
-        t.Field("testOffset", &ToggleCameraAngle::testOffset);
-        t.Field("testRotation", &ToggleCameraAngle::testRotation);
+        t.Field("testOffset", &ToggleCameraAngle::testOffset).Position();
+        t.Field("testRotation", &ToggleCameraAngle::testRotation).Angle();
         t.Field("toggle", &ToggleCameraAngle::toggle);
     }
     // Needs a VirtualCamera on its object.

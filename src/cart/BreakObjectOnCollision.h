@@ -24,7 +24,8 @@ class BreakObjectOnCollision : public Component {
         t.Field("parentOfFractures", &BreakObjectOnCollision::parentOfFractures).Required();
         t.Field("otherObjectSpeedNeededToBreak",
                 &BreakObjectOnCollision::otherObjectSpeedNeededToBreak)
-            .Min(0);
+            .Min(0)
+            .Speed();
     }
 
     void Break();

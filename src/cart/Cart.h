@@ -78,17 +78,17 @@ class Cart : public Component {
     TL_FIELDS(Cart, t) {
         t.Field("teamColor", &Cart::teamColor);
         t.Field("tutorialArrow", &Cart::tutorialArrow);
-        t.Field("animationReachedHeight", &Cart::animationReachedHeight);
-        t.Field("animationDuration", &Cart::animationDuration).Min(0);
+        t.Field("animationReachedHeight", &Cart::animationReachedHeight).Position();
+        t.Field("animationDuration", &Cart::animationDuration).Min(0).Duration();
         t.Field("animationEase", &Cart::animationEase);
-        t.Field("firstRailLocationOffset", &Cart::firstRailLocationOffset);
-        t.Field("heightDifference", &Cart::heightDifference);
-        t.Field("widthDifference", &Cart::widthDifference);
+        t.Field("firstRailLocationOffset", &Cart::firstRailLocationOffset).Position();
+        t.Field("heightDifference", &Cart::heightDifference).Size();
+        t.Field("widthDifference", &Cart::widthDifference).Size();
         t.Field("railStackParent", &Cart::railStackParent);
         t.Field("emptyText", &Cart::emptyText);
-        t.Field("emptyTextTweenDuration", &Cart::emptyTextTweenDuration).Min(0);
-        t.Field("localPosOfMinerOnCart", &Cart::localPosOfMinerOnCart);
-        t.Field("localPosOfFootBoyOnCart", &Cart::localPosOfFootBoyOnCart);
+        t.Field("emptyTextTweenDuration", &Cart::emptyTextTweenDuration).Min(0).Duration();
+        t.Field("localPosOfMinerOnCart", &Cart::localPosOfMinerOnCart).Position();
+        t.Field("localPosOfFootBoyOnCart", &Cart::localPosOfFootBoyOnCart).Position();
     }
     void CheckContent(FieldContext& context) const;
 

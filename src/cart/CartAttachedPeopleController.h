@@ -86,11 +86,13 @@ class CartAttachedPeopleController : public Component {
     TL_FIELDS(CartAttachedPeopleController, t) {
         t.Field("cartPeopleState", &CartAttachedPeopleController::cartPeopleState);
         t.Field("railThrowAnimationTime", &CartAttachedPeopleController::railThrowAnimationTime)
-            .Min(0);
+            .Min(0)
+            .Duration();
         t.Field("entryPointLeft", &CartAttachedPeopleController::entryPointLeft);
         t.Field("entryPointRight", &CartAttachedPeopleController::entryPointRight);
         t.Field("exitArea", &CartAttachedPeopleController::exitArea);
-        t.Field("exitAreaHeightOffset", &CartAttachedPeopleController::exitAreaHeightOffset);
+        t.Field("exitAreaHeightOffset", &CartAttachedPeopleController::exitAreaHeightOffset)
+            .Position();
         t.Field("isAI", &CartAttachedPeopleController::isAI);
     }
     void CheckContent(FieldContext& context) const;

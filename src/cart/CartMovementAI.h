@@ -20,7 +20,9 @@ class CartMovementAI : public CartMovement {
     float standingStillCheckTimer = 5.0f;
 
     TL_FIELDS(CartMovementAI, t) {
-        t.Field("standingStillCheckTimer", &CartMovementAI::standingStillCheckTimer).Above(0);
+        t.Field("standingStillCheckTimer", &CartMovementAI::standingStillCheckTimer)
+            .Above(0)
+            .Duration();
     }
 
     // Below this distance between two checks a crewed cart counts as standing still.

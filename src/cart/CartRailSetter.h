@@ -38,13 +38,13 @@ class CartRailSetter : public Component {
     int railsInFlight() const { return _railsInFlight; }
 
     TL_FIELDS(CartRailSetter, t) {
-        t.Field("miniJumpPower", &CartRailSetter::miniJumpPower);
-        t.Field("miniJumpDuration", &CartRailSetter::miniJumpDuration).Min(0);
+        t.Field("miniJumpPower", &CartRailSetter::miniJumpPower).Size();
+        t.Field("miniJumpDuration", &CartRailSetter::miniJumpDuration).Min(0).Duration();
         t.Field("miniJumpEase", &CartRailSetter::miniJumpEase);
-        t.Field("jumpToSplinePower", &CartRailSetter::jumpToSplinePower);
-        t.Field("jumpToSplineDuration", &CartRailSetter::jumpToSplineDuration).Min(0);
+        t.Field("jumpToSplinePower", &CartRailSetter::jumpToSplinePower).Size();
+        t.Field("jumpToSplineDuration", &CartRailSetter::jumpToSplineDuration).Min(0).Duration();
         t.Field("jumpToSplineEase", &CartRailSetter::jumpToSplineEase);
-        t.Field("settingInterval", &CartRailSetter::settingInterval).Min(0);
+        t.Field("settingInterval", &CartRailSetter::settingInterval).Min(0).Duration();
     }
     // Needs a Cart, its crew and a PathFollower on the same object.
     void CheckContent(FieldContext& context) const;

@@ -14,10 +14,11 @@ class CartSpeedAlterationTrigger : public Component {
     float secondsNeededForCompleteEffectiveness = 1.0f;
 
     TL_FIELDS(CartSpeedAlterationTrigger, t) {
-        t.Field("multiplier", &CartSpeedAlterationTrigger::multiplier).Min(0);
+        t.Field("multiplier", &CartSpeedAlterationTrigger::multiplier).Min(0).Ratio();
         t.Field("secondsNeededForCompleteEffectiveness",
                 &CartSpeedAlterationTrigger::secondsNeededForCompleteEffectiveness)
-            .Min(0);
+            .Min(0)
+            .Duration();
     }
 
     bool triggered() const { return _triggered; }

@@ -32,7 +32,7 @@ class Multiplier : public Component {
 
         TL_RECORD_FIELDS(_multiplier, t) {
             t.Field("_multiplyType", &_multiplier::_multiplyType);
-            t.Field("_amount", &_multiplier::_amount);
+            t.Field("_amount", &_multiplier::_amount).Ratio();
         }
     };
 

@@ -16,7 +16,7 @@ class RollingWheel : public Component {
     // Degrees turned so far, in [0, 360).
     float angle() const { return _angle; }
 
-    TL_FIELDS(RollingWheel, t) { t.Field("radius", &RollingWheel::radius).Above(0); }
+    TL_FIELDS(RollingWheel, t) { t.Field("radius", &RollingWheel::radius).Above(0).Size(); }
 
 protected:
     void OnCreated() override;

@@ -123,6 +123,10 @@ void SplineCoupleHandler::SetCameraDegreesForNextPhase() {
 }
 
 void SplineCoupleHandler::CheckContent(FieldContext& context) const {
+    if (phaseSplines.empty()) {
+        FieldContext::Scope scope(context, "phaseSplines");
+        context.Error("a track needs at least one phase: its cart could never reach the finish");
+    }
     if (minPercentageForCart >= kRollBackEndPercentage) {
         FieldContext::Scope scope(context, "minPercentageForCart");
         context.Error(

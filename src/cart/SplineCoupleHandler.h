@@ -38,7 +38,7 @@ struct PhaseSplines {
         t.Field("transparentSpline", &PhaseSplines::transparentSpline);
         t.Field("coloredSpline", &PhaseSplines::coloredSpline);
         t.Field("splineRailCount", &PhaseSplines::splineRailCount).Min(1);
-        t.Field("newCameraDegree", &PhaseSplines::newCameraDegree);
+        t.Field("newCameraDegree", &PhaseSplines::newCameraDegree).Angle();
     }
 };
 

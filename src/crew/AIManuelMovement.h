@@ -16,7 +16,7 @@ class AIManuelMovement : public Component {
     bool useWasd = false;
 
     TL_FIELDS(AIManuelMovement, t) {
-        t.Field("_speedMultiplier", &AIManuelMovement::_speedMultiplier);
+        t.Field("_speedMultiplier", &AIManuelMovement::_speedMultiplier).Ratio();
         t.Field("useWasd", &AIManuelMovement::useWasd);
     }
 

@@ -72,13 +72,13 @@ class AIRailGatherer : public RailGatherer {
 
     TL_FIELDS(AIRailGatherer, t) {
         AddRailGathererFields(t);
-        t.Field("capacity", &AIRailGatherer::capacity).Min(0);
-        t.Field("speed", &AIRailGatherer::speed).Min(0);
-        t.Field("gatherRange", &AIRailGatherer::gatherRange).Min(0);
+        t.Field("capacity", &AIRailGatherer::capacity).Min(1);
+        t.Field("speed", &AIRailGatherer::speed).Above(0).Speed();
+        t.Field("gatherRange", &AIRailGatherer::gatherRange).Min(0).Size();
         t.Field("railMask", &AIRailGatherer::railMask);
         t.Field("tutorialWaitFor", &AIRailGatherer::tutorialWaitFor);
         t.Field("isManuelControl", &AIRailGatherer::isManuelControl);
-        t.Field("stuckSeconds", &AIRailGatherer::stuckSeconds).Above(0);
+        t.Field("stuckSeconds", &AIRailGatherer::stuckSeconds).Above(0).Duration();
     }
     // A computer character needs a rail mask that sees something, a character controller and,
     // in a level, a cart of its team to walk to.

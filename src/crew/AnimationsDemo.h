@@ -33,8 +33,8 @@ class AnimationsDemo : public Component {
 
     TL_FIELDS(AnimationsDemo, t) {
         t.Field("target", &AnimationsDemo::target);
-        t.Field("startDelay", &AnimationsDemo::startDelay).Min(0);
-        t.Field("interval", &AnimationsDemo::interval).Above(0);
+        t.Field("startDelay", &AnimationsDemo::startDelay).Min(0).Duration();
+        t.Field("interval", &AnimationsDemo::interval).Above(0).Duration();
         t.Field("sequence", &AnimationsDemo::sequence);
         t.Field("label", &AnimationsDemo::label);
     }

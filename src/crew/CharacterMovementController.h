@@ -26,8 +26,8 @@ protected:
 
     template <class T>
     static void DescribeControllerFields(FieldTable<T>& t) {
-        t.Field("movementSpeed", &CharacterMovementController::movementSpeed);
-        t.Field("rotationSpeed", &CharacterMovementController::rotationSpeed);
+        t.Field("movementSpeed", &CharacterMovementController::movementSpeed).Speed();
+        t.Field("rotationSpeed", &CharacterMovementController::rotationSpeed).Speed();
     }
 
     void OnCreated() override;

@@ -38,14 +38,14 @@ class InstantFollowPos : public Component {
         t.Field("autoSetOffset", &InstantFollowPos::autoSetOffset);
         t.Field("target", &InstantFollowPos::target).Required();
         t.Field("follow", &InstantFollowPos::follow);
-        t.Field("offset", &InstantFollowPos::offset);
-        t.Field("levelEndOffset", &InstantFollowPos::levelEndOffset);
-        t.Field("levelEndRotation", &InstantFollowPos::levelEndRotation);
-        t.Field("rotationDuration", &InstantFollowPos::rotationDuration).Min(0);
+        t.Field("offset", &InstantFollowPos::offset).Position();
+        t.Field("levelEndOffset", &InstantFollowPos::levelEndOffset).Position();
+        t.Field("levelEndRotation", &InstantFollowPos::levelEndRotation).Angle();
+        t.Field("rotationDuration", &InstantFollowPos::rotationDuration).Min(0).Duration();
         t.Field("followWithSmoothDamp", &InstantFollowPos::followWithSmoothDamp);
         t.Field("startLerpingOffset", &InstantFollowPos::startLerpingOffset);
-        t.Field("smoothTime", &InstantFollowPos::smoothTime).Min(0);
-        t.Field("offsetYTarget", &InstantFollowPos::offsetYTarget);
+        t.Field("smoothTime", &InstantFollowPos::smoothTime).Min(0).Duration();
+        t.Field("offsetYTarget", &InstantFollowPos::offsetYTarget).Position();
     }
 
 protected:

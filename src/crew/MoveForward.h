@@ -36,8 +36,8 @@ class MoveForward : public Component {
     void SetSpeed(float speed);
 
     TL_FIELDS(MoveForward, t) {
-        t.Field("moveSpeed", &MoveForward::moveSpeed);
-        t.Field("gameSlowDownMultiplier", &MoveForward::gameSlowDownMultiplier);
+        t.Field("moveSpeed", &MoveForward::moveSpeed).Speed();
+        t.Field("gameSlowDownMultiplier", &MoveForward::gameSlowDownMultiplier).Ratio();
         t.Field("canMove", &MoveForward::canMove);
         t.Field("notAffectedByShift", &MoveForward::notAffectedByShift);
         t.Field("localMove", &MoveForward::localMove);

@@ -31,7 +31,7 @@ class MoverTestKeys : public Component {
         t.Field("pauseGameKey", &MoverTestKeys::pauseGameKey);
         t.Field("toggleUserInputKey", &MoverTestKeys::toggleUserInputKey);
         t.Field("slowDownKey", &MoverTestKeys::slowDownKey);
-        t.Field("slowDownSeconds", &MoverTestKeys::slowDownSeconds).Above(0);
+        t.Field("slowDownSeconds", &MoverTestKeys::slowDownSeconds).Above(0).Duration();
     }
 
 protected:

@@ -49,17 +49,20 @@ class MyCharacterController : public Component {
     void OnPointerMove(Vec3 delta, Vec3 pointerPosition);
 
     TL_FIELDS(MyCharacterController, t) {
-        t.Field("dragSensitivity", &MyCharacterController::dragSensitivity);
-        t.Field("lerpSpeed", &MyCharacterController::lerpSpeed);
-        t.Field("trackOffsetLimit", &MyCharacterController::trackOffsetLimit).Min(0);
+        t.Field("dragSensitivity", &MyCharacterController::dragSensitivity).Ratio();
+        t.Field("lerpSpeed", &MyCharacterController::lerpSpeed).Speed();
+        t.Field("trackOffsetLimit", &MyCharacterController::trackOffsetLimit).Min(0).Size();
         t.Field("rotation", &MyCharacterController::rotation);
         t.Field("position", &MyCharacterController::position);
-        t.Field("rotationSensitivity", &MyCharacterController::rotationSensitivity);
-        t.Field("rotationOffsetLimit", &MyCharacterController::rotationOffsetLimit).Min(0);
-        t.Field("rotationResetDuration", &MyCharacterController::rotationResetDuration).Min(0);
+        t.Field("rotationSensitivity", &MyCharacterController::rotationSensitivity).Ratio();
+        t.Field("rotationOffsetLimit", &MyCharacterController::rotationOffsetLimit).Min(0).Size();
+        t.Field("rotationResetDuration", &MyCharacterController::rotationResetDuration)
+            .Min(0)
+            .Duration();
         t.Field("rotationResetSmoothnessDelay",
                 &MyCharacterController::rotationResetSmoothnessDelay)
-            .Min(0);
+            .Min(0)
+            .Duration();
         t.Field("invertControls", &MyCharacterController::invertControls);
     }
 

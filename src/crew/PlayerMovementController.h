@@ -31,10 +31,10 @@ class PlayerMovementController : public Component {
     void StopUserInput();
 
     TL_FIELDS(PlayerMovementController, t) {
-        t.Field("movementSpeed", &PlayerMovementController::movementSpeed);
-        t.Field("rotationSpeed", &PlayerMovementController::rotationSpeed);
-        t.Field("pathMinX", &PlayerMovementController::pathMinX);
-        t.Field("pathMaxX", &PlayerMovementController::pathMaxX);
+        t.Field("movementSpeed", &PlayerMovementController::movementSpeed).Speed();
+        t.Field("rotationSpeed", &PlayerMovementController::rotationSpeed).Speed();
+        t.Field("pathMinX", &PlayerMovementController::pathMinX).Position();
+        t.Field("pathMaxX", &PlayerMovementController::pathMaxX).Position();
         t.Field("invertMovement", &PlayerMovementController::invertMovement);
     }
     void CheckContent(FieldContext& context) const;

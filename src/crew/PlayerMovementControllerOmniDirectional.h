@@ -64,9 +64,10 @@ class PlayerMovementControllerOmniDirectional : public Component {
 
     TL_FIELDS(PlayerMovementControllerOmniDirectional, t) {
         t.Field("playerFollower", &PlayerMovementControllerOmniDirectional::playerFollower);
-        t.Field("moveSpeed", &PlayerMovementControllerOmniDirectional::moveSpeed).Min(0);
+        t.Field("moveSpeed", &PlayerMovementControllerOmniDirectional::moveSpeed).Min(0).Speed();
         t.Field("sphereCastRadius", &PlayerMovementControllerOmniDirectional::sphereCastRadius)
-            .Above(0);
+            .Above(0)
+            .Size();
         t.Field("castLayerMask", &PlayerMovementControllerOmniDirectional::castLayerMask);
         t.Field("takingInput", &PlayerMovementControllerOmniDirectional::takingInput);
     }

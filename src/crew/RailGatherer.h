@@ -62,19 +62,20 @@ class RailGatherer : public Component {
         t.Field("teamColor", &T::teamColor);
         t.Field("isMainPlayer", &T::isMainPlayer);
         t.Field("isFootBoy", &T::isFootBoy);
-        t.Field("distanceBetweenGatheredRails", &T::distanceBetweenGatheredRails);
+        t.Field("distanceBetweenGatheredRails", &T::distanceBetweenGatheredRails).Size();
         t.Field("stackHeightForCPI", &T::stackHeightForCPI).Min(1);
-        t.Field("columnOffsetForCPI", &T::columnOffsetForCPI);
+        t.Field("columnOffsetForCPI", &T::columnOffsetForCPI).Size();
         t.Field("stackBackwardsCPI", &T::stackBackwardsCPI);
-        t.Field("reachedHeight", &T::reachedHeight);
-        t.Field("duration", &T::duration).Min(0);
+        t.Field("reachedHeight", &T::reachedHeight).Position();
+        t.Field("duration", &T::duration).Min(0).Duration();
         t.Field("ease", &T::ease);
-        t.Field("enterCartJumpPower", &T::enterCartJumpPower);
+        t.Field("enterCartJumpPower", &T::enterCartJumpPower).Size();
         t.Field("enterCartEase", &T::enterCartEase);
         t.Field("exitCartEase", &T::exitCartEase);
-        t.Field("cartRailThrowInterval", &T::cartRailThrowInterval).Min(0);
-        t.Field("exitLandingBackwardsOffsetMultiplier", &T::exitLandingBackwardsOffsetMultiplier);
-        t.Field("gatherParticleOffset", &T::gatherParticleOffset);
+        t.Field("cartRailThrowInterval", &T::cartRailThrowInterval).Min(0).Duration();
+        t.Field("exitLandingBackwardsOffsetMultiplier", &T::exitLandingBackwardsOffsetMultiplier)
+            .Ratio();
+        t.Field("gatherParticleOffset", &T::gatherParticleOffset).Position();
         t.Field("railsParent", &T::railsParent).Required();
         t.Field("isTutorial", &T::isTutorial);
         t.Field("tutorialGatherAmount", &T::tutorialGatherAmount).Min(0);

@@ -14,7 +14,7 @@ class ReturnToStart : public Component {
     // World units from the start beyond which the object goes back.
     float distance = 10.0f;
 
-    TL_FIELDS(ReturnToStart, t) { t.Field("distance", &ReturnToStart::distance).Above(0); }
+    TL_FIELDS(ReturnToStart, t) { t.Field("distance", &ReturnToStart::distance).Above(0).Size(); }
 
 protected:
     void OnFirstRun() override;

@@ -14,7 +14,7 @@ public:
     // The object's own material instance, taken when first run.
     Material* mat = nullptr;
 
-    TL_FIELDS(AnimateTiling, t) { t.Field("speed", &AnimateTiling::speed); }
+    TL_FIELDS(AnimateTiling, t) { t.Field("speed", &AnimateTiling::speed).Speed(); }
 
 protected:
     void OnFirstRun() override;

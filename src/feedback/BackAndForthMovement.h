@@ -23,8 +23,8 @@ public:
     Sequence sequence() const { return _sequence; }
 
     TL_FIELDS(BackAndForthMovement, t) {
-        t.Field("moveAmount", &BackAndForthMovement::moveAmount);
-        t.Field("moveDuration", &BackAndForthMovement::moveDuration).Above(0);
+        t.Field("moveAmount", &BackAndForthMovement::moveAmount).Size();
+        t.Field("moveDuration", &BackAndForthMovement::moveDuration).Above(0).Duration();
         t.Field("axis", &BackAndForthMovement::axis);
         t.Field("ease", &BackAndForthMovement::ease);
     }

@@ -14,8 +14,8 @@ public:
     Ease ease = Ease::InQuart;
 
     TL_FIELDS(BigToSmallDoScale, t) {
-        t.Field("startScaleMultiplier", &BigToSmallDoScale::startScaleMultiplier);
-        t.Field("scaleDownDuration", &BigToSmallDoScale::scaleDownDuration).Min(0);
+        t.Field("startScaleMultiplier", &BigToSmallDoScale::startScaleMultiplier).Ratio();
+        t.Field("scaleDownDuration", &BigToSmallDoScale::scaleDownDuration).Min(0).Duration();
         t.Field("ease", &BigToSmallDoScale::ease);
     }
 

@@ -16,7 +16,7 @@ public:
     Pools::Types poolType = Pools::Types::Example;
 
     TL_FIELDS(DisableAfterSeconds, t) {
-        t.Field("seconds", &DisableAfterSeconds::seconds).Min(0);
+        t.Field("seconds", &DisableAfterSeconds::seconds).Min(0).Duration();
         t.Field("poolType", &DisableAfterSeconds::poolType);
     }
 

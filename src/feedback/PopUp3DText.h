@@ -52,19 +52,19 @@ public:
     void ResetForPooling();
 
     TL_FIELDS(PopUp3DText, t) {
-        t.Field("power", &PopUp3DText::power);
-        t.Field("punchScaleDuration", &PopUp3DText::punchScaleDuration).Min(0);
+        t.Field("power", &PopUp3DText::power).Ratio();
+        t.Field("punchScaleDuration", &PopUp3DText::punchScaleDuration).Min(0).Duration();
         t.Field("vibrato", &PopUp3DText::vibrato).Range(0, 100);
         t.Field("elasticity", &PopUp3DText::elasticity).Range(0, 1);
-        t.Field("height", &PopUp3DText::height);
-        t.Field("riseDuration", &PopUp3DText::riseDuration).Min(0);
-        t.Field("fadeDuration", &PopUp3DText::fadeDuration).Min(0);
+        t.Field("height", &PopUp3DText::height).Position();
+        t.Field("riseDuration", &PopUp3DText::riseDuration).Min(0).Duration();
+        t.Field("fadeDuration", &PopUp3DText::fadeDuration).Min(0).Duration();
         t.Field("fadeEase", &PopUp3DText::fadeEase);
         t.Field("inCanvas", &PopUp3DText::inCanvas);
         t.Field("poolType", &PopUp3DText::poolType);
         t.Field("scaleUp", &PopUp3DText::scaleUp);
-        t.Field("scaleUpToMultiplier", &PopUp3DText::scaleUpToMultiplier);
-        t.Field("scaleUpDuration", &PopUp3DText::scaleUpDuration).Min(0);
+        t.Field("scaleUpToMultiplier", &PopUp3DText::scaleUpToMultiplier).Ratio();
+        t.Field("scaleUpDuration", &PopUp3DText::scaleUpDuration).Min(0).Duration();
         t.Field("scaleUpEase", &PopUp3DText::scaleUpEase);
         t.Field("raiseEase", &PopUp3DText::raiseEase);
     }

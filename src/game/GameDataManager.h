@@ -19,30 +19,37 @@ TL_ENUM_NAMES(ForceMode, {ForceMode::Force, "Force"}, {ForceMode::Acceleration, 
 class GameDataManager : public Component {
     TL_COMPONENT(GameDataManager)
     TL_FIELDS(GameDataManager, t) {
-        t.Field("maxCartSpeed", &GameDataManager::_maxCartSpeed).Min(0);
-        t.Field("cartDecelerationSpeed", &GameDataManager::_cartDecelerationSpeed).Min(0);
-        t.Field("cartAccelerationSpeed", &GameDataManager::_cartAccelerationSpeed).Min(0);
+        t.Field("maxCartSpeed", &GameDataManager::_maxCartSpeed).Above(0).Speed().Required();
+        t.Field("cartDecelerationSpeed", &GameDataManager::_cartDecelerationSpeed).Min(0).Speed();
+        t.Field("cartAccelerationSpeed", &GameDataManager::_cartAccelerationSpeed).Min(0).Speed();
         t.Field("cartExitJoystickPercentage", &GameDataManager::_cartExitJoystickPercentage)
             .Range(0, 1);
         t.Field("cartPushJoystickPercentage", &GameDataManager::_cartPushJoystickPercentage)
             .Range(0, 1);
-        t.Field("enterCartDuration", &GameDataManager::_enterCartDuration).Min(0);
+        t.Field("enterCartDuration", &GameDataManager::_enterCartDuration).Min(0).Duration();
         t.Field("minerRailsNeededToStartMovingCart",
                 &GameDataManager::_minerRailsNeededToStartMovingCart)
             .Min(1);
         t.Field("cartAutoMoveBackSpeedMultiplier",
                 &GameDataManager::_cartAutoMoveBackSpeedMultiplier)
-            .Min(0);
+            .Min(0)
+            .Ratio();
         t.Field("cartMovementSpeedMultiplier", &GameDataManager::_cartMovementSpeedMultiplier)
-            .Min(0);
+            .Min(0)
+            .Ratio();
         t.Field("aIFollowToCartSpeedMultiplier", &GameDataManager::_aIFollowToCartSpeedMultiplier)
-            .Min(0);
-        t.Field("aICatchUpSpeedMultiplier", &GameDataManager::_aICatchUpSpeedMultiplier).Min(0);
-        t.Field("railSpawnInterval", &GameDataManager::_railSpawnInterval).Min(0);
-        t.Field("scatterRadius", &GameDataManager::_scatterRadius);
-        t.Field("scatterTorque", &GameDataManager::_scatterTorque);
+            .Min(0)
+            .Ratio();
+        t.Field("aICatchUpSpeedMultiplier", &GameDataManager::_aICatchUpSpeedMultiplier)
+            .Min(0)
+            .Ratio();
+        t.Field("railSpawnInterval", &GameDataManager::_railSpawnInterval).Min(0).Duration();
+        t.Field("scatterRadius", &GameDataManager::_scatterRadius).Size();
+        t.Field("scatterTorque", &GameDataManager::_scatterTorque).Force();
         t.Field("scatterForceMode", &GameDataManager::_scatterForceMode);
-        t.Field("characterFallDuration", &GameDataManager::_characterFallDuration).Min(0);
+        t.Field("characterFallDuration", &GameDataManager::_characterFallDuration)
+            .Min(0)
+            .Duration();
     }
 
     static inline Ref<GameDataManager> Instance;

@@ -44,8 +44,8 @@ class GameManager : public Component {
         t.Field("defaultMoneyGainPerLevel", &GameManager::defaultMoneyGainPerLevel);
         t.Field("currentMoneyGainPerLevel", &GameManager::currentMoneyGainPerLevel);
         t.Field("yardIncomeIncreaseThisLevel", &GameManager::yardIncomeIncreaseThisLevel);
-        t.Field("successUIDelay", &GameManager::successUIDelay).Min(0);
-        t.Field("failUIDelay", &GameManager::failUIDelay).Min(0);
+        t.Field("successUIDelay", &GameManager::successUIDelay).Min(0).Duration();
+        t.Field("failUIDelay", &GameManager::failUIDelay).Min(0).Duration();
         t.Field("greenTeamNotPresent", &GameManager::greenTeamNotPresent);
         t.Field("redTeamNotPresent", &GameManager::redTeamNotPresent);
     }

@@ -37,7 +37,8 @@ class ContinuousDynamicJoystickInputManager : public AInputManager {
         t.Field("knob", &ContinuousDynamicJoystickInputManager::knob);
         t.Field("useDebugImages", &ContinuousDynamicJoystickInputManager::useDebugImages);
         t.Field("joystickMaxDistance", &ContinuousDynamicJoystickInputManager::joystickMaxDistance)
-            .Above(0);
+            .Above(0)
+            .Size();
     }
 
 protected:

@@ -18,7 +18,7 @@ class DirectFollowInputManager : public AInputManager {
 
     TL_FIELDS(DirectFollowInputManager, t) {
         DescribeManagerFields(t);
-        t.Field("sensitivity", &DirectFollowInputManager::sensitivity);
+        t.Field("sensitivity", &DirectFollowInputManager::sensitivity).Ratio();
     }
 
 private:

@@ -44,7 +44,7 @@ class InputManager : public Component {
 
     TL_FIELDS(InputManager, t) {
         t.Field("joystick", &InputManager::joystick);
-        t.Field("swipeTreshold", &InputManager::swipeTreshold).Min(0);
+        t.Field("swipeTreshold", &InputManager::swipeTreshold).Min(0).Size();
     }
 
 protected:

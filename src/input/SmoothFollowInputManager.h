@@ -32,7 +32,7 @@ class SmoothFollowInputManager : public AInputManager {
         t.Field("inputTrackerPositionIndicator",
                 &SmoothFollowInputManager::inputTrackerPositionIndicator);
         t.Field("useDebugImages", &SmoothFollowInputManager::useDebugImages);
-        t.Field("sensitivity", &SmoothFollowInputManager::sensitivity).Min(0);
+        t.Field("sensitivity", &SmoothFollowInputManager::sensitivity).Min(0).Ratio();
     }
 
 protected:

@@ -79,9 +79,9 @@ struct AnimatorStateDesc {
 
     TL_RECORD_FIELDS(AnimatorStateDesc, t) {
         t.Field("name", &AnimatorStateDesc::name).Required();
-        t.Field("length", &AnimatorStateDesc::length).Min(0);
+        t.Field("length", &AnimatorStateDesc::length).Min(0).Duration();
         t.Field("loop", &AnimatorStateDesc::loop);
-        t.Field("speed", &AnimatorStateDesc::speed);
+        t.Field("speed", &AnimatorStateDesc::speed).Ratio();
         t.Field("events", &AnimatorStateDesc::events);
     }
 };
@@ -102,7 +102,7 @@ struct AnimatorTransitionDesc {
         t.Field("to", &AnimatorTransitionDesc::to).Required();
         t.Field("conditions", &AnimatorTransitionDesc::conditions);
         t.Field("hasExitTime", &AnimatorTransitionDesc::hasExitTime);
-        t.Field("exitTime", &AnimatorTransitionDesc::exitTime).Min(0);
+        t.Field("exitTime", &AnimatorTransitionDesc::exitTime).Min(0).Ratio();
         t.Field("canTransitionToSelf", &AnimatorTransitionDesc::canTransitionToSelf);
     }
 };
@@ -253,7 +253,7 @@ class Animator final : public Component {
 
     TL_FIELDS(Animator, t) {
         t.Field("controller", &Animator::controller, &Animator::SetController);
-        t.Field("speed", &Animator::speed);
+        t.Field("speed", &Animator::speed).Ratio();
     }
 
 protected:

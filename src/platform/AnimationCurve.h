@@ -19,7 +19,7 @@ struct Keyframe {
     float outTangent = 0.0f;
 
     TL_RECORD_FIELDS(Keyframe, t) {
-        t.Field("time", &Keyframe::time);
+        t.Field("time", &Keyframe::time).Duration();
         t.Field("value", &Keyframe::value);
         t.Field("inTangent", &Keyframe::inTangent);
         t.Field("outTangent", &Keyframe::outTangent);

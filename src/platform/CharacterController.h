@@ -67,13 +67,17 @@ class CharacterController : public Collider {
 
     TL_FIELDS(CharacterController, t) {
         t.Field("isTrigger", &Collider::isTrigger, &Collider::SetIsTrigger);
-        t.Field("center", &Collider::center, &Collider::SetCenter);
-        t.Field("radius", &CharacterController::radius, &CharacterController::SetRadius).Above(0);
-        t.Field("height", &CharacterController::height, &CharacterController::SetHeight).Above(0);
+        t.Field("center", &Collider::center, &Collider::SetCenter).Position().Position();
+        t.Field("radius", &CharacterController::radius, &CharacterController::SetRadius)
+            .Above(0)
+            .Size();
+        t.Field("height", &CharacterController::height, &CharacterController::SetHeight)
+            .Above(0)
+            .Size();
         t.Field("slopeLimit", &CharacterController::slopeLimit).Range(0, 90);
-        t.Field("stepOffset", &CharacterController::stepOffset).Min(0);
-        t.Field("skinWidth", &CharacterController::skinWidth).Min(0);
-        t.Field("minMoveDistance", &CharacterController::minMoveDistance).Min(0);
+        t.Field("stepOffset", &CharacterController::stepOffset).Min(0).Size();
+        t.Field("skinWidth", &CharacterController::skinWidth).Min(0).Size();
+        t.Field("minMoveDistance", &CharacterController::minMoveDistance).Min(0).Size();
     }
 
     // For the backend: records the outcome of a move.

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <nlohmann/json.hpp>
 
@@ -246,7 +247,41 @@ std::optional<int> FieldContext::LayerByName(std::string_view name) const {
     return std::nullopt;
 }
 
+// --- measures
+
+namespace {
+struct MeasureInfo {
+    double limit;
+    std::string_view name;
+};
+// Far beyond what a level uses, well inside what floats and the physics library compute with.
+constexpr MeasureInfo kMeasures[] = {
+    {1'000'000, "a number"},           // Number
+    {100'000, "a position (m)"},       // Position
+    {10'000, "a size (m)"},            // Size
+    {10'000, "a speed (per second)"},  // Speed
+    {100'000, "a force"},              // Force
+    {3'600, "a duration (s)"},         // Duration
+    {3'600, "an angle (degrees)"},     // Angle
+    {1'000, "a ratio"},                // Ratio
+};
+static_assert(std::size(kMeasures) == static_cast<size_t>(FieldMeasure::Ratio) + 1);
+}  // namespace
+
+double MeasureLimit(FieldMeasure m) {
+    return kMeasures[static_cast<size_t>(m)].limit;
+}
+
+std::string_view MeasureName(FieldMeasure m) {
+    return kMeasures[static_cast<size_t>(m)].name;
+}
+
 // --- tables
+
+FieldBuilder& FieldBuilder::Measures(FieldMeasure measure) {
+    _info.measure = measure;
+    return *this;
+}
 
 FieldBuilder& FieldBuilder::Range(double min, double max) {
     _info.min = min;
@@ -363,6 +398,12 @@ bool CheckItemCount(const FieldNode& node, const FieldInfo& info, FieldContext& 
 
 bool CheckRange(double value, const FieldInfo& info, FieldContext& context, bool isFloat) {
     const std::string shown = isFloat ? DumpFloat(static_cast<float>(value)) : DumpNumber(value);
+    if (info.measure && !(std::fabs(value) <= MeasureLimit(*info.measure))) {
+        const std::string limit = DumpNumber(MeasureLimit(*info.measure));
+        context.Error(fmt::format("{} is outside [-{}, {}], the limit for {}", shown, limit, limit,
+                                  MeasureName(*info.measure)));
+        return false;
+    }
     if (info.min && info.minExclusive && value <= *info.min) {
         context.Error(fmt::format("{} must be above {}", shown, DumpNumber(*info.min)));
         return false;
@@ -608,6 +649,15 @@ bool FieldCodec<Quat>::Read(const FieldNode& node, Quat& out, FieldContext& cont
     float v[3];
     if (!fields_detail::ReadFloats(node, v, 3, "a rotation in Euler degrees", context))
         return false;
+    static const FieldInfo angle = [] {
+        FieldInfo info;
+        info.measure = FieldMeasure::Angle;
+        return info;
+    }();
+    for (float a : v) {
+        if (!fields_detail::CheckRange(a, angle, context, true))
+            return false;
+    }
     out = Quat::Euler(v[0], v[1], v[2]);
     return true;
 }

@@ -199,16 +199,39 @@ concept HasFieldTable = requires(FieldTable<T>& t) {
 
 // --- the tables
 
+// What the numbers of a field measure. Each measure bounds how large its numbers may be, so that
+// a value no level needs (a position of 1e38, a speed of 1e30) is refused where it is written
+// instead of overflowing the physics or the maths built on it. A float, double or vector field
+// measures a Number unless its table says more; a whole number is bounded by its Range alone
+// unless it names a measure.
+enum class FieldMeasure {
+    Number,    // any other number
+    Position,  // positions, offsets and points, in metres
+    Size,      // sizes, lengths, radii and distances, in metres
+    Speed,     // speeds and accelerations (metres or degrees, per second)
+    Force,     // forces, torques and impulses
+    Duration,  // times and delays, in seconds
+    Angle,     // angles, in degrees
+    Ratio,     // multipliers, factors and sensitivities
+};
+// A number of measure `m` lies within ±MeasureLimit(m).
+double MeasureLimit(FieldMeasure m);
+// "a speed", for error messages.
+std::string_view MeasureName(FieldMeasure m);
+
 // One field of a table; type-erased over the owner's address.
 struct FieldInfo {
     std::string name;
-    std::string kind;
+    std::string kind;         // "float", "list of Vec3", ...
     std::string defaultText;  // the value a fresh owner has, as JSON text
     std::optional<double> min;
     std::optional<double> max;
-    bool minExclusive = false;       // `min` itself is out of range
-    std::optional<size_t> maxItems;  // a list's longest length
+    bool minExclusive = false;            // `min` itself is out of range
+    std::optional<FieldMeasure> measure;  // bounds every number of the field
+    std::optional<size_t> maxItems;       // a list's longest length
     bool required = false;
+    // The table of a record value, or of the records of a list; null for other kinds.
+    const FieldTableBase* (*recordFields)() = nullptr;
 
     std::function<bool(void* owner, const FieldNode&, FieldContext&)> read;
     std::function<void(const void* from, void* to)> copy;
@@ -226,6 +249,15 @@ public:
     FieldBuilder& Max(double max);
     // Numbers must be greater than `min` (a radius above 0).
     FieldBuilder& Above(double min);
+    // What the numbers measure, which bounds them (see FieldMeasure); independent of the range.
+    FieldBuilder& Position() { return Measures(FieldMeasure::Position); }
+    FieldBuilder& Size() { return Measures(FieldMeasure::Size); }
+    FieldBuilder& Speed() { return Measures(FieldMeasure::Speed); }
+    FieldBuilder& Force() { return Measures(FieldMeasure::Force); }
+    FieldBuilder& Duration() { return Measures(FieldMeasure::Duration); }
+    FieldBuilder& Angle() { return Measures(FieldMeasure::Angle); }
+    FieldBuilder& Ratio() { return Measures(FieldMeasure::Ratio); }
+    FieldBuilder& Measures(FieldMeasure measure);
     // A list holds at most `count` items (a count that sizes memory or work needs a bound).
     FieldBuilder& MaxItems(size_t count);
     // Content must give the field a value.
@@ -396,11 +428,63 @@ void RemapValue(V& value, const ObjectRemap& remap) {
 // A list longer than the field's maxItems is refused before any item is read.
 bool CheckItemCount(const FieldNode& node, const FieldInfo& info, FieldContext& context);
 
-// Applies a field's range to a value (numbers, or each number of a list).
+template <class V>
+struct IsOptional : std::false_type {};
+template <class V>
+struct IsOptional<std::optional<V>> : std::true_type {};
+
+// The type a field holds one or more of: V of a list, an optional or a shared pointer.
+template <class V>
+struct ElementOf {
+    using type = V;
+};
+template <class V>
+struct ElementOf<std::vector<V>> : ElementOf<V> {};
+template <class V>
+struct ElementOf<std::optional<V>> : ElementOf<V> {};
+template <class V>
+struct ElementOf<std::shared_ptr<V>> : ElementOf<V> {};
+
+// Kinds whose numbers are bounded by a measure even when the table names none.
+template <class V>
+constexpr bool IsMeasured() {
+    using E = typename ElementOf<V>::type;
+    return std::is_floating_point_v<E> || std::is_same_v<E, Vec2> || std::is_same_v<E, Vec3>;
+}
+
+// "float", "list of Vec3", ...
+template <class V>
+std::string KindOf() {
+    if constexpr (IsVector<V>::value)
+        return "list of " + KindOf<typename V::value_type>();
+    else
+        return std::string(FieldCodec<V>::kind);
+}
+
+// Fills in what a field's type says of it: its kind, its default measure and the table of its
+// records.
+template <class V>
+void DescribeKind(FieldInfo& info) {
+    using E = typename ElementOf<V>::type;
+    info.kind = KindOf<V>();
+    if constexpr (IsMeasured<V>())
+        info.measure = FieldMeasure::Number;
+    if constexpr (HasFieldTable<E> && !std::is_base_of_v<Component, E>)
+        info.recordFields = [] { return static_cast<const FieldTableBase*>(&FieldsOf<E>()); };
+}
+
+// Applies a field's measure and range to a value (numbers, each number of a vector or a list).
 template <class V>
 bool CheckValueRange(const V& value, const FieldInfo& info, FieldContext& context) {
     if constexpr (std::is_arithmetic_v<V> && !std::is_same_v<V, bool>) {
         return CheckRange(static_cast<double>(value), info, context, std::is_same_v<V, float>);
+    } else if constexpr (std::is_same_v<V, Vec2>) {
+        return CheckRange(value.x, info, context, true) && CheckRange(value.y, info, context, true);
+    } else if constexpr (std::is_same_v<V, Vec3>) {
+        return CheckRange(value.x, info, context, true) &&
+               CheckRange(value.y, info, context, true) && CheckRange(value.z, info, context, true);
+    } else if constexpr (IsOptional<V>::value) {
+        return !value || CheckValueRange(*value, info, context);
     } else if constexpr (IsVector<V>::value) {
         bool ok = true;
         for (size_t i = 0; i < value.size(); ++i) {
@@ -642,7 +726,7 @@ requires std::is_base_of_v<C, T> FieldBuilder FieldTable<T>::Field(std::string n
     using Codec = FieldCodec<V>;
     FieldInfo info;
     info.name = std::move(name);
-    info.kind = std::string(Codec::kind);
+    fields_detail::DescribeKind<V>(info);
     if constexpr (std::is_default_constructible_v<T>) {
         const T fresh{};
         info.defaultText = Codec::Dump(fresh.*member);
@@ -678,7 +762,7 @@ requires std::is_invocable_v<Get, const T&> FieldBuilder FieldTable<T>::Field(st
     static_assert(!fields_detail::MayHoldReferences<V>(), "a reference field must name its member");
     FieldInfo info;
     info.name = std::move(name);
-    info.kind = std::string(Codec::kind);
+    fields_detail::DescribeKind<V>(info);
     if constexpr (std::is_default_constructible_v<T>) {
         const T fresh{};
         info.defaultText = Codec::Dump(std::invoke(get, fresh));

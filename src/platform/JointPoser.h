@@ -40,8 +40,8 @@ struct JointKey {
 
     TL_RECORD_FIELDS(JointKey, t) {
         t.Field("time", &JointKey::time).Range(0, 1);
-        t.Field("rotation", &JointKey::rotation);
-        t.Field("position", &JointKey::position);
+        t.Field("rotation", &JointKey::rotation).Angle();
+        t.Field("position", &JointKey::position).Position();
     }
 };
 
@@ -103,7 +103,7 @@ class JointPoser final : public Component {
     }
     static void DescribeFields(FieldTable<JointPoser>& t) {
         t.Field("animator", &JointPoser::animator);
-        t.Field("blendTime", &JointPoser::blendTime).Min(0);
+        t.Field("blendTime", &JointPoser::blendTime).Min(0).Duration();
         t.Field("clips", &JointPoser::clips);
     }
     // Every joint path names an object below this one, keys run forward in time, each clip names

@@ -83,7 +83,7 @@ struct ExtrusionShape {
     bool capEnds = true;
 
     TL_RECORD_FIELDS(ExtrusionShape, t) {
-        t.Field("points", &ExtrusionShape::points).MaxItems(256);
+        t.Field("points", &ExtrusionShape::points).MaxItems(256).Position();
         t.Field("closed", &ExtrusionShape::closed);
         t.Field("capEnds", &ExtrusionShape::capEnds);
     }

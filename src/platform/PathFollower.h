@@ -71,12 +71,12 @@ class PathFollower : public Component {
         t.Field("spline", &PathFollower::spline);
         t.Field("startPercent", &PathFollower::startPercent).Range(0, 1);
         t.Field("follow", &PathFollower::follow);
-        t.Field("followSpeed", &PathFollower::followSpeed);
+        t.Field("followSpeed", &PathFollower::followSpeed).Speed();
         t.Field("wrapMode", &PathFollower::wrapMode);
         t.Field("applyPosition", &PathFollower::applyPosition);
         t.Field("applyRotation", &PathFollower::applyRotation);
-        t.Field("motionOffset", &PathFollower::motionOffset);
-        t.Field("rotationOffset", &PathFollower::rotationOffset);
+        t.Field("motionOffset", &PathFollower::motionOffset).Position();
+        t.Field("rotationOffset", &PathFollower::rotationOffset).Angle();
     }
 
 protected:

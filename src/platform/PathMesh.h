@@ -46,11 +46,11 @@ struct PathMeshChannel {
 
     TL_RECORD_FIELDS(PathMeshChannel, t) {
         t.Field("profile", &PathMeshChannel::profile).MaxItems(kMaxShapes);
-        t.Field("offset", &PathMeshChannel::offset);
+        t.Field("offset", &PathMeshChannel::offset).Position();
         t.Field("count", &PathMeshChannel::count).Range(1, kMaxCount);
         t.Field("ringsPerRepetition", &PathMeshChannel::ringsPerRepetition).Range(1, 256);
-        t.Field("pieceSize", &PathMeshChannel::pieceSize);
-        t.Field("pieceOffset", &PathMeshChannel::pieceOffset);
+        t.Field("pieceSize", &PathMeshChannel::pieceSize).Size();
+        t.Field("pieceOffset", &PathMeshChannel::pieceOffset).Position();
     }
 };
 

@@ -127,8 +127,8 @@ class Rigidbody : public Component {
 
     TL_FIELDS(Rigidbody, t) {
         t.Field("mass", &Rigidbody::mass, &Rigidbody::SetMass).Above(0);
-        t.Field("drag", &Rigidbody::drag, &Rigidbody::SetDrag).Min(0);
-        t.Field("angularDrag", &Rigidbody::angularDrag, &Rigidbody::SetAngularDrag).Min(0);
+        t.Field("drag", &Rigidbody::drag, &Rigidbody::SetDrag).Min(0).Ratio();
+        t.Field("angularDrag", &Rigidbody::angularDrag, &Rigidbody::SetAngularDrag).Min(0).Ratio();
         t.Field("useGravity", &Rigidbody::useGravity, &Rigidbody::SetUseGravity);
         t.Field("isKinematic", &Rigidbody::isKinematic, &Rigidbody::SetIsKinematic);
         // Sums of RigidbodyConstraints; freezeRotation is the common case by name.
@@ -172,10 +172,10 @@ class ConstantForce : public Component {
     Vec3 relativeTorque;
 
     TL_FIELDS(ConstantForce, t) {
-        t.Field("force", &ConstantForce::force);
-        t.Field("relativeForce", &ConstantForce::relativeForce);
-        t.Field("torque", &ConstantForce::torque);
-        t.Field("relativeTorque", &ConstantForce::relativeTorque);
+        t.Field("force", &ConstantForce::force).Force();
+        t.Field("relativeForce", &ConstantForce::relativeForce).Force();
+        t.Field("torque", &ConstantForce::torque).Force();
+        t.Field("relativeTorque", &ConstantForce::relativeTorque).Force();
     }
 
 protected:
@@ -245,8 +245,8 @@ class BoxCollider : public Collider {
 
     TL_FIELDS(BoxCollider, t) {
         t.Field("isTrigger", &Collider::isTrigger, &Collider::SetIsTrigger);
-        t.Field("center", &Collider::center, &Collider::SetCenter);
-        t.Field("size", &BoxCollider::size, &BoxCollider::SetSize);
+        t.Field("center", &Collider::center, &Collider::SetCenter).Position();
+        t.Field("size", &BoxCollider::size, &BoxCollider::SetSize).Size();
     }
     // Every side of the box above 0.
     void CheckContent(FieldContext& context) const;
@@ -267,8 +267,8 @@ class SphereCollider : public Collider {
 
     TL_FIELDS(SphereCollider, t) {
         t.Field("isTrigger", &Collider::isTrigger, &Collider::SetIsTrigger);
-        t.Field("center", &Collider::center, &Collider::SetCenter);
-        t.Field("radius", &SphereCollider::radius, &SphereCollider::SetRadius).Above(0);
+        t.Field("center", &Collider::center, &Collider::SetCenter).Position();
+        t.Field("radius", &SphereCollider::radius, &SphereCollider::SetRadius).Above(0).Size();
     }
 
 private:
@@ -295,9 +295,9 @@ class CapsuleCollider : public Collider {
 
     TL_FIELDS(CapsuleCollider, t) {
         t.Field("isTrigger", &Collider::isTrigger, &Collider::SetIsTrigger);
-        t.Field("center", &Collider::center, &Collider::SetCenter);
-        t.Field("radius", &CapsuleCollider::radius, &CapsuleCollider::SetRadius).Above(0);
-        t.Field("height", &CapsuleCollider::height, &CapsuleCollider::SetHeight).Above(0);
+        t.Field("center", &Collider::center, &Collider::SetCenter).Position();
+        t.Field("radius", &CapsuleCollider::radius, &CapsuleCollider::SetRadius).Above(0).Size();
+        t.Field("height", &CapsuleCollider::height, &CapsuleCollider::SetHeight).Above(0).Size();
         t.Field("direction", &CapsuleCollider::direction, &CapsuleCollider::SetDirection)
             .Range(0, 2);
     }

@@ -162,12 +162,12 @@ public:
 
     TL_FIELDS(TrailRenderer, t) {
         t.Field("emitting", &TrailRenderer::emitting);
-        t.Field("time", &TrailRenderer::time).Above(0);
-        t.Field("startWidth", &TrailRenderer::startWidth).Min(0);
-        t.Field("endWidth", &TrailRenderer::endWidth).Min(0);
+        t.Field("time", &TrailRenderer::time).Above(0).Duration();
+        t.Field("startWidth", &TrailRenderer::startWidth).Min(0).Size();
+        t.Field("endWidth", &TrailRenderer::endWidth).Min(0).Size();
         t.Field("startColor", &TrailRenderer::startColor);
         t.Field("endColor", &TrailRenderer::endColor);
-        t.Field("minVertexDistance", &TrailRenderer::minVertexDistance).Min(0);
+        t.Field("minVertexDistance", &TrailRenderer::minVertexDistance).Min(0).Size();
         t.Field("material", &TrailRenderer::material);
     }
 
@@ -228,10 +228,10 @@ public:
     TL_FIELDS(ParticleEffect, t) {
         t.Field("burstCount", &ParticleEffect::burstCount).Range(0, kMaxParticles);
         t.Field("startColor", &ParticleEffect::startColor);
-        t.Field("lifetime", &ParticleEffect::lifetime).Above(0);
-        t.Field("startSpeed", &ParticleEffect::startSpeed).Min(0);
-        t.Field("startSize", &ParticleEffect::startSize).Min(0);
-        t.Field("gravity", &ParticleEffect::gravity);
+        t.Field("lifetime", &ParticleEffect::lifetime).Above(0).Duration();
+        t.Field("startSpeed", &ParticleEffect::startSpeed).Min(0).Speed();
+        t.Field("startSize", &ParticleEffect::startSize).Min(0).Size();
+        t.Field("gravity", &ParticleEffect::gravity).Speed();
         t.Field("upwardsOnly", &ParticleEffect::upwardsOnly);
         t.Field("playOnEnable", &ParticleEffect::playOnEnable);
     }
@@ -270,10 +270,10 @@ public:
         t.Field("text", &TextLabel3D::text);
         t.Field("color", &TextLabel3D::color);
         t.Field("fontSize", &TextLabel3D::fontSize).Above(0);
-        t.Field("anchoredPosition", &TextLabel3D::anchoredPosition);
+        t.Field("anchoredPosition", &TextLabel3D::anchoredPosition).Position();
         t.Field("alignment", &TextLabel3D::alignment);
         t.Field("faceCamera", &TextLabel3D::faceCamera);
-        t.Field("unitsToWorld", &TextLabel3D::unitsToWorld).Above(0);
+        t.Field("unitsToWorld", &TextLabel3D::unitsToWorld).Above(0).Ratio();
     }
 
 protected:
@@ -311,8 +311,8 @@ public:
 
     TL_FIELDS(Camera, t) {
         t.Field("fieldOfView", &Camera::fieldOfView).Range(1, 179);
-        t.Field("nearClipPlane", &Camera::nearClipPlane).Above(0);
-        t.Field("farClipPlane", &Camera::farClipPlane).Above(0);
+        t.Field("nearClipPlane", &Camera::nearClipPlane).Above(0).Size();
+        t.Field("farClipPlane", &Camera::farClipPlane).Above(0).Size();
         t.Field("backgroundColor", &Camera::backgroundColor);
     }
     // The far plane lies beyond the near one.
@@ -344,10 +344,10 @@ struct RenderSettings {
         t.Field("ambientLight", &RenderSettings::ambientLight);
         t.Field("lightDirection", &RenderSettings::lightDirection);
         t.Field("lightColor", &RenderSettings::lightColor);
-        t.Field("lightIntensity", &RenderSettings::lightIntensity).Min(0);
+        t.Field("lightIntensity", &RenderSettings::lightIntensity).Min(0).Ratio();
         t.Field("fog", &RenderSettings::fog);
         t.Field("fogColor", &RenderSettings::fogColor);
-        t.Field("fogDensity", &RenderSettings::fogDensity).Min(0);
+        t.Field("fogDensity", &RenderSettings::fogDensity).Min(0).Ratio();
         t.Field("shadowStrength", &RenderSettings::shadowStrength).Range(0, 1);
     }
 };

@@ -7,6 +7,8 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "platform/JsonText.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -44,6 +46,8 @@ GameSettings Settings::Load(const fs::path& file) {
     std::stringstream text;
     text << in.rdbuf();
     nlohmann::json doc;
+    if (const std::string problem = JsonTextProblem(text.view()); !problem.empty())
+        Fail(file, "", problem);
     try {
         doc = nlohmann::json::parse(text.str());
     } catch (const nlohmann::json::exception& e) {

@@ -102,7 +102,7 @@ class SplinePath : public Component {
 
     // Written straight into the members: a loaded or copied path has not built its table yet.
     TL_FIELDS(SplinePath, t) {
-        t.Field("points", &SplinePath::_points).MaxItems(kMaxPoints);
+        t.Field("points", &SplinePath::_points).MaxItems(kMaxPoints).Position();
         t.Field("ups", &SplinePath::_ups).MaxItems(kMaxPoints);
         t.Field("closed", &SplinePath::_closed);
         t.Field("samplesPerSegment", &SplinePath::_samplesPerSegment).Range(2, 1024);

@@ -47,11 +47,11 @@ class VirtualCamera final : public Component {
         float zDamping = 1.0f;
 
         TL_RECORD_FIELDS(Body, t) {
-            t.Field("followOffset", &Body::followOffset);
+            t.Field("followOffset", &Body::followOffset).Position();
             t.Field("binding", &Body::binding);
-            t.Field("xDamping", &Body::xDamping).Min(0);
-            t.Field("yDamping", &Body::yDamping).Min(0);
-            t.Field("zDamping", &Body::zDamping).Min(0);
+            t.Field("xDamping", &Body::xDamping).Min(0).Duration();
+            t.Field("yDamping", &Body::yDamping).Min(0).Duration();
+            t.Field("zDamping", &Body::zDamping).Min(0).Duration();
         }
     };
     struct Aim {
@@ -61,9 +61,9 @@ class VirtualCamera final : public Component {
         float verticalDamping = 0.5f;
 
         TL_RECORD_FIELDS(Aim, t) {
-            t.Field("trackedObjectOffset", &Aim::trackedObjectOffset);
-            t.Field("horizontalDamping", &Aim::horizontalDamping).Min(0);
-            t.Field("verticalDamping", &Aim::verticalDamping).Min(0);
+            t.Field("trackedObjectOffset", &Aim::trackedObjectOffset).Position();
+            t.Field("horizontalDamping", &Aim::horizontalDamping).Min(0).Duration();
+            t.Field("verticalDamping", &Aim::verticalDamping).Min(0).Duration();
         }
     };
     // Smooth noise: a few sine channels per axis with phases of their own per camera.
@@ -75,11 +75,11 @@ class VirtualCamera final : public Component {
         float frequencyGain = 1.0f;
 
         TL_RECORD_FIELDS(Noise, t) {
-            t.Field("positionAmplitude", &Noise::positionAmplitude);
-            t.Field("rotationAmplitude", &Noise::rotationAmplitude);
-            t.Field("frequency", &Noise::frequency).Min(0);
-            t.Field("amplitudeGain", &Noise::amplitudeGain).Min(0);
-            t.Field("frequencyGain", &Noise::frequencyGain).Min(0);
+            t.Field("positionAmplitude", &Noise::positionAmplitude).Size();
+            t.Field("rotationAmplitude", &Noise::rotationAmplitude).Angle();
+            t.Field("frequency", &Noise::frequency).Min(0).Speed();
+            t.Field("amplitudeGain", &Noise::amplitudeGain).Min(0).Ratio();
+            t.Field("frequencyGain", &Noise::frequencyGain).Min(0).Ratio();
         }
     };
 
@@ -123,7 +123,7 @@ class VirtualCamera final : public Component {
         t.Field("body", &VirtualCamera::body);
         t.Field("aim", &VirtualCamera::aim);
         t.Field("noise", &VirtualCamera::noise);
-        t.Field("cutDistance", &VirtualCamera::cutDistance).Min(0);
+        t.Field("cutDistance", &VirtualCamera::cutDistance).Min(0).Size();
     }
 
 protected:
@@ -195,7 +195,7 @@ struct CameraBlend {
 
     TL_RECORD_FIELDS(CameraBlend, table) {
         table.Field("style", &CameraBlend::style);
-        table.Field("time", &CameraBlend::time).Min(0);
+        table.Field("time", &CameraBlend::time).Min(0).Duration();
     }
 };
 

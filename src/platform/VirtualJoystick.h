@@ -46,7 +46,7 @@ class VirtualJoystick final : public Component {
     void Release();
 
     TL_FIELDS(VirtualJoystick, t) {
-        t.Field("radius", &VirtualJoystick::radius).Above(0);
+        t.Field("radius", &VirtualJoystick::radius).Above(0).Size();
         t.Field("deadZone", &VirtualJoystick::deadZone).Range(0, 1);
         t.Field("followFinger", &VirtualJoystick::followFinger);
         t.Field("axis", &VirtualJoystick::axis);

@@ -85,7 +85,7 @@ public:
     TL_FIELDS(Rail, t) {
         t.Field("teamColor", &Rail::teamColor);
         t.Field("arrowSprite", &Rail::arrowSprite);
-        t.Field("initialScale", &Rail::_initialScale);
+        t.Field("initialScale", &Rail::_initialScale).Size();
     }
     // A rail needs its rigid body, constant force, solid box, sphere trigger and a renderer.
     void CheckContent(FieldContext& context) const;

@@ -1,10 +1,12 @@
 #include "rails/RailContentRules.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <vector>
 
+#include "cart/SplineCoupleHandler.h"
 #include "feedback/DisableAfterSeconds.h"
 #include "feedback/PopUp3DText.h"
 #include "platform/Physics.h"
@@ -228,6 +230,24 @@ void RailContentRules::CheckSpawnerColor(TeamColor color, FieldContext& context)
     }
 }
 
+void RailContentRules::CheckSpawnerPhase(const SceneObject& spot, TeamColor color, int phase,
+                                         FieldContext& context) {
+    if (!context.isSceneDocument() || !spot.activeInHierarchy())
+        return;
+    size_t phases = 0;
+    bool track = false;
+    for (const SplineCoupleHandler* t : InDocument<SplineCoupleHandler>(context)) {
+        if (t->teamColor != color || !t->sceneObject().activeInHierarchy())
+            continue;
+        track = true;
+        phases = std::max(phases, t->phaseSplines.size());
+    }
+    if (track && (phase < 1 || static_cast<size_t>(phase) > phases)) {
+        context.Error(Cat("phase ", phase, " is not a phase of the ", ColorName(color),
+                          " track, which has ", phases, ": the spot's rails would never be laid"));
+    }
+}
+
 void RailContentRules::CheckGrid(const RailSpawnerSpawner& grid, FieldContext& context) {
     const SceneObject* spot = grid.railSpawnerPrefab.get();
     if (spot == nullptr)
@@ -239,4 +259,6 @@ void RailContentRules::CheckGrid(const RailSpawnerSpawner& grid, FieldContext& c
         return;
     }
     CheckSpawnerColor(spawner->railColorToSpawn(), context);
+    FieldContext::Scope phase(context, "phaseNo");
+    CheckSpawnerPhase(grid.sceneObject(), spawner->railColorToSpawn(), spawner->phaseNo, context);
 }

@@ -28,5 +28,9 @@ public:
     // A spot of this colour can get its rails: in a scene, the rail catalogue has the colour
     // and a pool manager provides its pool. Prefabs leave that to the scenes that use them.
     static void CheckSpawnerColor(TeamColor color, FieldContext& context);
+    // A spot that takes part (active in a scene) lies in a phase of its colour's track, if the
+    // scene has an active track of that colour: a rail of another phase would never be laid.
+    static void CheckSpawnerPhase(const SceneObject& spot, TeamColor color, int phase,
+                                  FieldContext& context);
     static void CheckGrid(const RailSpawnerSpawner& grid, FieldContext& context);
 };

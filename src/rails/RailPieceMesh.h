@@ -28,12 +28,12 @@ public:
     std::shared_ptr<const Mesh> BuildMesh() const;
 
     TL_FIELDS(RailPieceMesh, t) {
-        t.Field("length", &RailPieceMesh::length).Above(0);
-        t.Field("gauge", &RailPieceMesh::gauge).Above(0);
-        t.Field("railWidth", &RailPieceMesh::railWidth).Above(0);
-        t.Field("railHeight", &RailPieceMesh::railHeight).Above(0);
+        t.Field("length", &RailPieceMesh::length).Above(0).Size();
+        t.Field("gauge", &RailPieceMesh::gauge).Above(0).Size();
+        t.Field("railWidth", &RailPieceMesh::railWidth).Above(0).Size();
+        t.Field("railHeight", &RailPieceMesh::railHeight).Above(0).Size();
         t.Field("sleeperCount", &RailPieceMesh::sleeperCount).Range(0, 16);
-        t.Field("sleeperSize", &RailPieceMesh::sleeperSize);
+        t.Field("sleeperSize", &RailPieceMesh::sleeperSize).Size();
         t.Field("sleeperShade", &RailPieceMesh::sleeperShade).Range(0, 1);
     }
 

@@ -84,4 +84,6 @@ void RailSpawner::SpawnOrDeSpawnAccordingToPhase(int phase, TeamColor color) {
 
 void RailSpawner::CheckContent(FieldContext& context) const {
     RailContentRules::CheckSpawnerColor(_railColorToSpawn, context);
+    FieldContext::Scope field(context, "phaseNo");
+    RailContentRules::CheckSpawnerPhase(sceneObject(), _railColorToSpawn, phaseNo, context);
 }

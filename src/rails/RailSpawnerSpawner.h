@@ -28,10 +28,10 @@ public:
 
     TL_FIELDS(RailSpawnerSpawner, t) {
         t.Field("railSpawnerPrefab", &RailSpawnerSpawner::railSpawnerPrefab).Required();
-        t.Field("rows", &RailSpawnerSpawner::rows).Max(64);
-        t.Field("columns", &RailSpawnerSpawner::columns).Max(64);
-        t.Field("rowPadding", &RailSpawnerSpawner::rowPadding);
-        t.Field("columnPadding", &RailSpawnerSpawner::columnPadding);
+        t.Field("rows", &RailSpawnerSpawner::rows).Range(1, 64).Required();
+        t.Field("columns", &RailSpawnerSpawner::columns).Range(1, 64).Required();
+        t.Field("rowPadding", &RailSpawnerSpawner::rowPadding).Size();
+        t.Field("columnPadding", &RailSpawnerSpawner::columnPadding).Size();
     }
     // The template is a spot; in a scene its colour has a rail pool.
     void CheckContent(FieldContext& context) const;

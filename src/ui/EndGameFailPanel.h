@@ -21,7 +21,7 @@ class EndGameFailPanel : public Panel {
 
     TL_FIELDS(EndGameFailPanel, t) {
         AddPanelFields(t);
-        t.Field("delayAfterMultiplier", &EndGameFailPanel::delayAfterMultiplier).Min(0);
+        t.Field("delayAfterMultiplier", &EndGameFailPanel::delayAfterMultiplier).Min(0).Duration();
         t.Field("restartButton", &EndGameFailPanel::restartButton).Required();
     }
     void CheckContent(FieldContext& context) const;

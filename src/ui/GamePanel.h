@@ -43,11 +43,11 @@ class GamePanel : public Panel {
     TL_FIELDS(GamePanel, t) {
         AddPanelFields(t);
         t.Field("moneyAmountText", &GamePanel::moneyAmountText).Required();
-        t.Field("textAnimationDuration", &GamePanel::textAnimationDuration).Min(0);
+        t.Field("textAnimationDuration", &GamePanel::textAnimationDuration).Min(0).Duration();
         t.Field("damage_Indicator", &GamePanel::_damage_Indicator);
         t.Field("cartJoystick", &GamePanel::cartJoystick).Required();
         t.Field("joystickFront", &GamePanel::joystickFront).Required();
-        t.Field("joystickMovementThreshold", &GamePanel::joystickMovementThreshold).Min(0);
+        t.Field("joystickMovementThreshold", &GamePanel::joystickMovementThreshold).Min(0).Size();
         t.Field("leftExitMarker", &GamePanel::leftExitMarker);
         t.Field("rightExitMarker", &GamePanel::rightExitMarker);
         t.Field("levelText", &GamePanel::levelText).Required();

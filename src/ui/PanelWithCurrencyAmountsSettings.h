@@ -32,25 +32,30 @@ struct PanelWithCurrencyAmountsSettings {
 
     TL_RECORD_FIELDS(PanelWithCurrencyAmountsSettings, t) {
         using S = PanelWithCurrencyAmountsSettings;
-        t.Field("textScaleIncreaseAmount", &S::textScaleIncreaseAmount).Above(0);
-        t.Field("textAnimDurationScaleUp", &S::textAnimDurationScaleUp).Min(0);
-        t.Field("textAnimDurationScaleDown", &S::textAnimDurationScaleDown).Min(0);
+        t.Field("textScaleIncreaseAmount", &S::textScaleIncreaseAmount).Above(0).Ratio();
+        t.Field("textAnimDurationScaleUp", &S::textAnimDurationScaleUp).Min(0).Duration();
+        t.Field("textAnimDurationScaleDown", &S::textAnimDurationScaleDown).Min(0).Duration();
         t.Field("textIncreaseColor", &S::textIncreaseColor);
         t.Field("textDecreaseColor", &S::textDecreaseColor);
-        t.Field("countDuration", &S::countDuration).Min(0);
-        t.Field("imageScaleIncreaseAmount", &S::imageScaleIncreaseAmount).Above(0);
-        t.Field("imageAnimationDuration", &S::imageAnimationDuration).Min(0);
+        t.Field("countDuration", &S::countDuration).Min(0).Duration();
+        t.Field("imageScaleIncreaseAmount", &S::imageScaleIncreaseAmount).Above(0).Ratio();
+        t.Field("imageAnimationDuration", &S::imageAnimationDuration).Min(0).Duration();
         t.Field("waitingDurationBeforeAmountChangeOnNormalAnim",
                 &S::waitingDurationBeforeAmountChangeOnNormalAnim)
-            .Min(0);
+            .Min(0)
+            .Duration();
         t.Field("flyingCurrencyAmountToBeCreated", &S::flyingCurrencyAmountToBeCreated)
             .Range(1, 200);
-        t.Field("randomPositionRadius", &S::randomPositionRadius).Min(0);
-        t.Field("randomPositionMoveDuration", &S::randomPositionMoveDuration).Min(0);
-        t.Field("randomPositionMoveDelayRange", &S::randomPositionMoveDelayRange);
-        t.Field("currencyImagePositionMoveDuration", &S::currencyImagePositionMoveDuration).Min(0);
-        t.Field("currencyImagePositionMoveDelayRange", &S::currencyImagePositionMoveDelayRange);
-        t.Field("flyingCurrencyImageReachScale", &S::flyingCurrencyImageReachScale).Min(0);
+        t.Field("randomPositionRadius", &S::randomPositionRadius).Min(0).Size();
+        t.Field("randomPositionMoveDuration", &S::randomPositionMoveDuration).Min(0).Duration();
+        t.Field("randomPositionMoveDelayRange", &S::randomPositionMoveDelayRange).Min(0).Duration();
+        t.Field("currencyImagePositionMoveDuration", &S::currencyImagePositionMoveDuration)
+            .Min(0)
+            .Duration();
+        t.Field("currencyImagePositionMoveDelayRange", &S::currencyImagePositionMoveDelayRange)
+            .Min(0)
+            .Duration();
+        t.Field("flyingCurrencyImageReachScale", &S::flyingCurrencyImageReachScale).Min(0).Ratio();
         t.Field("movingEase", &S::movingEase);
     }
 };

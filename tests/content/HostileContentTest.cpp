@@ -1,7 +1,8 @@
-// Content written to break the loader: very deep values and hierarchies, counts that would eat
-// the machine, files outside the content folder. Each is refused with an error naming the file,
-// the object path and the field, by the loader, by `check` and by the game alike, and none of
-// them hangs (the commands run under a watchdog far above their real cost).
+// Content written to break the loader: very deep values and hierarchies, numbers too large for
+// the physics, counts that would eat the machine, files outside the content folder. Each is refused
+// with an error naming the file, the object path and the field, by the loader, by `check` and by
+// the game alike, and none of them hangs (the commands run under a watchdog far above their real
+// cost).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,6 +13,7 @@
 
 #include "RunCommand.h"
 #include "TempDir.h"
+#include "game/GameComponentTypes.h"
 #include "platform/Engine.h"
 #include "platform/content/ContentLibrary.h"
 
@@ -67,32 +69,60 @@ void WriteFile(const fs::path& path, const std::string& text) {
 
 std::vector<HostileCase> Cases(const fs::path& outside) {
     return {
-        {"a position nested 100,000 lists deep",
+        {"a position nested 200 lists deep",
          [](const fs::path& c) {
              WriteFile(c / "scenes/main.json", R"({"objects": [{"name": "A", "position": )" +
-                                                   Repeat("[", 100'000) + Repeat("]", 100'000) +
-                                                   "}]}");
+                                                   Repeat("[", 200) + Repeat("]", 200) + "}]}");
          },
          "scenes/main.json", "A", "position", "expected a Vec3 as a list of 3 numbers, got [[[[[["},
-        {"a component field nested 100,000 lists deep",
+        {"a component field nested 200 lists deep",
          [](const fs::path& c) {
              WriteFile(c / "scenes/main.json",
                        R"({"objects": [{"name": "A", "children": [{"name": "B", "components": [
                            {"type": "SplinePath", "points": )" +
-                           Repeat("[", 100'000) + Repeat("]", 100'000) + "}]}]}]}");
+                           Repeat("[", 200) + Repeat("]", 200) + "}]}]}]}");
          },
          "scenes/main.json", "A/B", "components[0].SplinePath.points",
          "nests lists and objects deeper than 16 levels"},
-        {"children nested 3,000 deep",
+        {"a comment nested 200,000 lists deep, then another key",
          [](const fs::path& c) {
-             WriteFile(c / "scenes/main.json", R"({"objects": [)" + NestedObjects(3'000) + "]}");
+             WriteFile(c / "scenes/main.json",
+                       "{\"//\": \"[[\",\n \"//x\": " + Repeat("[", 200'000) +
+                           Repeat("]", 200'000) + R"(, "objects": []})");
+         },
+         "scenes/main.json", "", "",
+         "line 2, column 264: lists and objects nest deeper than 256 levels"},
+        {"a number no double holds",
+         [](const fs::path& c) {
+             WriteFile(c / "scenes/main.json",
+                       "{\"objects\": [\n  {\"name\": \"A\", \"position\": [0, -2.5e400, 0]}]}");
+         },
+         "scenes/main.json", "", "",
+         "not valid JSON: line 2, column 33: number overflow parsing '-2.5e400'"},
+        {"an object placed 1e38 m away",
+         [](const fs::path& c) {
+             WriteFile(c / "scenes/main.json", R"({"objects": [{"name": "Crate",
+                 "position": [1e38, 0, 0], "components": [{"type": "BoxCollider"}]}]})");
+         },
+         "scenes/main.json", "Crate", "position",
+         "1e+38 is outside [-100000, 100000], the limit for a position (m)"},
+        {"a rival walking at 1e30 m/s",
+         [](const fs::path& c) {
+             WriteFile(c / "scenes/main.json", R"({"objects": [{"name": "Rival", "components": [
+                 {"type": "AIRailGatherer", "railsParent": "Rival", "speed": 1e30}]}]})");
+         },
+         "scenes/main.json", "Rival", "components[0].AIRailGatherer.speed",
+         "1e+30 is outside [-10000, 10000], the limit for a speed (per second)"},
+        {"children nested 100 deep",
+         [](const fs::path& c) {
+             WriteFile(c / "scenes/main.json", R"({"objects": [)" + NestedObjects(100) + "]}");
          },
          "scenes/main.json", PathOfAs(64), "children", "objects nest deeper than 64 levels"},
         {"children nested 10,000 deep",
          [](const fs::path& c) {
              WriteFile(c / "scenes/main.json", R"({"objects": [)" + NestedObjects(10'000) + "]}");
          },
-         "scenes/main.json", PathOfAs(64), "children", "objects nest deeper than 64 levels"},
+         "scenes/main.json", "", "", "lists and objects nest deeper than 256 levels"},
         {"a prefab copy that would nest too deep",
          [](const fs::path& c) {
              WriteFile(c / "prefabs/tower.json", R"({"root": )" + NestedObjects(40) + "}");
@@ -228,8 +258,10 @@ TEST_F(HostileContent, EachFaultIsRefusedWithFileObjectPathAndField) {
         // The loader, as `check` runs it.
         std::vector<ContentError> errors;
         {
+            ComponentRegistry registry = ComponentRegistry::Default();
+            AddGameComponentTypes(registry);
             Engine engine;
-            errors = InstallContent(engine, content.string()).CheckAll();
+            errors = InstallContent(engine, content.string(), registry).CheckAll();
         }
         ASSERT_FALSE(errors.empty());
         bool found = false;

@@ -415,11 +415,13 @@ TEST_F(ContentComponentsTest, BadValuesNameTheObjectAndTheField) {
         EXPECT_NE(e.message.find(c.message), std::string::npos) << e.ToString();
     }
 
-    // A number no double can hold is a file error, not a crash.
+    // A number no double can hold is a file error that says where it stands, not a crash.
     std::vector<ContentError> errors;
     Load(R"([{"name": "A", "components": [{"type": "AudioSource", "volume": 1e999}]}])", errors);
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_NE(errors[0].message.find("not valid JSON: number overflow"), std::string::npos)
+    EXPECT_NE(errors[0].message.find("not valid JSON: line 1, column "), std::string::npos)
+        << errors[0].ToString();
+    EXPECT_NE(errors[0].message.find("number overflow parsing '1e999'"), std::string::npos)
         << errors[0].ToString();
 }
 

@@ -88,14 +88,35 @@ const bool g_allocatorInstalled = [] {
 
 // --- conversions
 
+// The world reaches this far from the origin along each axis, and no vector handed to the
+// library is longer along one: far beyond any level (content keeps its positions within 100 km),
+// near enough that the library's sums and products of coordinates stay finite (its trees
+// multiply the edges of boxes that span the world). A value beyond is pulled in to the limit,
+// one that is not a number taken as 0, so a pose that got out of hand cannot break the trees.
+constexpr float kWorldLimit = 1e6f;
+// No shape is larger along an axis (half sizes, radii, the scale they are built with).
+constexpr float kMaxExtent = 1e5f;
+// A body faster than this, along or around an axis, has run away: it is stopped.
+constexpr float kMaxSpeed = 1e5f;
+
+float Within(float v, float limit) {
+    return std::isnan(v) ? 0.0f : std::clamp(v, -limit, limit);
+}
+bool Inside(const btVector3& v, float limit) {
+    return std::fabs(v.x()) <= limit && std::fabs(v.y()) <= limit && std::fabs(v.z()) <= limit;
+}
+
 btVector3 ToBt(Vec3 v) {
-    return {v.x, v.y, v.z};
+    return {Within(v.x, kWorldLimit), Within(v.y, kWorldLimit), Within(v.z, kWorldLimit)};
 }
 Vec3 FromBt(const btVector3& v) {
     return {v.x(), v.y(), v.z()};
 }
+// A rotation that is none (not a number, or of no length) is taken as no rotation.
 btQuaternion ToBt(Quat q) {
-    return {q.x, q.y, q.z, q.w};
+    const btQuaternion r(q.x, q.y, q.z, q.w);
+    const btScalar length2 = r.length2();
+    return std::isfinite(length2) && length2 > 1e-12f ? r : btQuaternion::getIdentity();
 }
 Quat FromBt(const btQuaternion& q) {
     return Quat(q.x(), q.y(), q.z(), q.w()).normalized();
@@ -110,6 +131,15 @@ constexpr int kBodyObject = 2;
 
 constexpr float kMinExtent = 1e-3f;
 constexpr float kMaxQueryDistance = 1e5f;
+
+// A size, radius or scale as a shape is built with it.
+float Extent(float v) {
+    return std::isnan(v) ? kMinExtent : std::clamp(v, kMinExtent, kMaxExtent);
+}
+// How far a query reaches: not beyond kMaxQueryDistance, nowhere for what is not a number.
+float QueryLength(float maxDistance) {
+    return std::isnan(maxDistance) ? 0.0f : std::min(maxDistance, kMaxQueryDistance);
+}
 
 bool SameMatrix(const Mat4& a, const Mat4& b) {
     return std::memcmp(a.m, b.m, sizeof a.m) == 0;
@@ -446,15 +476,14 @@ struct PhysicsWorld::Impl {
 
     static Vec3 ScaleOf(const SceneObject& o) {
         Vec3 s = Abs(o.lossyScale());
-        return {std::max(s.x, kMinExtent), std::max(s.y, kMinExtent), std::max(s.z, kMinExtent)};
+        return {Extent(s.x), Extent(s.y), Extent(s.z)};
     }
 
     static std::unique_ptr<btCollisionShape> BuildShape(const Collider& c, Vec3 scale) {
         switch (c.shape()) {
             case Collider::Shape::Box: {
                 const Vec3 size = Vec3::Scale(c.boxSize(), scale) * 0.5f;
-                const btVector3 half(std::max(size.x, kMinExtent), std::max(size.y, kMinExtent),
-                                     std::max(size.z, kMinExtent));
+                const btVector3 half(Extent(size.x), Extent(size.y), Extent(size.z));
                 auto box = std::make_unique<btBoxShape>(half);
                 // The margin sits inside the box; keep it small next to thin boxes.
                 box->setMargin(std::min(0.04f, 0.5f * half[half.minAxis()]));
@@ -462,7 +491,7 @@ struct PhysicsWorld::Impl {
             }
             case Collider::Shape::Sphere: {
                 const float s = std::max(scale.x, std::max(scale.y, scale.z));
-                return std::make_unique<btSphereShape>(std::max(c.shapeRadius() * s, kMinExtent));
+                return std::make_unique<btSphereShape>(Extent(c.shapeRadius() * s));
             }
             case Collider::Shape::Capsule: {
                 const int axis = c.isCharacterController() ? 1 : c.shapeAxis();
@@ -470,8 +499,8 @@ struct PhysicsWorld::Impl {
                 const float across = axis == 0   ? std::max(scale.y, scale.z)
                                      : axis == 1 ? std::max(scale.x, scale.z)
                                                  : std::max(scale.x, scale.y);
-                const float r = std::max(c.shapeRadius() * across, kMinExtent);
-                const float h = std::max(c.shapeHeight() * along - 2.0f * r, 0.0f);
+                const float r = Extent(c.shapeRadius() * across);
+                const float h = std::clamp(c.shapeHeight() * along - 2.0f * r, 0.0f, kMaxExtent);
                 if (axis == 0)
                     return std::make_unique<btCapsuleShapeX>(r, h);
                 if (axis == 2)
@@ -1573,6 +1602,32 @@ struct PhysicsWorld::Impl {
         staticAdded = 0;
     }
 
+    // A body the step carried out of the world, or to a pose or speed that is no number or has
+    // run away (a huge force on a tiny mass), is put back inside, at rest, before anything reads
+    // where it went: nothing of a level goes there, and the trees must not see it.
+    void KeepInWorld() {
+        const btAlignedObjectArray<btRigidBody*>& simulated = world.getNonStaticRigidBodies();
+        for (int i = 0; i < simulated.size(); ++i) {
+            btRigidBody& body = *simulated[i];
+            if (!body.isActive())
+                continue;
+            btTransform t = body.getWorldTransform();
+            const btMatrix3x3& r = t.getBasis();
+            if (Inside(t.getOrigin(), kWorldLimit) && Inside(body.getLinearVelocity(), kMaxSpeed) &&
+                Inside(body.getAngularVelocity(), kMaxSpeed) &&
+                std::isfinite(r[0].length2() + r[1].length2() + r[2].length2())) {
+                continue;
+            }
+            t.setOrigin(ToBt(FromBt(t.getOrigin())));
+            t.setRotation(ToBt(FromBt(t.getRotation())));
+            body.setWorldTransform(t);
+            body.setInterpolationWorldTransform(t);
+            body.setLinearVelocity(btVector3(0, 0, 0));
+            body.setAngularVelocity(btVector3(0, 0, 0));
+            body.clearForces();
+        }
+    }
+
     void Step(float dt) {
         fixedDeltaTime = dt;
         ++stepCount;
@@ -1580,6 +1635,7 @@ struct PhysicsWorld::Impl {
         current.clear();
         TouchParked();
         world.stepSimulation(dt, 0, dt);
+        KeepInWorld();
         RebalanceFixedTree();
         resting.optimizeIncremental(1);
         SleepWoken();
@@ -1861,6 +1917,7 @@ void PhysicsWorld::SetSleeping(Rigidbody& rb, bool sleeping) {
 // walking over flat ground always ends touching it.
 int PhysicsWorld::MoveCharacter(CharacterController& cc, Vec3 displacement) {
     Impl& impl = *_impl;
+    displacement = FromBt(ToBt(displacement));  // no farther than the world reaches
     Impl::ColliderEntry* e = impl.EntryOf(cc);
     SceneObject& object = cc.sceneObject();
     if (e == nullptr || !e->inWorld || e->shape == nullptr) {
@@ -2031,7 +2088,7 @@ int PhysicsWorld::MoveCharacter(CharacterController& cc, Vec3 displacement) {
 bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance,
                            int layerMask, bool hitTriggers) {
     _impl->Sync();
-    const float len = std::min(maxDistance, kMaxQueryDistance);
+    const float len = QueryLength(maxDistance);
     const btVector3 from = ToBt(origin);
     const btVector3 to = ToBt(origin + direction * len);
     RayCallback cb(from, to, QueryFilter{_impl.get(), layerMask, hitTriggers});
@@ -2053,8 +2110,8 @@ int PhysicsWorld::SphereCastAll(Vec3 origin, float radius, Vec3 direction, Rayca
                                 int capacity, float maxDistance, int layerMask, bool hitTriggers) {
     Impl& impl = *_impl;
     impl.Sync();
-    const float len = std::min(maxDistance, kMaxQueryDistance);
-    const CoreShape sphere = CoreShape::Sphere(ToBt(origin), std::max(radius, kMinExtent));
+    const float len = QueryLength(maxDistance);
+    const CoreShape sphere = CoreShape::Sphere(ToBt(origin), Extent(radius));
     const btVector3 move = ToBt(direction * len);
     btVector3 min;
     btVector3 max;
@@ -2084,7 +2141,7 @@ int PhysicsWorld::OverlapSphere(Vec3 center, float radius, Collider** results, i
                                 int layerMask, bool hitTriggers) {
     Impl& impl = *_impl;
     impl.Sync();
-    const CoreShape sphere = CoreShape::Sphere(ToBt(center), std::max(radius, kMinExtent));
+    const CoreShape sphere = CoreShape::Sphere(ToBt(center), Extent(radius));
     btVector3 min;
     btVector3 max;
     sphere.Bounds(min, max);

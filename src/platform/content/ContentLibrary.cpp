@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <system_error>
 
+#include "platform/JsonText.h"
 #include "platform/Log.h"
 
 using json = nlohmann::ordered_json;
@@ -442,7 +443,7 @@ private:
         if (values.contains("position")) {
             Scope scope(*this, "position");
             Vec3 p;
-            if (FieldCodec<Vec3>::Read(FieldNode(values["position"]), p, *this))
+            if (ReadMeasured(values["position"], p, FieldMeasure::Position))
                 o.SetLocalPosition(p);
         }
         if (values.contains("rotation")) {
@@ -454,9 +455,17 @@ private:
         if (values.contains("scale")) {
             Scope scope(*this, "scale");
             Vec3 s;
-            if (FieldCodec<Vec3>::Read(FieldNode(values["scale"]), s, *this))
+            // A scale multiplies sizes, and is bounded as one.
+            if (ReadMeasured(values["scale"], s, FieldMeasure::Size))
                 o.SetLocalScale(s);
         }
+    }
+
+    bool ReadMeasured(const json& value, Vec3& out, FieldMeasure measure) {
+        FieldInfo info;
+        info.measure = measure;
+        return FieldCodec<Vec3>::Read(FieldNode(value), out, *this) &&
+               fields_detail::CheckValueRange(out, info, *this);
     }
 
     void AddComponent(SceneObject& o, const json& entry, size_t index) {
@@ -637,6 +646,10 @@ const json* ContentLibrary::UseText(std::string_view file, std::string_view text
                           {},
                           fmt::format("larger than {} MiB; a content file is at most that",
                                       kMaxFileBytes >> 20)});
+        return nullptr;
+    }
+    if (const std::string problem = JsonTextProblem(text); !problem.empty()) {
+        errors.push_back({path, {}, {}, problem});
         return nullptr;
     }
     auto value = std::make_unique<json>();

@@ -34,11 +34,11 @@ class ProceduralMesh : public Component {
 
     TL_FIELDS(ProceduralMesh, t) {
         t.Field("shape", &ProceduralMesh::shape);
-        t.Field("size", &ProceduralMesh::size);
+        t.Field("size", &ProceduralMesh::size).Size();
         t.Field("radius", &ProceduralMesh::radius).Range(0.001, 1000);
         t.Field("height", &ProceduralMesh::height).Range(0.001, 1000);
         t.Field("segments", &ProceduralMesh::segments).Range(3, 256);
-        t.Field("points", &ProceduralMesh::points).MaxItems(4096);
+        t.Field("points", &ProceduralMesh::points).MaxItems(4096).Position();
         t.Field("width", &ProceduralMesh::width).Range(0.001, 1000);
         t.Field("color", &ProceduralMesh::color);
         t.Field("transparent", &ProceduralMesh::transparent);

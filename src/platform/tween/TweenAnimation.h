@@ -48,9 +48,9 @@ class TweenAnimation : public Component {
 
     TL_FIELDS(TweenAnimation, t) {
         t.Field("kind", &TweenAnimation::kind);
-        t.Field("endValue", &TweenAnimation::endValue);
-        t.Field("duration", &TweenAnimation::duration).Min(0);
-        t.Field("delay", &TweenAnimation::delay).Min(0);
+        t.Field("endValue", &TweenAnimation::endValue).Position();
+        t.Field("duration", &TweenAnimation::duration).Min(0).Duration();
+        t.Field("delay", &TweenAnimation::delay).Min(0).Duration();
         t.Field("ease", &TweenAnimation::ease);
         t.Field("easeCurve", &TweenAnimation::easeCurve);
         t.Field("loops", &TweenAnimation::loops).Min(-1);

@@ -39,8 +39,8 @@ class Canvas final : public Component {
     TL_FIELDS(Canvas, t) {
         t.Field("sortingOrder", &Canvas::sortingOrder);
         t.Field("scaleMode", &Canvas::scaleMode);
-        t.Field("scaleFactor", &Canvas::scaleFactor).Above(0);
-        t.Field("referenceResolution", &Canvas::referenceResolution).Above(0);
+        t.Field("scaleFactor", &Canvas::scaleFactor).Above(0).Ratio();
+        t.Field("referenceResolution", &Canvas::referenceResolution).Above(0).Size();
         t.Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight).Range(0, 1);
     }
     ~Canvas() override;

@@ -68,12 +68,13 @@ class RectTransform final : public Component {
     // Written straight in: a loaded or copied element has no object to lay out yet. The
     // position is read through its getter, which sees moves made by others.
     TL_FIELDS(RectTransform, t) {
-        t.Field("anchorMin", &RectTransform::_anchorMin);
-        t.Field("anchorMax", &RectTransform::_anchorMax);
-        t.Field("pivot", &RectTransform::_pivot);
+        t.Field("anchorMin", &RectTransform::_anchorMin).Ratio();
+        t.Field("anchorMax", &RectTransform::_anchorMax).Ratio();
+        t.Field("pivot", &RectTransform::_pivot).Ratio();
         t.Field("anchoredPosition", &RectTransform::anchoredPosition,
-                [](RectTransform& r, Vec2 position) { r._anchoredPosition = position; });
-        t.Field("sizeDelta", &RectTransform::_sizeDelta);
+                [](RectTransform& r, Vec2 position) { r._anchoredPosition = position; })
+            .Position();
+        t.Field("sizeDelta", &RectTransform::_sizeDelta).Size();
     }
 
 protected:
