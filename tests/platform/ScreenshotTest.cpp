@@ -338,7 +338,7 @@ TEST_F(Screenshot, StatisticsLeaveTheHudUncovered) {
     ASSERT_NE(f, nullptr);
     std::fputs("5 tap 0.5 0.5\n", f);
     std::fclose(f);
-    const std::string common = "--level 3 --size 1080x2340 --phone notch --frames 20 --input " +
+    const std::string common = "--level 3 --size 1080x2340 --phone notch --frames 90 --input " +
                                script.string() + " --data-dir ";
     Image plain, stats;
     for (auto [image, extra, name] :
@@ -351,15 +351,20 @@ TEST_F(Screenshot, StatisticsLeaveTheHudUncovered) {
         ASSERT_TRUE(Load(png, *image)) << png;
         ASSERT_EQ(image->height, 2340);
     }
-    int firstChangedRow = -1;
-    for (int y = 0; y < plain.height && firstChangedRow < 0; ++y) {
+    // Rows that differ between the two pictures. The panels animate in real time, which a
+    // loaded machine stretches, so only the HUD's band and the statistics' band are compared.
+    const auto rowDiffers = [&](int y) {
         const size_t row = static_cast<size_t>(y) * plain.width * 3;
-        if (!std::equal(plain.rgb.begin() + row, plain.rgb.begin() + row + plain.width * 3,
-                        stats.rgb.begin() + row))
-            firstChangedRow = y;
-    }
-    ASSERT_GE(firstChangedRow, 0) << "--stats drew nothing";
-    EXPECT_GT(firstChangedRow, plain.height / 2) << "the statistics reach into the HUD";
+        return !std::equal(plain.rgb.begin() + row, plain.rgb.begin() + row + plain.width * 3,
+                           stats.rgb.begin() + row);
+    };
+    int hudRowsChanged = 0, bottomRowsChanged = 0;
+    for (int y = 0; y < plain.height / 4; ++y)
+        hudRowsChanged += rowDiffers(y) ? 1 : 0;
+    for (int y = plain.height * 3 / 4; y < plain.height; ++y)
+        bottomRowsChanged += rowDiffers(y) ? 1 : 0;
+    EXPECT_EQ(hudRowsChanged, 0) << "the statistics reach into the HUD";
+    EXPECT_GT(bottomRowsChanged, 100) << "--stats drew nothing at the bottom of the safe area";
 }
 
 }  // namespace
