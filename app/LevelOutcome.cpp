@@ -53,7 +53,10 @@ LevelOutcome::Result LevelOutcome::result() const {
 
 std::string LevelOutcome::Line(const Engine& engine, bool timedOut) const {
     const Result r = result();
-    const char* word = timedOut ? "timeout" : r == Result::Won ? "won" : "lost";
+    return Line(engine, timedOut ? "timeout" : r == Result::Won ? "won" : "lost");
+}
+
+std::string LevelOutcome::Line(const Engine& engine, const char* word) const {
     const char* winner = "None";
     for (const auto& [value, name] : EnumNames<TeamColor>::kValues) {
         if (value == _winner)
