@@ -144,6 +144,11 @@ int RunPlay(const Args& args) {
         return line.Fail("--frames counts the frames before --screenshot; give both");
     if (line.Has("--safe-area") && line.Has("--phone"))
         return line.Fail("--safe-area and --phone both set the safe area; give one");
+    if (line.Has("--record") && renderCheck)
+        return line.Fail("--record records the game, and --render-check runs none of it");
+    std::string why;
+    if (const auto record = line.Value("--record"); record && !CanWriteReplay(*record, why))
+        return line.Fail(why);
     WindowOptions options;
     options.showStats = stats;
     if (const auto size = line.Size("--size")) {
@@ -176,7 +181,6 @@ int RunPlay(const Args& args) {
                              " frames; --frames goes up to that");
         TakeReplayScreen(*replay, options);
     }
-    std::string why;
     std::optional<InputScript> script;
     if (const std::optional<std::string> input = line.Value("--input")) {
         script = InputScript::Load(*input, &why);
@@ -297,6 +301,7 @@ int RunPlay(const Args& args) {
         return true;
     };
     TickClock clock;
+    ReplayResults results;
     std::optional<ReplayClock> replayClock;
     if (replay)
         replayClock.emplace(*replay);
@@ -321,6 +326,8 @@ int RunPlay(const Args& args) {
             recorder->BeginFrame();
         }
         engine.Step(dt);
+        if (outcome != nullptr)
+            results.AfterFrame(engine, *outcome);
         if (screenshot && window->captured()) {
             if (!window->captureError().empty()) {
                 std::fprintf(stderr, "tracklayer play: %s\n", window->captureError().c_str());
@@ -334,15 +341,9 @@ int RunPlay(const Args& args) {
             window->PaceFrame();
     }
     if (replay && outcome != nullptr) {
+        results.AtEnd(engine, *outcome, replay->ending() == "timeout");
         std::printf("play: replayed %d frames\n", engine.frameCount());
-        if (outcome->isLevel())
-            std::printf(
-                "%s\n",
-                outcome
-                    ->Line(engine, outcome->result() == LevelOutcome::Result::Playing ? "unfinished"
-                                   : outcome->result() == LevelOutcome::Result::Won   ? "won"
-                                                                                      : "lost")
-                    .c_str());
+        results.Print();
     }
     return keepReplays() ? 0 : 1;
 }

@@ -1,6 +1,8 @@
 #include "ReplayRuns.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "BuildList.h"
 #include "CommandLine.h"
@@ -151,22 +153,16 @@ int PlayReplayHeadless(const char* who, const Replay& replay, const std::string&
         vexoEventSystem::EventTrace::SetSink(trace);
     LoadStartScene(engine, replay.header().startIndex);
     ReplayClock clock(replay);
-    std::vector<std::string> results;
-    int reportedLoad = -1;
+    ReplayResults results;
     for (int64_t frame = 1; frame <= replay.frames(); ++frame) {
         if (trace != nullptr && trace->failed())
             break;
         engine.Step(clock.BeginFrame(frame));
-        const bool decided = outcome.isLevel() && outcome.result() != LevelOutcome::Result::Playing;
-        if (decided && reportedLoad != outcome.levelsLoaded()) {
-            reportedLoad = outcome.levelsLoaded();
-            results.push_back(outcome.Line(engine, false));
-        }
+        results.AfterFrame(engine, outcome);
     }
     vexoEventSystem::EventTrace::SetSink(nullptr);
     const bool timedOut = replay.ending() == "timeout";
-    if (outcome.isLevel() && reportedLoad != outcome.levelsLoaded())
-        results.push_back(outcome.Line(engine, timedOut ? "timeout" : "unfinished"));
+    results.AtEnd(engine, outcome, timedOut);
     if (trace != nullptr && !trace->Close()) {
         std::fprintf(stderr, "tracklayer %s: writing the trace to %s failed after %d events: %s\n",
                      who, tracePath.c_str(), trace->linesWritten(), trace->error().c_str());
@@ -175,7 +171,36 @@ int PlayReplayHeadless(const char* who, const Replay& replay, const std::string&
     std::printf("%s: replayed %d frames (%.2f s of game time) in scene %d \"%s\"\n", who,
                 engine.frameCount(), engine.time(), engine.activeSceneIndex(),
                 SceneManager::activeSceneName().c_str());
-    for (const std::string& result : results)
-        std::printf("%s\n", result.c_str());
+    results.Print();
     return timedOut ? 3 : 0;
+}
+
+bool CanWriteReplay(const std::string& path, std::string& why) {
+    const std::string probe = path + ".part";
+    std::FILE* file = std::fopen(probe.c_str(), "w");
+    if (file == nullptr) {
+        why = "cannot write the replay to " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    std::fclose(file);
+    std::remove(probe.c_str());
+    return true;
+}
+
+void ReplayResults::AfterFrame(const Engine& engine, const LevelOutcome& outcome) {
+    const bool decided = outcome.isLevel() && outcome.result() != LevelOutcome::Result::Playing;
+    if (decided && _reportedLoad != outcome.levelsLoaded()) {
+        _reportedLoad = outcome.levelsLoaded();
+        _lines.push_back(outcome.Line(engine, false));
+    }
+}
+
+void ReplayResults::AtEnd(const Engine& engine, const LevelOutcome& outcome, bool timedOut) {
+    if (outcome.isLevel() && _reportedLoad != outcome.levelsLoaded())
+        _lines.push_back(outcome.Line(engine, timedOut ? "timeout" : "unfinished"));
+}
+
+void ReplayResults::Print() const {
+    for (const std::string& line : _lines)
+        std::printf("%s\n", line.c_str());
 }

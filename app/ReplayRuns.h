@@ -57,6 +57,25 @@ private:
     bool _started = false;
 };
 
+// Whether `path` can be written, tried before a run so that a replay is not lost at its end;
+// false with `why` set.
+bool CanWriteReplay(const std::string& path, std::string& why);
+
+class LevelOutcome;
+// The result lines of a replayed run, as `sim --until-end` prints them: one for each level that
+// ends, and at the end one for the level still under way ("unfinished", or "timeout" when the
+// recorded run ran out of time there).
+class ReplayResults {
+public:
+    void AfterFrame(const Engine& engine, const LevelOutcome& outcome);
+    void AtEnd(const Engine& engine, const LevelOutcome& outcome, bool timedOut);
+    void Print() const;
+
+private:
+    std::vector<std::string> _lines;
+    int _reportedLoad = -1;
+};
+
 // Plays `replay` headless with `contentDirectory`, printing "WHO: replayed N frames ..." and
 // then the result line of every level it saw end (or, for the level under way at its end, how far
 // it got), with a trace to `tracePath` when `trace` is given. The exit status: 0, 3 when the

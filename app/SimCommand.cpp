@@ -213,6 +213,9 @@ int RunSim(const Args& args) {
         if (!trace->isOpen())
             return line.Fail("cannot write the trace to " + *tracePath + ": " + trace->error());
     }
+    std::string why;
+    if (const auto record = line.Value("--record"); record && !CanWriteReplay(*record, why))
+        return line.Fail(why);
 
     EngineConfig config;
     config.randomSeed = static_cast<uint64_t>(line.Integer("--seed", 1));
@@ -223,7 +226,6 @@ int RunSim(const Args& args) {
     InstallFilePrefsStore(engine, DataDirectory(line));
     if (!InstallGameContent(engine, contentDirectory))
         return 1;
-    std::string why;
     const std::optional<int> start = StartSceneIndex(engine, level, scene, why);
     if (!start)
         return line.Fail(why);

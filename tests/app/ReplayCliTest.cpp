@@ -153,7 +153,7 @@ TEST(ReplayCli, AReplayOfAChangedLevelOrAnotherVersionIsRefused) {
 }
 
 // Cut short or garbled, a replay is refused with its line; so is a replay that comes with the
-// options it brings itself.
+// options it brings itself, and a recording that could not be written at the end.
 TEST(ReplayCli, ADamagedReplayIsRefusedWithItsLine) {
     TempDir dir;
     const fs::path replay = dir.path() / "run.replay";
@@ -188,6 +188,11 @@ TEST(ReplayCli, ADamagedReplayIsRefusedWithItsLine) {
         {"sim --replay " + replay.string() + " --seed 4", "give it without --seed"},
         {"play --replay " + replay.string() + " --autoplay", "give it without --autoplay"},
         {"sim --replay-anyway --frames 3", "--replay-anyway goes with --replay"},
+        {"sim --frames 3 --record " + (dir.path() / "none" / "r.replay").string(),
+         "cannot write the replay to " + (dir.path() / "none" / "r.replay").string() +
+             ": No such file or directory"},
+        {"play --render-check --record " + (dir.path() / "r.replay").string(),
+         "--render-check runs none of it"},
     };
     for (const Case& c : cases) {
         const CommandResult r = RunTracklayer(c.command);

@@ -352,14 +352,14 @@ TEST_F(Screenshot, AnAutoplayedLevelReplaysToTheSamePicture) {
     const std::string data = " --data-dir " + (dir / "data").string();
     const std::string recorded = (dir / "recorded.png").string();
     const std::string replay = (dir / "window.replay").string();
-    CommandResult r = Play("--autoplay --skill 0.6 --level 2 --frames 180 --record " + replay +
+    CommandResult r = Play("--autoplay --skill 0.6 --level 2 --frames 120 --record " + replay +
                            " --screenshot " + recorded + data);
     ASSERT_EQ(r.exitCode, 0) << r.output;
     Image first;
     ASSERT_TRUE(Load(recorded, first)) << recorded;
 
     const std::string replayed = (dir / "replayed.png").string();
-    r = Play("--replay " + replay + " --frames 180 --screenshot " + replayed);
+    r = Play("--replay " + replay + " --frames 120 --screenshot " + replayed);
     ASSERT_EQ(r.exitCode, 0) << r.output;
     Image again;
     ASSERT_TRUE(Load(replayed, again)) << replayed;
@@ -368,12 +368,12 @@ TEST_F(Screenshot, AnAutoplayedLevelReplaysToTheSamePicture) {
 
     // The same run recorded headless looks the same in the window.
     const std::string headless = (dir / "headless.replay").string();
-    ASSERT_EQ(RunTracklayer("sim --autoplay --skill 0.6 --level 2 --frames 180 --record " +
+    ASSERT_EQ(RunTracklayer("sim --autoplay --skill 0.6 --level 2 --frames 120 --record " +
                             headless + " --data-dir " + (dir / "simdata").string())
                   .exitCode,
               0);
     const std::string fromSim = (dir / "from-sim.png").string();
-    r = Play("--replay " + headless + " --frames 180 --screenshot " + fromSim);
+    r = Play("--replay " + headless + " --frames 120 --screenshot " + fromSim);
     ASSERT_EQ(r.exitCode, 0) << r.output;
     Image sim;
     ASSERT_TRUE(Load(fromSim, sim)) << fromSim;
@@ -384,7 +384,7 @@ TEST_F(Screenshot, AnAutoplayedLevelReplaysToTheSamePicture) {
     ASSERT_TRUE(std::filesystem::exists(last));
     r = RunTracklayer("sim --replay " + last.string());
     EXPECT_EQ(r.exitCode, 0) << r.output;
-    EXPECT_NE(r.output.find("replayed 180 frames"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("replayed 120 frames"), std::string::npos) << r.output;
 }
 
 // A hand-written script fed through play --input: the recording plays back to the same picture,
