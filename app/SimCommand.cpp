@@ -85,6 +85,18 @@ int RunUntilEnd(Engine& engine, const LevelOutcome& outcome, double frameTime, i
     return 0;
 }
 
+// Opens --trace's file when it is given; false (the command line refused) when it cannot be made.
+bool OpenTrace(CommandLine& line, std::optional<vexoEventSystem::EventTraceFile>& trace) {
+    if (const std::optional<std::string> path = line.Value("--trace")) {
+        trace.emplace(*path);
+        if (!trace->isOpen()) {
+            line.Fail("cannot write the trace to " + *path + ": " + trace->error());
+            return false;
+        }
+    }
+    return true;
+}
+
 // The longest run --frames allows, and the longest an input script makes.
 constexpr int64_t kMaxFrames = 100'000'000;
 
@@ -157,13 +169,10 @@ int RunSimReplay(CommandLine& line, const std::string& path) {
         OpenReplay(line, "sim", path, contentDirectory, line.Has("--replay-anyway"));
     if (!replay)
         return line.exitCode();
-    const std::optional<std::string> tracePath = line.Value("--trace");
     std::optional<vexoEventSystem::EventTraceFile> trace;
-    if (tracePath) {
-        trace.emplace(*tracePath);
-        if (!trace->isOpen())
-            return line.Fail("cannot write the trace to " + *tracePath + ": " + trace->error());
-    }
+    if (!OpenTrace(line, trace))
+        return line.exitCode();
+    const std::optional<std::string> tracePath = line.Value("--trace");
     return PlayReplayHeadless("sim", *replay, contentDirectory, trace ? &*trace : nullptr,
                               tracePath.value_or(""));
 }
@@ -208,11 +217,8 @@ int RunSim(const Args& args) {
     }
     const std::optional<std::string> tracePath = line.Value("--trace");
     std::optional<vexoEventSystem::EventTraceFile> trace;
-    if (tracePath) {
-        trace.emplace(*tracePath);
-        if (!trace->isOpen())
-            return line.Fail("cannot write the trace to " + *tracePath + ": " + trace->error());
-    }
+    if (!OpenTrace(line, trace))
+        return line.exitCode();
     std::string why;
     if (const auto record = line.Value("--record"); record && !CanWriteReplay(*record, why))
         return line.Fail(why);

@@ -1,11 +1,7 @@
 #include "platform/headless/InputScript.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include "platform/headless/HeadlessInput.h"
 #include "platform/headless/ScriptText.h"
@@ -305,17 +301,11 @@ std::string InputScript::ReadLine(std::string_view line, int64_t* frame) {
 }
 
 std::optional<InputScript> InputScript::Load(const std::string& path, std::string* error) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    if (file)
-        text << file.rdbuf();
-    if (!file || file.bad()) {
-        if (error != nullptr)
-            *error = path + ": cannot read it: " + std::strerror(errno);
+    std::string text;
+    if (!ScriptText::ReadFile(path, text, error))
         return std::nullopt;
-    }
     std::string why;
-    std::optional<InputScript> script = Parse(text.str(), &why);
+    std::optional<InputScript> script = Parse(text, &why);
     if (!script && error != nullptr)
         *error = path + ": " + why;
     return script;

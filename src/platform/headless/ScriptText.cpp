@@ -1,7 +1,11 @@
 #include "platform/headless/ScriptText.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstring>
+#include <fstream>
+#include <sstream>
 #include <type_traits>
 
 std::vector<std::string_view> ScriptText::Words(std::string_view line) {
@@ -57,6 +61,20 @@ std::optional<float> ScriptText::Float(std::string_view word) {
 
 std::optional<int64_t> ScriptText::Integer(std::string_view word) {
     return Read<int64_t>(word);
+}
+
+bool ScriptText::ReadFile(const std::string& path, std::string& text, std::string* error) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream bytes;
+    if (file)
+        bytes << file.rdbuf();
+    if (!file || file.bad()) {
+        if (error != nullptr)
+            *error = path + ": cannot read it: " + std::strerror(errno);
+        return false;
+    }
+    text = bytes.str();
+    return true;
 }
 
 std::string ScriptText::Quoted(std::string_view text) {

@@ -20,6 +20,8 @@ public:
     static std::optional<double> Number(std::string_view word);
     static std::optional<float> Float(std::string_view word);
     static std::optional<int64_t> Integer(std::string_view word);
+    // The bytes of a file; false with `error` set to "PATH: cannot read it: why".
+    static bool ReadFile(const std::string& path, std::string& text, std::string* error);
     // "text" in double quotes, for messages.
     static std::string Quoted(std::string_view text);
 

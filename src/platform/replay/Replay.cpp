@@ -1,10 +1,6 @@
 #include "platform/replay/Replay.h"
 
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "platform/Codecs.h"
 #include "platform/PrefsStore.h"
@@ -299,17 +295,11 @@ std::optional<Replay> Replay::Parse(std::string_view text, std::string* error) {
 }
 
 std::optional<Replay> Replay::Load(const std::string& path, std::string* error) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    if (file)
-        text << file.rdbuf();
-    if (!file || file.bad()) {
-        if (error != nullptr)
-            *error = path + ": cannot read it: " + std::strerror(errno);
+    std::string text;
+    if (!ScriptText::ReadFile(path, text, error))
         return std::nullopt;
-    }
     std::string why;
-    std::optional<Replay> replay = Parse(text.str(), &why);
+    std::optional<Replay> replay = Parse(text, &why);
     if (!replay && error != nullptr)
         *error = path + ": " + why;
     return replay;
@@ -413,12 +403,8 @@ std::vector<std::pair<std::string, std::string>> Replay::ReadPrefs(const PrefsSt
 }
 
 std::string Replay::DigestOf(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
+    std::string bytes;
+    if (!ScriptText::ReadFile(path, bytes, nullptr))
         return {};
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    if (file.bad())
-        return {};
-    return Hex(Codecs::Md5(bytes.str()));
+    return Hex(Codecs::Md5(bytes));
 }
