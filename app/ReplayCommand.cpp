@@ -16,7 +16,7 @@ const CommandTable& ReplayTable() {
         "Tools for replays, the files `sim --record` and `play --record` write and the window\n"
         "keeps of its last run and of a crash (docs/replays.md).",
         {
-            OnlyWith(ReplayAnywayOption(), {"show"}),
+            OnlyWith(ReplayAnywayOption("with show"), {"show"}),
             ContentOption(),
             DataDirOption("accepted as by every command; a replay brings the saved progress\n"
                           "it began with, and the player's is never touched"),

@@ -30,10 +30,11 @@ OptionRow ReplayOption(const char* alsoTakes) {
                           "beside it only " + alsoTakes);
 }
 
-OptionRow ReplayAnywayOption() {
+OptionRow ReplayAnywayOption(const char* with) {
     return FlagOption("--replay-anyway",
-                      "with --replay: play it even when the version or the content differs\n"
-                      "from the recording's (a warning says what)");
+                      std::string(with) +
+                          ": play it even when the version or the content differs\n"
+                          "from the recording's (a warning says what)");
 }
 
 bool NoneBesideReplay(CommandLine& line, const std::vector<const char*>& options) {

@@ -19,7 +19,8 @@ class EventTraceFile;
 // --record, --replay and --replay-anyway, as sim and play take them.
 OptionRow RecordOption();
 OptionRow ReplayOption(const char* alsoTakes);
-OptionRow ReplayAnywayOption();
+// `with` says what it goes with ("with --replay").
+OptionRow ReplayAnywayOption(const char* with = "with --replay");
 // The options a replay brings itself: refused beside --replay, with the name of the first given.
 // True when none is given.
 bool NoneBesideReplay(CommandLine& line, const std::vector<const char*>& options);
