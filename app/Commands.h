@@ -11,3 +11,4 @@ int RunCheck(const Args& args);
 int RunDump(const Args& args);
 int RunSave(const Args& args);
 int RunLevels(const Args& args);
+int RunReplay(const Args& args);

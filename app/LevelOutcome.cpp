@@ -53,10 +53,13 @@ LevelOutcome::Result LevelOutcome::result() const {
 
 std::string LevelOutcome::Line(const Engine& engine, bool timedOut) const {
     const Result r = result();
-    const char* word = timedOut ? "timeout" : r == Result::Won ? "won" : "lost";
+    return Line(engine, timedOut ? "timeout" : r == Result::Won ? "won" : "lost");
+}
+
+std::string LevelOutcome::Line(const Engine& engine, const char* word) const {
     // A win without a cart at the finish (the developer key W) is still the player's team's.
     const TeamColor team =
-        r == Result::Won && _winner == TeamColor::None ? TeamColor::Blue : _winner;
+        result() == Result::Won && _winner == TeamColor::None ? TeamColor::Blue : _winner;
     const char* winner = "None";
     for (const auto& [value, name] : EnumNames<TeamColor>::kValues) {
         if (value == team)

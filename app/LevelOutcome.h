@@ -36,6 +36,8 @@ public:
 
     // "result: won level: 1 winner: Blue time: 52.10 frames: 3126"
     std::string Line(const Engine& engine, bool timedOut) const;
+    // The same with another word for how it went ("unfinished": a replay stopped first).
+    std::string Line(const Engine& engine, const char* word) const;
 
     void SceneLoaded(int buildIndex) override;
 

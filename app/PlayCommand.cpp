@@ -1,5 +1,7 @@
 // tracklayer play: the game in a window.
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -11,7 +13,10 @@
 #include "BuildList.h"
 #include "CommandLine.h"
 #include "Commands.h"
+#include "CrashKeyForTests.h"
+#include "LevelOutcome.h"
 #include "PoolStats.h"
+#include "ReplayRuns.h"
 #include "Saves.h"
 #include "crew/Autoplayer.h"
 #include "platform/Engine.h"
@@ -21,6 +26,8 @@
 #include "platform/headless/HeadlessInput.h"
 #include "platform/headless/InputScript.h"
 #include "platform/render/RenderCheckScene.h"
+#include "platform/replay/CrashReplay.h"
+#include "platform/replay/ReplayRecorder.h"
 #include "platform/sdl/SdlPlatform.h"
 #include "platform/sdl/SdlWindow.h"
 #include "platform/ui/Screen.h"
@@ -61,6 +68,10 @@ const CommandTable& PlayTable() {
                          "window's width)"),
             IntegerOption("--seed", "N", 0, std::numeric_limits<int64_t>::max(),
                           "seed of the engine's random generator (default 1)"),
+            RecordOption(),
+            ReplayOption("--screenshot, --frames, --stats, --content, --data-dir and\n"
+                         "--replay-anyway; the window takes the recording's size"),
+            ReplayAnywayOption(),
             ContentOption(),
             DataDirOption(),
         },
@@ -69,11 +80,51 @@ const CommandTable& PlayTable() {
     };
     return table;
 }
+
+// A frame of the window's game lasts a whole number of ticks of kTick: as many as real time has
+// passed (at least one, at most the engine's longest step), so that the run can be recorded and
+// replayed exactly, and still keeps up with the clock on the wall.
+class TickClock {
+public:
+    static constexpr double kTick = 1.0 / 60.0;
+    static constexpr int kMaxTicks = 20;
+    int Next() {
+        const auto now = Clock::now();
+        _owed += std::chrono::duration<double>(now - _last).count();
+        _last = now;
+        const int ticks = static_cast<int>(
+            std::clamp<double>(std::round(_owed / kTick), 1.0, static_cast<double>(kMaxTicks)));
+        // What is left over carries to the next frame, within a tick: a long stall is not caught
+        // up on afterwards.
+        _owed = std::clamp(_owed - ticks * kTick, -kTick, kTick);
+        return ticks;
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point _last = Clock::now();
+    double _owed = 0.0;
+};
+
+// The window's options for the screen a replay was recorded on.
+void TakeReplayScreen(const Replay& replay, WindowOptions& options) {
+    const Replay::ScreenState& s = replay.header().screen;
+    options.width = s.width;
+    options.height = s.height;
+    options.dpi = s.dpi;
+    options.safeAreaInsets = {
+        static_cast<int>(std::lround(s.height - s.safeArea.y - s.safeArea.height)),
+        static_cast<int>(std::lround(s.safeArea.y)), static_cast<int>(std::lround(s.safeArea.x)),
+        static_cast<int>(std::lround(s.width - s.safeArea.x - s.safeArea.width))};
+}
 }  // namespace
 
 int RunPlay(const Args& args) {
     CommandLine line(PlayTable(), args);
     if (line.done())
+        return line.exitCode();
+    if (!NoneBesideReplay(line, {"--level", "--scene", "--input", "--autoplay", "--skill", "--seed",
+                                 "--size", "--safe-area", "--phone", "--render-check", "--record"}))
         return line.exitCode();
     std::optional<int> level;
     std::optional<std::string> scene;
@@ -93,6 +144,11 @@ int RunPlay(const Args& args) {
         return line.Fail("--frames counts the frames before --screenshot; give both");
     if (line.Has("--safe-area") && line.Has("--phone"))
         return line.Fail("--safe-area and --phone both set the safe area; give one");
+    if (line.Has("--record") && renderCheck)
+        return line.Fail("--record records the game, and --render-check runs none of it");
+    std::string why;
+    if (const auto record = line.Value("--record"); record && !CanWriteReplay(*record, why))
+        return line.Fail(why);
     WindowOptions options;
     options.showStats = stats;
     if (const auto size = line.Size("--size")) {
@@ -113,8 +169,18 @@ int RunPlay(const Args& args) {
                          std::to_string(options.height) + " window");
     }
 
-    // A script the run cannot use is refused as a bad command line is, before any window opens.
-    std::string why;
+    // A replay, or a script, the run cannot use is refused as a bad command line is, before any
+    // window opens.
+    std::optional<Replay> replay;
+    if (const std::optional<std::string> path = line.Value("--replay")) {
+        replay = OpenReplay(line, "play", *path, contentDirectory, line.Has("--replay-anyway"));
+        if (!replay)
+            return line.exitCode();
+        if (screenshot && frames > replay->frames())
+            return line.Fail("the replay lasts " + std::to_string(replay->frames()) +
+                             " frames; --frames goes up to that");
+        TakeReplayScreen(*replay, options);
+    }
     std::optional<InputScript> script;
     if (const std::optional<std::string> input = line.Value("--input")) {
         script = InputScript::Load(*input, &why);
@@ -138,7 +204,7 @@ int RunPlay(const Args& args) {
             return 1;
     }
     EngineConfig config;
-    config.randomSeed = seed;
+    config.randomSeed = replay ? replay->header().seed : seed;
     Engine engine(config);
     // A phone's rate until the game asks for another.
     engine.SetTargetFrameRate(60);
@@ -147,8 +213,16 @@ int RunPlay(const Args& args) {
         std::fprintf(stderr, "tracklayer play: %s\n", why.c_str());
         return 1;
     }
-    const double fixedFrame = 1.0 / 60.0;
+    const double fixedFrame = TickClock::kTick;
     std::unique_ptr<HeadlessInput> scripted;
+    if (replay) {
+        // The recording is the only input; the window's own would part the run from it.
+        scripted = std::make_unique<HeadlessInput>();
+        const Replay::ScreenState& screen = replay->header().screen;
+        replay->inputs().Feed(*scripted, replay->header().frameTime,
+                              {static_cast<float>(screen.width), static_cast<float>(screen.height)},
+                              replay->frames());
+    }
     if (script) {
         scripted = std::make_unique<HeadlessInput>();
         // A screenshot run ends at its frame: nothing after it is queued.
@@ -159,7 +233,8 @@ int RunPlay(const Args& args) {
         scripted = std::make_unique<HeadlessInput>();
     HeadlessInput* autoplayInput = autoplay ? scripted.get() : nullptr;
     // A screenshot run stays silent: it is made on build machines, often without a sound card.
-    InstallWindowPlatform(engine, *window, /*withSound=*/!screenshot, std::move(scripted));
+    InstallWindowPlatform(engine, *window, /*withSound=*/!screenshot, std::move(scripted),
+                          /*windowInput=*/!replay);
     if (autoplayInput != nullptr) {
         Autoplayer::Settings settings;
         settings.skill = static_cast<float>(line.Number("--skill", 1.0));
@@ -171,31 +246,88 @@ int RunPlay(const Args& args) {
     if (renderCheck) {
         engine.SetBuildList({RenderCheckScene()});
     } else {
-        InstallFilePrefsStore(engine, dataDir);
+        if (replay)
+            PrepareReplay(engine, *replay);
+        else
+            InstallFilePrefsStore(engine, dataDir);
         if (!InstallGameContent(engine, contentDirectory))
             return 1;
     }
 
-    const std::optional<int> start = StartSceneIndex(engine, level, scene, why);
+    const std::optional<int> start = replay ? std::optional<int>(replay->header().startIndex)
+                                            : StartSceneIndex(engine, level, scene, why);
     if (!start)
         return line.Fail(why);
+    if (replay && static_cast<size_t>(*start) >= engine.buildList().size())
+        return line.Fail("the replay starts in scene " + std::to_string(*start) +
+                         ", which this build has not");
+    const LevelOutcome* outcome = replay ? &engine.AddService<LevelOutcome>() : nullptr;
+    if (!renderCheck)
+        CrashKeyForTests::InstallIfAsked(engine);
+    // The window always records its run, to keep it as the last run's replay in the data folder
+    // (a ring of the last levels) and to leave it behind when the game dies.
+    ReplayRecorder* recorder = nullptr;
+    std::optional<CrashReplay::Guard> crashGuard;
+    const std::optional<std::string> recordPath = line.Value("--record");
+    if (!renderCheck && !replay) {
+        recorder = &engine.AddService<ReplayRecorder>(
+            RecordingHeader(
+                "play", engine, seed, fixedFrame, *start,
+                autoplay ? std::optional<float>(static_cast<float>(line.Number("--skill", 1.0)))
+                         : std::nullopt),
+            recordPath ? kRecordCapacity : ReplayRecorder::kDefaultCapacity);
+        recorder->Attach(*engine.GetService<InputService>());
+        crashGuard.emplace(*recorder, dataDir, "tracklayer play");
+    }
     if (renderCheck)
         engine.LoadScene(*start);
     else
         LoadStartScene(engine, *start);
 
-    using Clock = std::chrono::steady_clock;
-    auto last = Clock::now();
+    // Once the run is over: the last run's replay, and the one asked for.
+    auto keepReplays = [&]() -> bool {
+        if (recorder == nullptr)
+            return true;
+        crashGuard.reset();
+        std::string problem;
+        if (!recorder->Write((dataDir / "last.replay").string(), "", &problem))
+            std::fprintf(stderr, "tracklayer play: %s\n", problem.c_str());
+        if (recordPath && !recorder->Write(*recordPath, "", &problem)) {
+            std::fprintf(stderr, "tracklayer play: %s\n", problem.c_str());
+            return false;
+        }
+        if (recordPath)
+            std::printf("play: recorded the run to %s\n", recordPath->c_str());
+        return true;
+    };
+    TickClock clock;
+    ReplayResults results;
+    std::optional<ReplayClock> replayClock;
+    if (replay)
+        replayClock.emplace(*replay);
     while (!window->quitRequested()) {
         window->PumpEvents();
-        if (screenshot && engine.frameCount() + 1 == frames)
+        const int64_t frame = engine.frameCount() + 1;
+        if (replay && frame > replay->frames())
+            break;
+        if (screenshot && frame == frames)
             window->RequestCapture(*screenshot);
-        const auto now = Clock::now();
-        // A screenshot runs on a fixed clock, so the picture does not depend on the machine.
-        const double dt =
-            screenshot ? fixedFrame : std::chrono::duration<double>(now - last).count();
-        last = now;
+        // A screenshot runs on a fixed clock, so the picture does not depend on the machine; a
+        // replay on the recording's.
+        double dt = fixedFrame;
+        if (replay) {
+            dt = replayClock->BeginFrame(frame);
+        } else if (!screenshot) {
+            const int ticks = clock.Next();
+            dt = ticks * fixedFrame;
+            if (recorder != nullptr)
+                recorder->BeginFrame(ticks);
+        } else if (recorder != nullptr) {
+            recorder->BeginFrame();
+        }
         engine.Step(dt);
+        if (outcome != nullptr)
+            results.AfterFrame(engine, *outcome);
         if (screenshot && window->captured()) {
             if (!window->captureError().empty()) {
                 std::fprintf(stderr, "tracklayer play: %s\n", window->captureError().c_str());
@@ -203,10 +335,15 @@ int RunPlay(const Args& args) {
             }
             std::printf("play: wrote %s after %d frames\n", screenshot->c_str(),
                         engine.frameCount());
-            return 0;
+            return keepReplays() ? 0 : 1;
         }
         if (!screenshot)
             window->PaceFrame();
     }
-    return 0;
+    if (replay && outcome != nullptr) {
+        results.AtEnd(engine, *outcome, replay->ending() == "timeout");
+        std::printf("play: replayed %d frames\n", engine.frameCount());
+        results.Print();
+    }
+    return keepReplays() ? 0 : 1;
 }

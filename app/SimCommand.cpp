@@ -12,8 +12,10 @@
 #include "BuildList.h"
 #include "CommandLine.h"
 #include "Commands.h"
+#include "CrashKeyForTests.h"
 #include "LevelOutcome.h"
 #include "PoolStats.h"
+#include "ReplayRuns.h"
 #include "Saves.h"
 #include "crew/Autoplayer.h"
 #include "events/EventTrace.h"
@@ -24,6 +26,8 @@
 #include "platform/file/FilePrefsStore.h"
 #include "platform/headless/HeadlessInput.h"
 #include "platform/headless/InputScript.h"
+#include "platform/replay/CrashReplay.h"
+#include "platform/replay/ReplayRecorder.h"
 #include "platform/ui/Screen.h"
 #include "rails/PoolManager.h"
 
@@ -51,10 +55,12 @@ void PrintMemory(const char* when) {
 // that can no longer be written stops the run (the caller reports it).
 int RunUntilEnd(Engine& engine, const LevelOutcome& outcome, double frameTime, int levels,
                 double maxSeconds, bool memory, const vexoEventSystem::EventTraceFile* trace,
-                std::vector<std::string>& results) {
+                ReplayRecorder* recorder, std::vector<std::string>& results) {
     int ended = 0;
     int reportedLoad = -1;
     while (ended < levels && (trace == nullptr || !trace->failed())) {
+        if (recorder != nullptr)
+            recorder->BeginFrame();
         engine.Step(frameTime);
         const bool decided = outcome.isLevel() && outcome.result() != LevelOutcome::Result::Playing;
         if (decided && reportedLoad != outcome.levelsLoaded()) {
@@ -77,6 +83,18 @@ int RunUntilEnd(Engine& engine, const LevelOutcome& outcome, double frameTime, i
         }
     }
     return 0;
+}
+
+// Opens --trace's file when it is given; false (the command line refused) when it cannot be made.
+bool OpenTrace(CommandLine& line, std::optional<vexoEventSystem::EventTraceFile>& trace) {
+    if (const std::optional<std::string> path = line.Value("--trace")) {
+        trace.emplace(*path);
+        if (!trace->isOpen()) {
+            line.Fail("cannot write the trace to " + *path + ": " + trace->error());
+            return false;
+        }
+    }
+    return true;
 }
 
 // The longest run --frames allows, and the longest an input script makes.
@@ -127,6 +145,9 @@ const CommandTable& SimTable() {
             FlagOption("--memory",
                        "with --levels: print the resident memory and the pools' sizes after\n"
                        "level 2 and at the end"),
+            RecordOption(),
+            ReplayOption("--trace, --content, --data-dir and --replay-anyway"),
+            ReplayAnywayOption(),
             ContentOption(),
             DataDirOption(),
         },
@@ -135,12 +156,36 @@ const CommandTable& SimTable() {
     };
     return table;
 }
+
+// sim --replay: the recording says how to run; only where to trace and what content to use are
+// the command line's.
+int RunSimReplay(CommandLine& line, const std::string& path) {
+    if (!NoneBesideReplay(line, {"--frames", "--frame-time", "--seed", "--level", "--scene",
+                                 "--input", "--until-end", "--max-seconds", "--levels",
+                                 "--autoplay", "--skill", "--memory", "--record"}))
+        return line.exitCode();
+    const std::string contentDirectory = ContentDirectory(line);
+    const std::optional<Replay> replay =
+        OpenReplay(line, "sim", path, contentDirectory, line.Has("--replay-anyway"));
+    if (!replay)
+        return line.exitCode();
+    std::optional<vexoEventSystem::EventTraceFile> trace;
+    if (!OpenTrace(line, trace))
+        return line.exitCode();
+    const std::optional<std::string> tracePath = line.Value("--trace");
+    return PlayReplayHeadless("sim", *replay, contentDirectory, trace ? &*trace : nullptr,
+                              tracePath.value_or(""));
+}
 }  // namespace
 
 int RunSim(const Args& args) {
     CommandLine line(SimTable(), args);
     if (line.done())
         return line.exitCode();
+    if (!NoneBesideReplay(line, {}))
+        return line.exitCode();
+    if (const std::optional<std::string> replay = line.Value("--replay"))
+        return RunSimReplay(line, *replay);
     const int frames = static_cast<int>(line.Integer("--frames", 600));
     const bool autoplay = line.Has("--autoplay");
     const int levels = static_cast<int>(line.Integer("--levels", 1));
@@ -172,11 +217,11 @@ int RunSim(const Args& args) {
     }
     const std::optional<std::string> tracePath = line.Value("--trace");
     std::optional<vexoEventSystem::EventTraceFile> trace;
-    if (tracePath) {
-        trace.emplace(*tracePath);
-        if (!trace->isOpen())
-            return line.Fail("cannot write the trace to " + *tracePath + ": " + trace->error());
-    }
+    if (!OpenTrace(line, trace))
+        return line.exitCode();
+    std::string why;
+    if (const auto record = line.Value("--record"); record && !CanWriteReplay(*record, why))
+        return line.Fail(why);
 
     EngineConfig config;
     config.randomSeed = static_cast<uint64_t>(line.Integer("--seed", 1));
@@ -187,7 +232,6 @@ int RunSim(const Args& args) {
     InstallFilePrefsStore(engine, DataDirectory(line));
     if (!InstallGameContent(engine, contentDirectory))
         return 1;
-    std::string why;
     const std::optional<int> start = StartSceneIndex(engine, level, scene, why);
     if (!start)
         return line.Fail(why);
@@ -195,9 +239,10 @@ int RunSim(const Args& args) {
     LevelOutcome* outcome = nullptr;
     if (untilEnd)
         outcome = &engine.AddService<LevelOutcome>();
+    const auto settingsSkill = static_cast<float>(line.Number("--skill", 1.0));
     if (autoplay || untilEnd) {
         Autoplayer::Settings settings;
-        settings.skill = static_cast<float>(line.Number("--skill", 1.0));
+        settings.skill = settingsSkill;
         settings.seed = config.randomSeed;
         settings.playsMiner = autoplay;
         engine.AddService<Autoplayer>(platform.input, settings);
@@ -212,6 +257,20 @@ int RunSim(const Args& args) {
                      {static_cast<float>(Screen::width()), static_cast<float>(Screen::height())},
                      untilEnd ? InputScript::kMaxFrames : run);
     }
+    CrashKeyForTests::InstallIfAsked(engine);
+    // The recorder takes what reaches the input backend from here on, the autoplayer's and the
+    // script's fingers alike; a crash leaves what it has in the data folder.
+    const std::optional<std::string> recordPath = line.Value("--record");
+    ReplayRecorder* recorder = nullptr;
+    std::optional<CrashReplay::Guard> crashGuard;
+    if (recordPath) {
+        recorder = &engine.AddService<ReplayRecorder>(
+            RecordingHeader("sim", engine, config.randomSeed, frameTime, *start,
+                            autoplay ? std::optional<float>(settingsSkill) : std::nullopt),
+            kRecordCapacity);
+        recorder->Attach(*engine.GetService<InputService>());
+        crashGuard.emplace(*recorder, DataDirectory(line), "tracklayer sim");
+    }
     if (trace)
         vexoEventSystem::EventTrace::SetSink(&*trace);
     LoadStartScene(engine, *start);
@@ -220,10 +279,13 @@ int RunSim(const Args& args) {
     if (outcome != nullptr) {
         status =
             RunUntilEnd(engine, *outcome, frameTime, levels, line.Number("--max-seconds", 600.0),
-                        line.Has("--memory"), trace ? &*trace : nullptr, results);
+                        line.Has("--memory"), trace ? &*trace : nullptr, recorder, results);
     } else {
-        for (int64_t i = 0; i < run && !(trace && trace->failed()); ++i)
+        for (int64_t i = 0; i < run && !(trace && trace->failed()); ++i) {
+            if (recorder != nullptr)
+                recorder->BeginFrame();
             engine.Step(frameTime);
+        }
     }
     vexoEventSystem::EventTrace::SetSink(nullptr);
     if (trace && !trace->Close()) {
@@ -231,9 +293,18 @@ int RunSim(const Args& args) {
                      tracePath->c_str(), trace->linesWritten(), trace->error().c_str());
         return 1;
     }
+    if (recorder != nullptr) {
+        crashGuard.reset();
+        if (!recorder->Write(*recordPath, status == 3 ? "timeout" : "", &why)) {
+            std::fprintf(stderr, "tracklayer sim: %s\n", why.c_str());
+            return 1;
+        }
+    }
     std::printf("sim: ran %d frames (%.2f s of game time) in scene %d \"%s\"\n",
                 engine.frameCount(), engine.time(), engine.activeSceneIndex(),
                 SceneManager::activeSceneName().c_str());
+    if (recorder != nullptr)
+        std::printf("sim: recorded the run to %s\n", recordPath->c_str());
     if (trace)
         std::printf("sim: wrote %d events to %s\n", trace->linesWritten(), tracePath->c_str());
     if (line.Has("--memory"))

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Commands.h"
+#include "platform/Version.h"
 
 namespace {
 void PrintUsage() {
@@ -21,8 +22,10 @@ void PrintUsage() {
         "  dump     print a scene's objects, components and values\n"
         "  save     show or reset the saved progress\n"
         "  levels   development tools for the level order\n"
+        "  replay   show what a replay holds and how its levels end\n"
         "\n"
-        "Run 'tracklayer COMMAND --help' for the options of a command.\n");
+        "Run 'tracklayer COMMAND --help' for the options of a command, 'tracklayer --version'\n"
+        "for the version.\n");
 }
 }  // namespace
 
@@ -34,6 +37,10 @@ int main(int argc, char** argv) {
         args.erase(args.begin());
     } else if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
         PrintUsage();
+        return 0;
+    } else if (!args.empty() && args[0] == "--version") {
+        std::printf("tracklayer %.*s\n", static_cast<int>(kGameVersion.size()),
+                    kGameVersion.data());
         return 0;
     }
     if (command == "play")
@@ -48,6 +55,8 @@ int main(int argc, char** argv) {
         return RunSave(args);
     if (command == "levels")
         return RunLevels(args);
+    if (command == "replay")
+        return RunReplay(args);
     if (command == "help") {
         PrintUsage();
         return 0;

@@ -1,7 +1,7 @@
 // Cost and heap allocations of a frame of the input path: the headless backend replaying a long
 // input script (taps, drags, held arrow keys driving the joystick's pretend finger), a driver
 // queueing the next frame's finger as the autoplayer does, and the autoplayer itself playing the
-// largest race.
+// largest race; and what recording a replay adds to a frame.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -17,6 +17,7 @@
 #include "platform/VirtualJoystick.h"
 #include "platform/headless/HeadlessInput.h"
 #include "platform/headless/InputScript.h"
+#include "platform/replay/ReplayRecorder.h"
 
 namespace {
 constexpr int kFrames = 100'000;
@@ -79,8 +80,10 @@ struct InputPhaseAllocations final : EngineService {
     }
 };
 
-// The largest race with the autoplayer at skill 0.6 playing the Blue miner from the tap on.
+// The largest race with the autoplayer at skill 0.6 playing the Blue miner from the tap on,
+// recorded as a replay or not: the difference is what recording costs a frame.
 void BM_AutoplayedRaceFrame(benchmark::State& state) {
+    const bool recorded = state.range(0) != 0;
     Log::SetQuiet(true);
     Engine engine;
     ComponentRegistry registry;
@@ -90,18 +93,81 @@ void BM_AutoplayedRaceFrame(benchmark::State& state) {
     settings.skill = 0.6f;
     engine.AddService<Autoplayer>(platform.input, settings);
     engine.AddService<InputPhaseAllocations>().opening = &opening;
+    ReplayRecorder* recorder = nullptr;
+    if (recorded) {
+        Replay::Header header;
+        header.version = "bench";
+        recorder = &engine.AddService<ReplayRecorder>(header);
+        recorder->Attach(*engine.GetService<InputService>());
+    }
     FirstScene::startScene = engine.BuildIndexOf("Race3");
     engine.LoadScene(0);
-    engine.RunFrames(60 * 20);
+    auto frame = [&] {
+        if (recorder != nullptr)
+            recorder->BeginFrame();
+        engine.Step(1.0 / 60.0);
+    };
+    for (int i = 0; i < 60 * 20; ++i)
+        frame();
     opening.count = 0;
+    const size_t bytesBefore = recorder != nullptr ? recorder->inputBytes() : 0;
     const AllocationCount before = AllocationCounter::Snapshot();
     for (auto _ : state)
-        engine.Step(1.0 / 60.0);
+        frame();
     state.counters["allocs/frame"] = AllocationsPer(state, before);
     state.counters["input_allocs/frame"] = benchmark::Counter(
         static_cast<double>(opening.count) / static_cast<double>(state.iterations()));
+    if (recorder != nullptr) {
+        state.counters["replay_bytes/frame"] =
+            benchmark::Counter(static_cast<double>(recorder->inputBytes() - bytesBefore) /
+                               static_cast<double>(state.iterations()));
+    }
     FirstScene::startScene.reset();
     Log::SetQuiet(false);
 }
-BENCHMARK(BM_AutoplayedRaceFrame)->Iterations(1200)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AutoplayedRaceFrame)
+    ->ArgName("recorded")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1200)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMicrosecond);
+
+// The recorder alone: a poll of a frame with a finger moved and a key, written as text.
+void BM_RecordedInputFrame(benchmark::State& state) {
+    const bool recorded = state.range(0) != 0;
+    Engine engine;
+    HeadlessPlatform platform = InstallHeadlessPlatform(engine);
+    engine.SetBuildList({{"Empty", [] {}}});
+    engine.LoadScene(0);
+    ReplayRecorder* recorder = nullptr;
+    if (recorded) {
+        Replay::Header header;
+        header.version = "bench";
+        recorder = &engine.AddService<ReplayRecorder>(header);
+        recorder->Attach(*engine.GetService<InputService>());
+    }
+    platform.input.TouchDown(1000, {270, 240});
+    engine.RunFrames(3);
+    int frame = 0;
+    const AllocationCount before = AllocationCounter::Snapshot();
+    for (auto _ : state) {
+        ++frame;
+        platform.input.AtNextFrame().TouchMove(
+            1000, {270.0f + static_cast<float>(frame % 80) * 0.5f, 240});
+        if (frame % 20 == 0)
+            platform.input.KeyDown(KeyCode::Space).Wait().KeyUp(KeyCode::Space);
+        if (recorder != nullptr)
+            recorder->BeginFrame();
+        engine.Step(1.0 / 60.0);
+    }
+    state.counters["allocs/frame"] = AllocationsPer(state, before);
+}
+BENCHMARK(BM_RecordedInputFrame)
+    ->ArgName("recorded")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(100'000)
+    ->Unit(benchmark::kMicrosecond);
 }  // namespace

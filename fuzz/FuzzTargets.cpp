@@ -28,6 +28,8 @@
 #include "platform/headless/HeadlessInput.h"
 #include "platform/headless/InputScript.h"
 #include "platform/headless/MemoryPrefsStore.h"
+#include "platform/replay/Replay.h"
+#include "platform/replay/ReplayRecorder.h"
 
 namespace fs = std::filesystem;
 
@@ -110,6 +112,7 @@ const std::vector<FuzzTarget>& FuzzTargets() {
         {"settings_tuning", &FuzzSettingsTuning, true, 1},
         {"prefs_file", &FuzzPrefsFile, true, 0},
         {"input_script", &FuzzInputScript, false, 0},
+        {"replay", &FuzzReplay, false, 0},
     };
     return targets;
 }
@@ -314,5 +317,38 @@ int FuzzInputScript(const uint8_t* data, size_t size) {
     engine.RunFrames(static_cast<int>(std::min(last, kRunFrames)), frameTime);
     if (last <= kRunFrames && platform.input.queuedEvents() != 0)
         Broken("a script still has input queued after its last frame");
+    return 0;
+}
+
+int FuzzReplay(const uint8_t* data, size_t size) {
+    std::string why;
+    const std::optional<Replay> replay = Replay::Parse(Text(data, size), &why);
+    if (!replay) {
+        if (!why.starts_with("line ") || why.find(": ") == std::string::npos)
+            Broken("a refused replay names no line or says nothing");
+        return 0;
+    }
+    if (replay->frames() > InputScript::kMaxFrames)
+        Broken("a replay runs longer than any run may");
+    constexpr int64_t kRunFrames = 300;
+    LogCapture quiet;
+    Engine engine;
+    HeadlessPlatform platform = InstallHeadlessPlatform(engine);
+    engine.SetBuildList(
+        {{"Stick", [] { SceneObject::Create("Stick").AddComponent<VirtualJoystick>(); }}});
+    auto& recorder = engine.AddService<ReplayRecorder>(replay->header(), 1u << 16);
+    recorder.Attach(*engine.GetService<InputService>());
+    engine.LoadScene(0);
+    replay->inputs().Feed(platform.input, replay->header().frameTime, {540, 960},
+                          std::min(replay->frames(), kRunFrames));
+    for (int64_t f = 0; f < std::min(replay->frames(), kRunFrames); ++f) {
+        recorder.BeginFrame();
+        engine.Step(replay->header().frameTime);
+    }
+    // What the recorder writes of any run, it reads.
+    if (!Replay::Parse(recorder.Text(), &why)) {
+        std::fprintf(stderr, "%s\n", why.c_str());
+        Broken("a recorded replay cannot be read back");
+    }
     return 0;
 }

@@ -31,3 +31,6 @@ int FuzzSettingsTuning(const uint8_t* data, size_t size);
 int FuzzPrefsFile(const uint8_t* data, size_t size);
 // An input script (the first byte picks the frame time), read, then fed and played.
 int FuzzInputScript(const uint8_t* data, size_t size);
+// A replay file, read, then played for a few hundred frames under a recorder whose own file must
+// read back.
+int FuzzReplay(const uint8_t* data, size_t size);

@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <string_view>
+#include <utility>
 
 #include "platform/ArrowKeyFinger.h"
 #include "platform/Engine.h"
@@ -201,6 +202,12 @@ public:
     bool IsPointerOverUIElement(Vec2 position) const { return _overUI && _overUI(position); }
     void SetPointerOverUIQuery(std::function<bool(Vec2)> query) { _overUI = std::move(query); }
     InputBackend* backend() const { return _backend.get(); }
+    // Puts another backend in place and hands back the one it replaces (a replay recorder takes
+    // it, to report what it polls).
+    std::unique_ptr<InputBackend> SwapBackend(std::unique_ptr<InputBackend> backend) {
+        std::swap(_backend, backend);
+        return backend;
+    }
 
     // --- on-screen joysticks, fed right after each poll so every frame step sees them current
     void AddJoystick(VirtualJoystick& joystick);

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <tuple>
@@ -74,8 +75,9 @@ struct Screenshot : public ::testing::Test {
             GTEST_SKIP() << "xvfb-run is not installed; the README's test command installs it";
     }
     CommandResult Play(const std::string& arguments,
-                       const std::string& serverScreen = "1080x1920x24") {
-        return RunWindowed(arguments, serverScreen);
+                       const std::string& serverScreen = "1080x1920x24",
+                       const std::string& environment = "") {
+        return RunWindowed(arguments, serverScreen, environment);
     }
 };
 
@@ -367,4 +369,118 @@ TEST_F(Screenshot, StatisticsLeaveTheHudUncovered) {
     EXPECT_GT(bottomRowsChanged, 100) << "--stats drew nothing at the bottom of the safe area";
 }
 
+// Replays in the window: a recorded run plays back to the same picture at the same frame.
+TEST_F(Screenshot, AnAutoplayedLevelReplaysToTheSamePicture) {
+    const std::string data = " --data-dir " + (dir / "data").string();
+    const std::string recorded = (dir / "recorded.png").string();
+    const std::string replay = (dir / "window.replay").string();
+    CommandResult r = Play("--autoplay --skill 0.6 --level 2 --frames 120 --record " + replay +
+                           " --screenshot " + recorded + data);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    Image first;
+    ASSERT_TRUE(Load(recorded, first)) << recorded;
+
+    const std::string replayed = (dir / "replayed.png").string();
+    r = Play("--replay " + replay + " --frames 120 --screenshot " + replayed);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    Image again;
+    ASSERT_TRUE(Load(replayed, again)) << replayed;
+    EXPECT_EQ(again.width, first.width);
+    EXPECT_TRUE(again.rgb == first.rgb) << "the replay's picture differs from the recorded run's";
+
+    // The same run recorded headless looks the same in the window.
+    const std::string headless = (dir / "headless.replay").string();
+    ASSERT_EQ(RunTracklayer("sim --autoplay --skill 0.6 --level 2 --frames 120 --record " +
+                            headless + " --data-dir " + (dir / "simdata").string())
+                  .exitCode,
+              0);
+    const std::string fromSim = (dir / "from-sim.png").string();
+    r = Play("--replay " + headless + " --frames 120 --screenshot " + fromSim);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    Image sim;
+    ASSERT_TRUE(Load(fromSim, sim)) << fromSim;
+    EXPECT_TRUE(sim.rgb == first.rgb) << "the headless recording's picture differs";
+
+    // The window kept the run as its last one, whole.
+    const std::filesystem::path last = dir / "data" / "last.replay";
+    ASSERT_TRUE(std::filesystem::exists(last));
+    r = RunTracklayer("sim --replay " + last.string());
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find("replayed 120 frames"), std::string::npos) << r.output;
+}
+
+// A hand-written script fed through play --input: the recording plays back to the same picture,
+// and headless to the trace of the same script run by sim.
+TEST_F(Screenshot, AScriptRecordedThroughPlayInputReplaysIdentically) {
+    const auto script = dir / "push.txt";
+    std::ofstream(script) << "0.3s tap 0.5 0.5\n0.6s key C\n1.6s press 0.5 0.3\n"
+                             "1.7s move 0.5 0.4\n1.8s move 0.5 0.5\n3s keydown LeftArrow\n"
+                             "3.5s keyup LeftArrow\n";
+    const std::string replay = (dir / "push.replay").string();
+    const std::string recorded = (dir / "recorded.png").string();
+    CommandResult r =
+        Play("--scene CartYard --frames 240 --input " + script.string() + " --record " + replay +
+             " --data-dir " + (dir / "data").string() + " --screenshot " + recorded);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const std::string replayed = (dir / "replayed.png").string();
+    r = Play("--replay " + replay + " --frames 240 --screenshot " + replayed);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    Image a;
+    Image b;
+    ASSERT_TRUE(Load(recorded, a) && Load(replayed, b));
+    EXPECT_TRUE(a.rgb == b.rgb) << "the replay's picture differs from the recorded run's";
+
+    r = RunTracklayer("sim --replay " + replay + " --trace " + (dir / "replayed.jsonl").string());
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    r = RunTracklayer("sim --scene CartYard --frames 240 --input " + script.string() + " --trace " +
+                      (dir / "sim.jsonl").string() + " --data-dir " + (dir / "simdata").string());
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    std::ifstream replayedTrace(dir / "replayed.jsonl");
+    std::ifstream simTrace(dir / "sim.jsonl");
+    const std::string x((std::istreambuf_iterator<char>(replayedTrace)),
+                        std::istreambuf_iterator<char>());
+    const std::string y((std::istreambuf_iterator<char>(simTrace)),
+                        std::istreambuf_iterator<char>());
+    EXPECT_NE(x.find("CartEntered"), std::string::npos) << "the script did not fill the cart";
+    EXPECT_EQ(x, y);
+}
+
+// A crash forced by the test key leaves its replay in the data folder, and the replay, run with
+// the same key armed, dies at the same frame: for a signal and for an uncaught exception.
+TEST_F(Screenshot, ACrashLeavesAReplayThatReproducesIt) {
+    const auto script = dir / "crash.txt";
+    std::ofstream(script) << "5 tap 0.5 0.5\n20 press 0.5 0.3\n30 move 0.6 0.3\n60 key F12\n";
+    for (const char* how : {"F12", "F12:throw"}) {
+        SCOPED_TRACE(how);
+        const std::filesystem::path data =
+            dir / (std::string("data-") + (how[3] ? "throw" : "signal"));
+        const std::string armed = std::string("TRACKLAYER_TEST_CRASH=") + how;
+        const CommandResult r =
+            Play("--level 1 --input " + script.string() + " --data-dir " + data.string(),
+                 "1080x1920x24", armed);
+        EXPECT_NE(r.exitCode, 0) << r.output;
+        EXPECT_NE(r.output.find("the crash key F12 went down at frame 60"), std::string::npos)
+            << r.output;
+        const size_t said = r.output.find("tracklayer play: the game died (");
+        ASSERT_NE(said, std::string::npos) << r.output;
+        const size_t at = r.output.find("; its replay is ", said);
+        ASSERT_NE(at, std::string::npos) << r.output;
+        const std::string path = r.output.substr(at + 16, r.output.find('\n', at) - at - 16);
+        EXPECT_EQ(std::filesystem::path(path).parent_path(), data);
+        EXPECT_EQ(std::filesystem::path(path).filename().string().rfind("crash-", 0), 0u) << path;
+        ASSERT_TRUE(std::filesystem::exists(path)) << path;
+
+        const CommandResult again =
+            RunShell(armed + " " + std::string(TRACKLAYER_BINARY) + " sim --replay " + path);
+        EXPECT_NE(again.exitCode, 0) << again.output;
+        EXPECT_NE(again.output.find("the crash key F12 went down at frame 60"), std::string::npos)
+            << again.output;
+        // Unarmed, it plays to its end: the frame it died in.
+        const CommandResult shown = RunTracklayer("replay show " + path);
+        EXPECT_EQ(shown.exitCode, 0) << shown.output;
+        EXPECT_NE(shown.output.find("60 frames"), std::string::npos) << shown.output;
+        EXPECT_NE(shown.output.find("the game died in its last frame"), std::string::npos)
+            << shown.output;
+    }
+}
 }  // namespace

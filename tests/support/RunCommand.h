@@ -37,8 +37,10 @@ inline bool CanRunWindowed() {
 
 // `tracklayer play ARGUMENTS` under a virtual X server with the software GL renderer; the exit
 // code is the game's own.
+// `environment` is put before the command (NAME=value ...).
 inline CommandResult RunWindowed(const std::string& arguments,
-                                 const std::string& serverScreen = "1080x1920x24") {
+                                 const std::string& serverScreen = "1080x1920x24",
+                                 const std::string& environment = "") {
     constexpr const char* kExitMark = "tracklayer-exit=";
     // The GL driver and the desktop bus it loads keep allocations until exit; in a sanitizer
     // build the leak report would be theirs, so the windowed child skips it (the game's own
@@ -47,8 +49,8 @@ inline CommandResult RunWindowed(const std::string& arguments,
                                "' sh -c 'env "
                                "LIBGL_ALWAYS_SOFTWARE=1 "
                                "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 " +
-                               std::string(TRACKLAYER_BINARY) + " play " + arguments + "; echo " +
-                               kExitMark + "$?'");
+                               environment + " " + std::string(TRACKLAYER_BINARY) + " play " +
+                               arguments + "; echo " + kExitMark + "$?'");
     // xvfb-run's own exit code also reports trouble cleaning up its server (seen when several
     // run at once); the game's exit code is the one it printed.
     const size_t mark = r.output.rfind(kExitMark);

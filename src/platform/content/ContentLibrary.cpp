@@ -613,6 +613,14 @@ std::string ContentLibrary::WhyNotUsable(std::string_view file) const {
     return {};
 }
 
+std::vector<std::string> ContentLibrary::FilesRead() const {
+    std::vector<std::string> files;
+    files.reserve(_json.size());
+    for (const auto& entry : _json)
+        files.push_back(entry.first);
+    return files;
+}
+
 const json* ContentLibrary::ReadJson(std::string_view file, std::vector<ContentError>& errors) {
     if (auto it = _json.find(file); it != _json.end())
         return it->second.get();

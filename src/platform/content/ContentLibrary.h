@@ -78,6 +78,9 @@ public:
                                           std::vector<ContentError>& errors);
     // The path of a content file as errors show it.
     std::string DisplayPath(std::string_view file) const;
+    // Every file read so far (relative to the content folder), in name order: what a replay
+    // checks has not changed.
+    std::vector<std::string> FilesRead() const;
     // Why a file name given in content cannot be read ("" when it can): it lies (or its links
     // lead) outside the content folder, or names no file.
     std::string WhyNotUsable(std::string_view file) const;

@@ -30,26 +30,30 @@ HeadlessInput& HeadlessInput::PressMouse(Vec2 position, int button) {
 }
 
 HeadlessInput& HeadlessInput::ReleaseMouse(int button) {
-    return Add({.kind = Kind::MouseButton, .down = false, .id = button});
+    return MouseButton(button, false);
 }
 
-HeadlessInput& HeadlessInput::TouchDown(int finger, Vec2 position) {
+HeadlessInput& HeadlessInput::MouseButton(int button, bool down) {
+    return Add({.kind = Kind::MouseButton, .down = down, .id = button});
+}
+
+HeadlessInput& HeadlessInput::TouchDown(int64_t finger, Vec2 position) {
     return Add({.kind = Kind::FingerDown, .id = finger, .position = position});
 }
 
-HeadlessInput& HeadlessInput::TouchMove(int finger, Vec2 position) {
+HeadlessInput& HeadlessInput::TouchMove(int64_t finger, Vec2 position) {
     return Add({.kind = Kind::FingerMove, .id = finger, .position = position});
 }
 
-HeadlessInput& HeadlessInput::TouchUp(int finger, Vec2 position) {
+HeadlessInput& HeadlessInput::TouchUp(int64_t finger, Vec2 position) {
     return Add({.kind = Kind::FingerUp, .id = finger, .position = position});
 }
 
-HeadlessInput& HeadlessInput::TouchCancel(int finger) {
+HeadlessInput& HeadlessInput::TouchCancel(int64_t finger) {
     return Add({.kind = Kind::FingerCancel, .id = finger});
 }
 
-HeadlessInput& HeadlessInput::DragTouch(int finger, Vec2 from, Vec2 to, int64_t frames) {
+HeadlessInput& HeadlessInput::DragTouch(int64_t finger, Vec2 from, Vec2 to, int64_t frames) {
     if (frames <= 0)
         return *this;
     frames = std::min(frames, kMaxFramesAhead);

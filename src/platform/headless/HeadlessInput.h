@@ -31,15 +31,17 @@ public:
     // Moves the mouse there, then presses.
     HeadlessInput& PressMouse(Vec2 position, int button = 0);
     HeadlessInput& ReleaseMouse(int button = 0);
+    // A button alone, where the mouse already is.
+    HeadlessInput& MouseButton(int button, bool down);
 
     // --- touches; `finger` is the script's own number for a finger
-    HeadlessInput& TouchDown(int finger, Vec2 position);
-    HeadlessInput& TouchMove(int finger, Vec2 position);
-    HeadlessInput& TouchUp(int finger, Vec2 position);
-    HeadlessInput& TouchCancel(int finger);
+    HeadlessInput& TouchDown(int64_t finger, Vec2 position);
+    HeadlessInput& TouchMove(int64_t finger, Vec2 position);
+    HeadlessInput& TouchUp(int64_t finger, Vec2 position);
+    HeadlessInput& TouchCancel(int64_t finger);
     // A finger moving in a straight line from `from` to `to` over `frames` frames after the
     // current one (it must already be down); leaves the cursor on the last of them.
-    HeadlessInput& DragTouch(int finger, Vec2 from, Vec2 to, int64_t frames);
+    HeadlessInput& DragTouch(int64_t finger, Vec2 from, Vec2 to, int64_t frames);
 
     // --- keys
     HeadlessInput& KeyDown(KeyCode key);

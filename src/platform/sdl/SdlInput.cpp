@@ -2,6 +2,8 @@
 
 #include <SDL2/SDL.h>
 
+#include <cmath>
+
 #include "platform/sdl/SdlWindow.h"
 
 namespace {
@@ -102,8 +104,10 @@ Vec2 SdlInput::FromWindow(int x, int y) const {
 }
 
 Vec2 SdlInput::FromNormalised(float x, float y) const {
+    // On whole pixels, as a touch screen resolves a finger: a held finger's small moves then
+    // record as small whole numbers, which keeps a replay of a level small.
     const Vec2 d = _drawableSize();
-    return {x * d.x, (1.0f - y) * d.y};
+    return {std::round(x * d.x), std::round((1.0f - y) * d.y)};
 }
 
 void SdlInput::OnEvent(const SDL_Event& e) {

@@ -14,8 +14,9 @@
 #include "platform/sdl/SdlWindow.h"
 
 void InstallWindowPlatform(Engine& engine, SdlWindow& window, bool withSound,
-                           std::unique_ptr<InputBackend> scriptedInput) {
-    InputService& input = InstallSdlInput(engine, window, std::move(scriptedInput));
+                           std::unique_ptr<InputBackend> scriptedInput, bool windowInput) {
+    InputService& input = windowInput ? InstallSdlInput(engine, window, std::move(scriptedInput))
+                                      : InstallInput(engine, std::move(scriptedInput));
     InstallPhysics(engine);
     InstallTweens(engine);
     if (withSound) {

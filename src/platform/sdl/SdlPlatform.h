@@ -10,6 +10,8 @@
 class InputBackend;
 class SdlWindow;
 
-// `scriptedInput`, when given, is replayed after the window's own input every frame.
+// `scriptedInput`, when given, is replayed after the window's own input every frame; without
+// `windowInput` it is the only input (a replay, which the window's mouse and keys must not touch).
 void InstallWindowPlatform(Engine& engine, SdlWindow& window, bool withSound,
-                           std::unique_ptr<InputBackend> scriptedInput = nullptr);
+                           std::unique_ptr<InputBackend> scriptedInput = nullptr,
+                           bool windowInput = true);
