@@ -14,7 +14,8 @@
 #include "platform/sdl/SdlWindow.h"
 
 void InstallWindowPlatform(Engine& engine, SdlWindow& window, bool withSound,
-                           std::unique_ptr<InputBackend> scriptedInput) {
+                           std::unique_ptr<InputBackend> scriptedInput,
+                           std::unique_ptr<HapticsBackend> haptics) {
     InputService& input = InstallSdlInput(engine, window, std::move(scriptedInput));
     InstallPhysics(engine);
     InstallTweens(engine);
@@ -23,8 +24,7 @@ void InstallWindowPlatform(Engine& engine, SdlWindow& window, bool withSound,
     } else {
         InstallAudio(engine);
     }
-    // A desktop has no haptic motor: pulses are dropped.
-    InstallHaptics(engine);
+    InstallHaptics(engine, std::move(haptics));
     ConnectInputAndUI(input, InstallUI(engine));
     window.AddOverlayPainter([&window](SpriteBatch& overlay, Vec2 size) {
         AddUserInterface(overlay, window.renderer().font(), size);

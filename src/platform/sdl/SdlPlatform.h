@@ -6,10 +6,13 @@
 #include <memory>
 
 #include "platform/Engine.h"
+#include "platform/Haptics.h"
 
 class InputBackend;
 class SdlWindow;
 
-// `scriptedInput`, when given, is replayed after the window's own input every frame.
+// `scriptedInput`, when given, is replayed after the window's own input every frame. `haptics`
+// is the device's motor; without one (a desktop) pulses are dropped.
 void InstallWindowPlatform(Engine& engine, SdlWindow& window, bool withSound,
-                           std::unique_ptr<InputBackend> scriptedInput = nullptr);
+                           std::unique_ptr<InputBackend> scriptedInput = nullptr,
+                           std::unique_ptr<HapticsBackend> haptics = nullptr);
