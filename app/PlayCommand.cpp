@@ -95,6 +95,8 @@ int RunPlay(const Args& args) {
         return line.Fail("--safe-area and --phone both set the safe area; give one");
     WindowOptions options;
     options.showStats = stats;
+    // A player who looks away finds the game waiting; a screenshot run never waits.
+    options.pauseWhenHidden = options.pauseWhenUnfocused = !screenshot;
     if (const auto size = line.Size("--size")) {
         options.width = size->width;
         options.height = size->height;
@@ -186,6 +188,12 @@ int RunPlay(const Args& args) {
         if (screenshot && engine.frameCount() + 1 == frames)
             window->RequestCapture(*screenshot);
         const auto now = Clock::now();
+        if (window->paused()) {
+            window->DrawPaused();
+            window->PaceFrame();
+            last = now;
+            continue;
+        }
         // A screenshot runs on a fixed clock, so the picture does not depend on the machine.
         const double dt =
             screenshot ? fixedFrame : std::chrono::duration<double>(now - last).count();
