@@ -10,11 +10,11 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
-#include <nlohmann/json.hpp>
 #include <sstream>
 #include <system_error>
 
 #include "platform/Log.h"
+#include "platform/file/PrefsText.h"
 
 namespace fs = std::filesystem;
 
@@ -117,23 +117,13 @@ void FilePrefsStore::Read() {
     }
     std::stringstream text;
     text << in.rdbuf();
-    const nlohmann::json doc = nlohmann::json::parse(text.str(), nullptr, false);
-    if (doc.is_discarded()) {
-        MoveAside("not valid JSON");
+    std::string why;
+    std::optional<PrefsValues> values = PrefsFromText(text.str(), &why);
+    if (!values) {
+        MoveAside(why);
         return;
     }
-    if (!doc.is_object()) {
-        MoveAside("not a JSON object");
-        return;
-    }
-    for (const auto& [key, value] : doc.items()) {
-        if (!value.is_string()) {
-            MoveAside("the value of \"" + key + "\" is not a string");
-            _values.clear();
-            return;
-        }
-        _values.emplace(key, value.get<std::string>());
-    }
+    _values = std::move(*values);
 }
 
 void FilePrefsStore::MoveAside(const std::string& reason) {
@@ -203,12 +193,7 @@ bool FilePrefsStore::Flush() {
     if (ec)
         return Fail("creating", _directory, ec.value());
 
-    nlohmann::json doc = nlohmann::json::object();
-    for (const auto& [key, value] : _values)
-        doc[key] = value;
-    // Invalid UTF-8 in a value is replaced rather than refused: the store must always be written.
-    const std::string text =
-        doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+    const std::string text = PrefsToText(_values);
 
     fs::path temp = _file;
     temp += ".tmp-" + std::to_string(::getpid());

@@ -19,6 +19,7 @@
 #include <memory>
 
 #include "platform/PrefsStore.h"
+#include "platform/file/PrefsText.h"
 
 class FilePrefsStore final : public PrefsStore {
 public:
@@ -65,7 +66,7 @@ private:
 
     std::filesystem::path _directory;
     std::filesystem::path _file;
-    std::map<std::string, std::string, std::less<>> _values;
+    PrefsValues _values;
     std::function<bool(FlushStage)> _crashAt;
     Access _access;
 };
