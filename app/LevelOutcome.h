@@ -36,6 +36,10 @@ public:
 
     // "result: won level: 1 winner: Blue time: 52.10 frames: 3126"
     std::string Line(const Engine& engine, bool timedOut) const;
+    // The bound of a run until the end: a level undecided after `maxSeconds` of game time, or of
+    // real time while the start panel holds the clock; or, decided or not, four times that in
+    // real time (something keeps the next level from opening).
+    bool TimedOut(const Engine& engine, double maxSeconds) const;
 
     void SceneLoaded(int buildIndex) override;
 
