@@ -19,15 +19,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-std::string UtcStamp() {
-    const std::time_t now = std::time(nullptr);
-    std::tm utc{};
-    gmtime_r(&now, &utc);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &utc);
-    return text;
-}
-
 bool WriteAll(int fd, const char* data, size_t size) {
     while (size > 0) {
         const ssize_t n = ::write(fd, data, size);
@@ -132,11 +123,11 @@ void FilePrefsStore::MoveAside(const std::string& reason) {
         return;
     }
     fs::path aside = _file;
-    aside += ".corrupt-" + UtcStamp();
+    aside += ".corrupt-" + PrefsStamp();
     std::error_code ec;
     for (int n = 2; fs::exists(aside, ec); ++n) {
         aside = _file;
-        aside += ".corrupt-" + UtcStamp() + "-" + std::to_string(n);
+        aside += ".corrupt-" + PrefsStamp() + "-" + std::to_string(n);
     }
     fs::rename(_file, aside, ec);
     if (ec) {
@@ -146,35 +137,6 @@ void FilePrefsStore::MoveAside(const std::string& reason) {
     }
     Log::Errorf("Prefs file {} could not be read ({}); moved it to {} and started empty",
                 _file.string(), reason, aside.string());
-}
-
-bool FilePrefsStore::HasKey(std::string_view key) const {
-    return _values.find(key) != _values.end();
-}
-
-std::optional<std::string> FilePrefsStore::GetString(std::string_view key) const {
-    auto it = _values.find(key);
-    if (it == _values.end())
-        return std::nullopt;
-    return it->second;
-}
-
-void FilePrefsStore::SetString(std::string_view key, std::string_view value) {
-    _values.insert_or_assign(std::string(key), std::string(value));
-}
-
-void FilePrefsStore::DeleteKey(std::string_view key) {
-    auto it = _values.find(key);
-    if (it != _values.end())
-        _values.erase(it);
-}
-
-std::vector<std::string> FilePrefsStore::Keys() const {
-    std::vector<std::string> keys;
-    keys.reserve(_values.size());
-    for (const auto& [key, value] : _values)
-        keys.push_back(key);
-    return keys;
 }
 
 bool FilePrefsStore::Fail(const char* step, const fs::path& path, int error) {

@@ -1,5 +1,6 @@
 #include "platform/file/PrefsText.h"
 
+#include <ctime>
 #include <nlohmann/json.hpp>
 
 std::string PrefsToText(const PrefsValues& values) {
@@ -27,4 +28,13 @@ std::optional<PrefsValues> PrefsFromText(std::string_view text, std::string* why
         values.emplace(key, value.get<std::string>());
     }
     return values;
+}
+
+std::string PrefsStamp() {
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &utc);
+    return text;
 }

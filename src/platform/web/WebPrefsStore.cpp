@@ -24,35 +24,6 @@ WebPrefsStore::WebPrefsStore(std::shared_ptr<WebStorage> storage, std::string st
                 Describe(), why, aside);
 }
 
-bool WebPrefsStore::HasKey(std::string_view key) const {
-    return _values.find(key) != _values.end();
-}
-
-std::optional<std::string> WebPrefsStore::GetString(std::string_view key) const {
-    auto it = _values.find(key);
-    if (it == _values.end())
-        return std::nullopt;
-    return it->second;
-}
-
-void WebPrefsStore::SetString(std::string_view key, std::string_view value) {
-    _values.insert_or_assign(std::string(key), std::string(value));
-}
-
-void WebPrefsStore::DeleteKey(std::string_view key) {
-    auto it = _values.find(key);
-    if (it != _values.end())
-        _values.erase(it);
-}
-
-std::vector<std::string> WebPrefsStore::Keys() const {
-    std::vector<std::string> keys;
-    keys.reserve(_values.size());
-    for (const auto& [key, value] : _values)
-        keys.push_back(key);
-    return keys;
-}
-
 bool WebPrefsStore::Flush() {
     if (_storage->SetItem(kItemName, PrefsToText(_values)))
         return true;

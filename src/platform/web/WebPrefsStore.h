@@ -26,7 +26,7 @@ public:
     virtual bool SetItem(std::string_view name, std::string_view value) = 0;
 };
 
-class WebPrefsStore final : public PrefsStore {
+class WebPrefsStore final : public MapPrefsStore {
 public:
     static constexpr const char* kItemName = "tracklayer/prefs.json";
 
@@ -34,15 +34,9 @@ public:
     WebPrefsStore(std::shared_ptr<WebStorage> storage, std::string stamp);
 
     // --- PrefsStore
-    bool HasKey(std::string_view key) const override;
-    std::optional<std::string> GetString(std::string_view key) const override;
-    void SetString(std::string_view key, std::string_view value) override;
-    void DeleteKey(std::string_view key) override;
-    std::vector<std::string> Keys() const override;
     bool Flush() override;
     std::string Describe() const override;
 
 private:
     std::shared_ptr<WebStorage> _storage;
-    PrefsValues _values;
 };

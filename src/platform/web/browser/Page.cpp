@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <ctime>
 
 namespace {
 // Hands a JavaScript string to C++; null for null or undefined.
@@ -138,11 +137,3 @@ double Page::Now() {
     return emscripten_get_now();
 }
 
-std::string Page::UtcStamp() {
-    const std::time_t now = std::time(nullptr);
-    std::tm utc{};
-    gmtime_r(&now, &utc);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &utc);
-    return text;
-}

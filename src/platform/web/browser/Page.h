@@ -39,6 +39,4 @@ void SetValue(std::string_view name, double value);
 void SetText(std::string_view name, std::string_view value);
 // Milliseconds of the page's clock (performance.now()).
 double Now();
-// The time now, in UTC, as 20270104T101500Z.
-std::string UtcStamp();
 }  // namespace Page

@@ -36,5 +36,5 @@ void InstallWebPlatform(Engine& engine, SdlWindow& window,
                           std::make_unique<VibrationHaptics>());
     InstallPrefsStore(engine,
                       std::make_shared<WebPrefsStore>(std::make_shared<LocalStorage>(),
-                                                      Page::UtcStamp()));
+                                                      PrefsStamp()));
 }
