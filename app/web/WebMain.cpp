@@ -164,6 +164,7 @@ private:
     double _lastFrameAt = 0.0;
     bool _stopped = false;
     bool _firstFrameMarked = false;
+    bool _shownPaused = false;
     int _reportedScene = -1;
     // Game frames stepped on the fixed clock; of those after the warm-up, how many and the
     // milliseconds they took, drawing left out.
@@ -329,6 +330,10 @@ void WebGame::Frame() {
     try {
         _window->PumpEvents();
         const double now = Page::Now();
+        if (_window->paused() != _shownPaused) {
+            _shownPaused = _window->paused();
+            Page::SetValue("paused", _shownPaused ? 1 : 0);
+        }
         if (_window->paused()) {
             _window->DrawPaused();
             _lastFrameAt = now;

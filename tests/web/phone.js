@@ -2,7 +2,8 @@
 // 1080 x 2340 pixels (a pixel ratio of 3) with touch, driven through the DevTools protocol.
 //   1. A fresh browser opens the tutorial; a tap on the start panel and a drag on the joystick,
 //      sent as touch events, move the miner and gather a rail (read from the page's trace). The
-//      picture, mid-drag, is the screenshot (checked for many colours).
+//      picture, mid-drag, is the screenshot (checked for many colours). Another tab in front
+//      pauses the game; a tap resumes it.
 //   2. ?level=N&autoplay&until-end for the first two levels of the level order: both won.
 //   3. The page opened again, and reloaded, finds the saved progress: the next level.
 //   4. With the desktop game (NATIVE, a built tracklayer) the saved record moves both ways: the
@@ -194,6 +195,26 @@ async function main() {
     }
     await touch(cdp, 'touchEnd', []);
     await sleep(300);
+
+    // Another tab in front hides the page: the game pauses, and showing the page again does not
+    // resume it; a tap does.
+    const other = await browser.newPage();
+    await other.bringToFront();
+    await sleep(500);
+    await page.bringToFront();
+    await sleep(300);
+    const pausedAt = await page.evaluate('window.tracklayer');
+    await sleep(1500);
+    const stillPaused = await page.evaluate('window.tracklayer');
+    check(pausedAt.paused === 1 && stillPaused.paused === 1 && stillPaused.frames === pausedAt.frames,
+      `hidden, the game paused and stays paused when shown again (frame ${pausedAt.frames} and ${stillPaused.frames})`);
+    await touch(cdp, 'touchStart', [css(0.5, 0.5)]);
+    await sleep(100);
+    await touch(cdp, 'touchEnd', []);
+    await page.waitForFunction(`window.tracklayer.frames > ${stillPaused.frames} + 2`, { timeout: 10000 }).catch(() => {});
+    const resumed = await page.evaluate('window.tracklayer');
+    check(resumed.paused === 0 && resumed.frames > stillPaused.frames, `a tap resumes it (frame ${resumed.frames})`);
+    await other.close();
     const trace = lines.filter((line) => line.startsWith('{')).map((line) => JSON.parse(line));
     const states = trace.filter((line) => line.player);
     const events = trace.filter((line) => line.event).map((line) => line.event);
