@@ -304,8 +304,7 @@ void WebGame::StepFixedClock() {
                   _logicFrames, _warmFrames > 0 ? _warmMs * 1000.0 / _warmFrames : 0.0,
                   kWarmUpFrames);
     Page::ConsoleLog(cost);
-    const bool decided =
-        _outcome->isLevel() && _outcome->result() != LevelOutcome::Result::Playing;
+    const bool decided = _outcome->isLevel() && _outcome->result() != LevelOutcome::Result::Playing;
     Stop(_outcome->Line(*_engine, !decided));
 }
 

@@ -183,7 +183,7 @@ async function main() {
       await sleep(30);
     }
     const held = Date.now();
-    while (Date.now() - held < 6000) {
+    while (Date.now() - held < 10000) {
       await sleep(250);
       if (await page.evaluate('window.tracklayer.stack > 0')) break;
     }

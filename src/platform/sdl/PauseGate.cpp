@@ -36,8 +36,8 @@ bool FromTouch(const SDL_Event& e) {
 bool PauseGate::Filter(const SDL_Event& e) {
     if (e.type == SDL_WINDOWEVENT) {
         const auto what = e.window.event;
-        const bool away = (_options.whenHidden && (what == SDL_WINDOWEVENT_HIDDEN ||
-                                                   what == SDL_WINDOWEVENT_MINIMIZED)) ||
+        const bool away = (_options.whenHidden &&
+                           (what == SDL_WINDOWEVENT_HIDDEN || what == SDL_WINDOWEVENT_MINIMIZED)) ||
                           (_options.whenUnfocused && what == SDL_WINDOWEVENT_FOCUS_LOST);
         if (away && !_paused) {
             Log::Info("Paused: tap to resume");

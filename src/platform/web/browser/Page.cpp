@@ -105,8 +105,8 @@ std::optional<std::string> Page::StorageGet(std::string_view name) {
 }
 
 bool Page::StorageSet(std::string_view name, std::string_view value) {
-    return tl_storage_set(std::string(name).c_str(), value.data(), static_cast<int>(value.size())) !=
-           0;
+    return tl_storage_set(std::string(name).c_str(), value.data(),
+                          static_cast<int>(value.size())) != 0;
 }
 
 bool Page::Vibrate(int milliseconds) {
@@ -136,4 +136,3 @@ void Page::SetText(std::string_view name, std::string_view value) {
 double Page::Now() {
     return emscripten_get_now();
 }
-

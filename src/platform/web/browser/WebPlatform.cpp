@@ -34,7 +34,6 @@ void InstallWebPlatform(Engine& engine, SdlWindow& window,
                         std::unique_ptr<InputBackend> scriptedInput) {
     InstallWindowPlatform(engine, window, /*withSound=*/true, std::move(scriptedInput),
                           std::make_unique<VibrationHaptics>());
-    InstallPrefsStore(engine,
-                      std::make_shared<WebPrefsStore>(std::make_shared<LocalStorage>(),
-                                                      PrefsStamp()));
+    InstallPrefsStore(
+        engine, std::make_shared<WebPrefsStore>(std::make_shared<LocalStorage>(), PrefsStamp()));
 }
