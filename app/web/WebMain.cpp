@@ -25,6 +25,7 @@
 #include "platform/content/ContentLibrary.h"
 #include "platform/headless/HeadlessInput.h"
 #include "platform/sdl/SdlWindow.h"
+#include "platform/ui/Screen.h"
 #include "platform/web/browser/Page.h"
 #include "platform/web/browser/WebPlatform.h"
 
@@ -166,6 +167,7 @@ private:
     bool _firstFrameMarked = false;
     bool _shownPaused = false;
     int _reportedScene = -1;
+    Rect _reportedSafe;
     // Game frames stepped on the fixed clock; of those after the warm-up, how many and the
     // milliseconds they took, drawing left out.
     static constexpr int kWarmUpFrames = 600;
@@ -316,6 +318,17 @@ void WebGame::Report() {
         Page::SetText("scene", SceneManager::activeSceneName());
     }
     Page::SetValue("frames", _engine->frameCount());
+    // The safe area the game lays its interface out in: x y width height, from the bottom-left.
+    const Rect safe = Screen::safeArea();
+    if (safe.x != _reportedSafe.x || safe.y != _reportedSafe.y ||
+        safe.width != _reportedSafe.width || safe.height != _reportedSafe.height) {
+        _reportedSafe = safe;
+        char text[64];
+        std::snprintf(text, sizeof text, "%g %g %g %g", static_cast<double>(safe.x),
+                      static_cast<double>(safe.y), static_cast<double>(safe.width),
+                      static_cast<double>(safe.height));
+        Page::SetText("safeArea", text);
+    }
     // The first picture of a scene past start-up: what the player waits for.
     if (!_firstFrameMarked && index > 0) {
         _firstFrameMarked = true;

@@ -1,6 +1,7 @@
 // The web build on a phone's screen, in Debian's headless chromium: the page of build/web at
 // 1080 x 2340 pixels (a pixel ratio of 3) with touch, driven through the DevTools protocol.
-//   1. A fresh browser opens the tutorial; a tap on the start panel and a drag on the joystick,
+//   1. A fresh browser opens the tutorial, its safe area clear of the phone's notch and home bar
+//      (the page's env(safe-area-inset-*), set through the protocol); a tap on the start panel and a drag on the joystick,
 //      sent as touch events, move the miner and gather a rail (read from the page's trace). The
 //      picture, mid-drag, is the screenshot (checked for many colours). Another tab in front
 //      pauses the game; a tap resumes it.
@@ -125,11 +126,15 @@ function levelOrder() {
   return found;
 }
 
+// A notch and a home bar, in CSS pixels, as a phone's browser reports them (env(safe-area-inset-*)).
+const insets = { top: 44, bottom: 34, left: 0, right: 0 };
+
 async function openPage(browser, url, lines) {
   const page = await browser.newPage();
   await page.emulate({ userAgent: 'Mozilla/5.0 (Linux; Android 14; Phone) Mobile', viewport });
   const cdp = await page.createCDPSession();
   await cdp.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
+  await cdp.send('Emulation.setSafeAreaInsetsOverride', { insets });
   page.on('console', (message) => lines.push(message.text()));
   page.on('pageerror', (error) => lines.push(`pageerror: ${error.message}`));
   await page.goto(url);
@@ -169,6 +174,9 @@ async function main() {
     const first = await page.evaluate('window.tracklayer');
     console.log(`figure: first frame of the tutorial ${Math.round(first.firstFrame)} ms after the page opened`);
     check(first.scene === 'Tutorial', `a fresh start opens the tutorial (${first.scene})`);
+    const ratio = viewport.deviceScaleFactor;
+    const safe = `0 ${insets.bottom * ratio} ${viewport.width * ratio} ${(viewport.height - insets.top - insets.bottom) * ratio}`;
+    check(first.safeArea === safe, `the game's safe area leaves out the notch and the home bar (${first.safeArea}; expected ${safe})`);
     const css = (x, y) => ({ x: viewport.width * x, y: viewport.height * y });
     await sleep(500);
     await touch(cdp, 'touchStart', [css(0.5, 0.47)]);
