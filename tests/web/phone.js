@@ -3,7 +3,7 @@
 //   1. A fresh browser opens the tutorial, its safe area clear of the phone's notch and home bar
 //      (the page's env(safe-area-inset-*), set through the protocol); a tap on the start panel and a drag on the joystick,
 //      sent as touch events, move the miner and gather a rail (read from the page's trace). The
-//      picture, mid-drag, is the screenshot (checked for many colours). Another tab in front
+//      picture, early in the drag, is the screenshot (checked for many colours). Another tab in front
 //      pauses the game; a tap resumes it.
 //   2. ?level=N&autoplay&until-end for the first two levels of the level order: both won.
 //   3. The page opened again, and reloaded, finds the saved progress: the next level.
@@ -191,15 +191,17 @@ async function main() {
       await sleep(30);
     }
     const held = Date.now();
-    while (Date.now() - held < 10000) {
-      await sleep(250);
-      if (await page.evaluate('window.tracklayer.stack > 0')) break;
-    }
+    // The picture: the miner on his way into his yard, the thumb on the joystick.
+    await sleep(600);
     if (screenshotPath) {
       await page.screenshot({ path: screenshotPath });
       const shot = pngColours(screenshotPath);
       check(shot.width === 1080 && shot.height === 2340, `the screenshot is 1080 x 2340 (${shot.width} x ${shot.height})`);
       check(shot.colours >= 500, `the screenshot is not blank: ${shot.colours} colours`);
+    }
+    while (Date.now() - held < 10000) {
+      if (await page.evaluate('window.tracklayer.stack > 0')) break;
+      await sleep(100);
     }
     await touch(cdp, 'touchEnd', []);
     await sleep(300);

@@ -231,9 +231,13 @@ void SdlWindow::DrawPauseVeil(SpriteBatch& overlay, Vec2 size) {
         const float width = font.Measure(text) * height / baked;
         overlay.AddText(font, text, (size.x - width) * 0.5f, y, height, Color::white());
     };
+    // On a backing of its own: the veil may lie over a panel with text of its own.
     const float unit = std::min(size.x, size.y) / 12.0f;
-    centred("Paused", unit * 1.2f, size.y * 0.42f);
-    centred("Tap to resume", unit * 0.6f, size.y * 0.42f + unit * 1.8f);
+    const float top = size.y * 0.42f;
+    overlay.AddRect(unit, top - unit * 0.8f, size.x - 2 * unit, unit * 4.0f,
+                    Color(0.08f, 0.09f, 0.11f, 0.94f));
+    centred("Paused", unit * 1.2f, top);
+    centred("Tap to resume", unit * 0.6f, top + unit * 1.8f);
 }
 
 Vec2 SdlWindow::drawableSize() const {
