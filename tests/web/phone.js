@@ -155,7 +155,9 @@ async function main() {
     '--disable-background-networking', '--disable-component-update', '--disable-sync'];
   // Chromium's sandbox refuses to run as root; users' browsers keep it.
   if (process.getuid?.() === 0) args.push('--no-sandbox');
-  const profile = fs.mkdtempSync(path.join(workDir, 'profile-'));
+  // Everything a run makes, but the screenshot, goes in a folder of its own, removed at the end.
+  const runDir = fs.mkdtempSync(path.join(workDir, 'run-'));
+  const profile = path.join(runDir, 'profile');
   const browser = await puppeteer.launch({ executablePath: chromium, headless: true, userDataDir: profile, args });
   try {
     // --- the size of what the page downloads
@@ -253,7 +255,7 @@ async function main() {
       await run.page.close();
       if (native) {
         const simLine = runNative(['sim', '--level', String(level), '--autoplay', '--until-end',
-          '--seed', '7', '--data-dir', fs.mkdtempSync(path.join(workDir, 'sim-'))]).trim().split('\n').pop();
+          '--seed', '7', '--data-dir', fs.mkdtempSync(path.join(runDir, 'sim-'))]).trim().split('\n').pop();
         console.log(`sim: ${simLine} (${simLine === result ? 'the same' : 'not the same'} as the page's)`);
       }
     }
@@ -273,11 +275,11 @@ async function main() {
 
     // --- 4. the record between the desktop and the browser
     if (native) {
-      const fromPage = fs.mkdtempSync(path.join(workDir, 'from-page-'));
+      const fromPage = fs.mkdtempSync(path.join(runDir, 'from-page-'));
       fs.writeFileSync(path.join(fromPage, 'prefs.json'), stored);
       const shown = runNative(['save', 'show', '--data-dir', fromPage]);
       check(shown.includes(`<lastLevelID>${next}</lastLevelID>`), `the desktop reads the page's record (level ${next})`);
-      const fromDesktop = fs.mkdtempSync(path.join(workDir, 'from-desktop-'));
+      const fromDesktop = fs.mkdtempSync(path.join(runDir, 'from-desktop-'));
       // The desktop plays all but the last level of the order through; its record asks for the last.
       const last = order[order.length - 1];
       runNative(['sim', '--autoplay', '--levels', String(order.length - 1), '--data-dir', fromDesktop]);
@@ -292,7 +294,7 @@ async function main() {
   } finally {
     await browser.close();
     server.close();
-    fs.rmSync(profile, { recursive: true, force: true });
+    fs.rmSync(runDir, { recursive: true, force: true });
   }
   console.log(`${passes} passed, ${failures} failed`);
   process.exit(failures === 0 ? 0 : 1);
