@@ -70,3 +70,11 @@ std::string LevelOutcome::Line(const Engine& engine, const char* word) const {
                   _level, winner, gameSeconds(engine), frames(engine));
     return line;
 }
+
+bool LevelOutcome::TimedOut(const Engine& engine, double maxSeconds) const {
+    const bool decided = isLevel() && result() != Result::Playing;
+    const double game = gameSeconds(engine);
+    const double real = realSeconds(engine);
+    return (!decided && (game >= maxSeconds || (real >= maxSeconds && game <= 0.0))) ||
+           real >= 4 * maxSeconds;
+}

@@ -38,6 +38,10 @@ public:
     std::string Line(const Engine& engine, bool timedOut) const;
     // The same with another word for how it went ("unfinished": a replay stopped first).
     std::string Line(const Engine& engine, const char* word) const;
+    // The bound of a run until the end: a level undecided after `maxSeconds` of game time, or of
+    // real time while the start panel holds the clock; or, decided or not, four times that in
+    // real time (something keeps the next level from opening).
+    bool TimedOut(const Engine& engine, double maxSeconds) const;
 
     void SceneLoaded(int buildIndex) override;
 

@@ -208,6 +208,8 @@ int RunPlay(const Args& args) {
     Engine engine(config);
     // A phone's rate until the game asks for another.
     engine.SetTargetFrameRate(60);
+    // A player who looks away finds the game waiting; a screenshot or a replay never waits.
+    options.pauseWhenHidden = options.pauseWhenUnfocused = !screenshot && !replay;
     SdlWindow* window = InstallSdlWindow(engine, options, &why);
     if (window == nullptr) {
         std::fprintf(stderr, "tracklayer play: %s\n", why.c_str());
@@ -312,6 +314,14 @@ int RunPlay(const Args& args) {
             break;
         if (screenshot && frame == frames)
             window->RequestCapture(*screenshot);
+        if (window->paused()) {
+            window->DrawPaused();
+            window->PaceFrame();
+            // The clock counts the paused time away, so the game does not leap on resuming.
+            if (!replay && !screenshot)
+                clock.Next();
+            continue;
+        }
         // A screenshot runs on a fixed clock, so the picture does not depend on the machine; a
         // replay on the recording's.
         double dt = fixedFrame;

@@ -31,3 +31,32 @@ PrefsStore& Prefs() {
     engine.AddService<PrefsStoreService>(std::move(store));
     return ref;
 }
+
+bool MapPrefsStore::HasKey(std::string_view key) const {
+    return _values.find(key) != _values.end();
+}
+
+std::optional<std::string> MapPrefsStore::GetString(std::string_view key) const {
+    auto it = _values.find(key);
+    if (it == _values.end())
+        return std::nullopt;
+    return it->second;
+}
+
+void MapPrefsStore::SetString(std::string_view key, std::string_view value) {
+    _values.insert_or_assign(std::string(key), std::string(value));
+}
+
+void MapPrefsStore::DeleteKey(std::string_view key) {
+    auto it = _values.find(key);
+    if (it != _values.end())
+        _values.erase(it);
+}
+
+std::vector<std::string> MapPrefsStore::Keys() const {
+    std::vector<std::string> keys;
+    keys.reserve(_values.size());
+    for (const auto& [key, value] : _values)
+        keys.push_back(key);
+    return keys;
+}

@@ -6,6 +6,8 @@
 // InstallFilePrefsStore / InstallMemoryPrefsStore); components reach it through Prefs(). The
 // store is shared, so a test can keep it across engines to play a restart of the game.
 
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,6 +36,22 @@ public:
     virtual bool Flush() = 0;
     // Where the values are kept, for messages ("memory" for a store without storage).
     virtual std::string Describe() const = 0;
+};
+
+// The values of a store, sorted by key.
+using PrefsValues = std::map<std::string, std::string, std::less<>>;
+
+// A store whose values live in memory in a sorted map; each kind says where Flush puts them.
+class MapPrefsStore : public PrefsStore {
+public:
+    bool HasKey(std::string_view key) const override;
+    std::optional<std::string> GetString(std::string_view key) const override;
+    void SetString(std::string_view key, std::string_view value) override;
+    void DeleteKey(std::string_view key) override;
+    std::vector<std::string> Keys() const override;
+
+protected:
+    PrefsValues _values;
 };
 
 // Makes `store` the store of `engine`.

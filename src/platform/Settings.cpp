@@ -46,7 +46,7 @@ GameSettings Settings::Load(const fs::path& file) {
     std::stringstream text;
     text << in.rdbuf();
     nlohmann::json doc;
-    if (const std::string problem = JsonTextProblem(text.view()); !problem.empty())
+    if (const std::string problem = JsonTextProblem(text.str()); !problem.empty())
         Fail(file, "", problem);
     try {
         doc = nlohmann::json::parse(text.str());

@@ -69,7 +69,8 @@ bool StartsWithAny(const std::string& s, const std::vector<std::string>& prefixe
 }
 
 const std::vector<std::string> kBackendLibraries = {
-    "<SDL", "<epoxy", "<GL", "<bt", "<Bullet", "<bullet", "<openssl", "<pugixml", "<stb"};
+    "<SDL", "<epoxy", "<GL", "<bt", "<Bullet", "<bullet", "<openssl", "<pugixml", "<stb",
+    "<emscripten"};
 
 TEST(Layering, GameCodeIncludesOnlyPlatformGameAndStandardHeaders) {
     const fs::path src = fs::path(TRACKLAYER_SOURCE_DIR) / "src";

@@ -10,24 +10,15 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
-#include <nlohmann/json.hpp>
 #include <sstream>
 #include <system_error>
 
 #include "platform/Log.h"
+#include "platform/file/PrefsText.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-std::string UtcStamp() {
-    const std::time_t now = std::time(nullptr);
-    std::tm utc{};
-    gmtime_r(&now, &utc);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &utc);
-    return text;
-}
-
 bool WriteAll(int fd, const char* data, size_t size) {
     while (size > 0) {
         const ssize_t n = ::write(fd, data, size);
@@ -117,23 +108,13 @@ void FilePrefsStore::Read() {
     }
     std::stringstream text;
     text << in.rdbuf();
-    const nlohmann::json doc = nlohmann::json::parse(text.str(), nullptr, false);
-    if (doc.is_discarded()) {
-        MoveAside("not valid JSON");
+    std::string why;
+    std::optional<PrefsValues> values = PrefsFromText(text.str(), &why);
+    if (!values) {
+        MoveAside(why);
         return;
     }
-    if (!doc.is_object()) {
-        MoveAside("not a JSON object");
-        return;
-    }
-    for (const auto& [key, value] : doc.items()) {
-        if (!value.is_string()) {
-            MoveAside("the value of \"" + key + "\" is not a string");
-            _values.clear();
-            return;
-        }
-        _values.emplace(key, value.get<std::string>());
-    }
+    _values = std::move(*values);
 }
 
 void FilePrefsStore::MoveAside(const std::string& reason) {
@@ -142,11 +123,11 @@ void FilePrefsStore::MoveAside(const std::string& reason) {
         return;
     }
     fs::path aside = _file;
-    aside += ".corrupt-" + UtcStamp();
+    aside += ".corrupt-" + PrefsStamp();
     std::error_code ec;
     for (int n = 2; fs::exists(aside, ec); ++n) {
         aside = _file;
-        aside += ".corrupt-" + UtcStamp() + "-" + std::to_string(n);
+        aside += ".corrupt-" + PrefsStamp() + "-" + std::to_string(n);
     }
     fs::rename(_file, aside, ec);
     if (ec) {
@@ -156,35 +137,6 @@ void FilePrefsStore::MoveAside(const std::string& reason) {
     }
     Log::Errorf("Prefs file {} could not be read ({}); moved it to {} and started empty",
                 _file.string(), reason, aside.string());
-}
-
-bool FilePrefsStore::HasKey(std::string_view key) const {
-    return _values.find(key) != _values.end();
-}
-
-std::optional<std::string> FilePrefsStore::GetString(std::string_view key) const {
-    auto it = _values.find(key);
-    if (it == _values.end())
-        return std::nullopt;
-    return it->second;
-}
-
-void FilePrefsStore::SetString(std::string_view key, std::string_view value) {
-    _values.insert_or_assign(std::string(key), std::string(value));
-}
-
-void FilePrefsStore::DeleteKey(std::string_view key) {
-    auto it = _values.find(key);
-    if (it != _values.end())
-        _values.erase(it);
-}
-
-std::vector<std::string> FilePrefsStore::Keys() const {
-    std::vector<std::string> keys;
-    keys.reserve(_values.size());
-    for (const auto& [key, value] : _values)
-        keys.push_back(key);
-    return keys;
 }
 
 bool FilePrefsStore::Fail(const char* step, const fs::path& path, int error) {
@@ -203,12 +155,7 @@ bool FilePrefsStore::Flush() {
     if (ec)
         return Fail("creating", _directory, ec.value());
 
-    nlohmann::json doc = nlohmann::json::object();
-    for (const auto& [key, value] : _values)
-        doc[key] = value;
-    // Invalid UTF-8 in a value is replaced rather than refused: the store must always be written.
-    const std::string text =
-        doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+    const std::string text = PrefsToText(_values);
 
     fs::path temp = _file;
     temp += ".tmp-" + std::to_string(::getpid());

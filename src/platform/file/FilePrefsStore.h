@@ -19,8 +19,9 @@
 #include <memory>
 
 #include "platform/PrefsStore.h"
+#include "platform/file/PrefsText.h"
 
-class FilePrefsStore final : public PrefsStore {
+class FilePrefsStore final : public MapPrefsStore {
 public:
     // Moments of a flush at which a test can stop it, as if the process died there.
     enum class FlushStage { HalfWritten, Written, Synced, Renamed };
@@ -37,11 +38,6 @@ public:
     static constexpr const char* kFileName = "prefs.json";
 
     // --- PrefsStore
-    bool HasKey(std::string_view key) const override;
-    std::optional<std::string> GetString(std::string_view key) const override;
-    void SetString(std::string_view key, std::string_view value) override;
-    void DeleteKey(std::string_view key) override;
-    std::vector<std::string> Keys() const override;
     bool Flush() override;
     std::string Describe() const override { return _file.string(); }
 
@@ -65,7 +61,6 @@ private:
 
     std::filesystem::path _directory;
     std::filesystem::path _file;
-    std::map<std::string, std::string, std::less<>> _values;
     std::function<bool(FlushStage)> _crashAt;
     Access _access;
 };

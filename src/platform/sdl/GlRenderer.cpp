@@ -1,7 +1,5 @@
 #include "platform/sdl/GlRenderer.h"
 
-#include <epoxy/gl.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -14,6 +12,7 @@
 #include "platform/Rendering.h"
 #include "platform/VirtualCamera.h"
 #include "platform/render/Shaders.h"
+#include "platform/sdl/GlApi.h"
 
 namespace {
 

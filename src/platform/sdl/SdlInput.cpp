@@ -153,7 +153,9 @@ void SdlInput::OnEvent(const SDL_Event& e) {
             break;
         }
         case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+            // A window out of sight (a page in the background) hears no more releases either.
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+                e.window.event == SDL_WINDOWEVENT_HIDDEN) {
                 push({Kind::Lost, 0, {}, 0, false, KeyCode::None});
             }
             break;

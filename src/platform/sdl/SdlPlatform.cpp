@@ -14,7 +14,8 @@
 #include "platform/sdl/SdlWindow.h"
 
 void InstallWindowPlatform(Engine& engine, SdlWindow& window, bool withSound,
-                           std::unique_ptr<InputBackend> scriptedInput, bool windowInput) {
+                           std::unique_ptr<InputBackend> scriptedInput, bool windowInput,
+                           std::unique_ptr<HapticsBackend> haptics) {
     InputService& input = windowInput ? InstallSdlInput(engine, window, std::move(scriptedInput))
                                       : InstallInput(engine, std::move(scriptedInput));
     InstallPhysics(engine);
@@ -24,8 +25,7 @@ void InstallWindowPlatform(Engine& engine, SdlWindow& window, bool withSound,
     } else {
         InstallAudio(engine);
     }
-    // A desktop has no haptic motor: pulses are dropped.
-    InstallHaptics(engine);
+    InstallHaptics(engine, std::move(haptics));
     ConnectInputAndUI(input, InstallUI(engine));
     window.AddOverlayPainter([&window](SpriteBatch& overlay, Vec2 size) {
         AddUserInterface(overlay, window.renderer().font(), size);

@@ -6,12 +6,15 @@
 #include <memory>
 
 #include "platform/Engine.h"
+#include "platform/Haptics.h"
 
 class InputBackend;
 class SdlWindow;
 
 // `scriptedInput`, when given, is replayed after the window's own input every frame; without
 // `windowInput` it is the only input (a replay, which the window's mouse and keys must not touch).
+// `haptics` is the device's motor; without one (a desktop) pulses are dropped.
 void InstallWindowPlatform(Engine& engine, SdlWindow& window, bool withSound,
                            std::unique_ptr<InputBackend> scriptedInput = nullptr,
-                           bool windowInput = true);
+                           bool windowInput = true,
+                           std::unique_ptr<HapticsBackend> haptics = nullptr);

@@ -1,7 +1,6 @@
 #include "platform/sdl/SdlWindow.h"
 
 #include <SDL2/SDL.h>
-#include <epoxy/gl.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -11,6 +10,7 @@
 #include "platform/Time.h"
 #include "platform/render/Png.h"
 #include "platform/render/SpriteBatch.h"
+#include "platform/sdl/GlApi.h"
 #include "platform/sdl/GlRenderer.h"
 #include "platform/ui/Screen.h"
 
@@ -63,8 +63,7 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowOptions& options, std::st
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         return fail(std::string("no display: ") + SDL_GetError());
     }
-    std::unique_ptr<SdlWindow> w(new SdlWindow());
-    w->_options = options;
+    std::unique_ptr<SdlWindow> w(new SdlWindow(options));
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
@@ -80,11 +79,17 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowOptions& options, std::st
             options.height, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         if (w->_window == nullptr)
             return;
+#ifdef __EMSCRIPTEN__
+        // A browser offers WebGL 2, which is OpenGL ES 3.0, and nothing else.
+        w->_context = MakeContext(w->_window, true);
+        w->_gles = true;
+#else
         w->_context = MakeContext(w->_window, false);
         if (w->_context == nullptr) {
             w->_context = MakeContext(w->_window, true);
             w->_gles = w->_context != nullptr;
         }
+#endif
         if (w->_context == nullptr) {
             SDL_DestroyWindow(w->_window);
             w->_window = nullptr;
@@ -100,18 +105,25 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowOptions& options, std::st
         return fail("cannot open a window with an OpenGL 3.3 or OpenGL ES 3.0 context: " + why);
     }
     SDL_GL_MakeCurrent(w->_window, w->_context);
+#ifdef __EMSCRIPTEN__
+    // The browser's animation frames pace the page; there is no swap interval to set.
+    w->_vsync = true;
+#else
     // Adaptive vsync first (a late frame tears rather than waits a whole refresh), then plain.
     w->_vsync =
         options.vsync && (SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0);
     if (!w->_vsync)
         SDL_GL_SetSwapInterval(0);
+#endif
 
     int buffers = 0, samples = 0;
     SDL_GL_GetAttribute(SDL_GL_MULTISAMPLEBUFFERS, &buffers);
     SDL_GL_GetAttribute(SDL_GL_MULTISAMPLESAMPLES, &samples);
     w->_samples = buffers > 0 && samples > 1 ? samples : 1;
+#ifdef GL_MULTISAMPLE
     if (w->_samples > 1 && !w->_gles)
         glEnable(GL_MULTISAMPLE);  // always on in OpenGL ES
+#endif
 
     w->UpdateScreen();
     w->_renderer = std::make_unique<GlRenderer>();
@@ -124,6 +136,9 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowOptions& options, std::st
                w->_samples);
     return w;
 }
+
+SdlWindow::SdlWindow(const WindowOptions& options)
+    : _options(options), _pause({options.pauseWhenHidden, options.pauseWhenUnfocused}) {}
 
 SdlWindow::~SdlWindow() {
     _renderer.reset();  // its GL objects go while the context still exists
@@ -148,7 +163,15 @@ void SdlWindow::UpdateScreen() {
     // the simulated insets.
     const Vec2 size = drawableSize();
     Screen::SetSize(static_cast<int>(size.x), static_cast<int>(size.y));
-    Screen::SetSafeAreaInsets(_options.safeAreaInsets);
+    ScreenInsets insets = _options.safeAreaInsets;
+    if (_options.systemInsets) {
+        const ScreenInsets system = _options.systemInsets();
+        insets.top += system.top;
+        insets.bottom += system.bottom;
+        insets.left += system.left;
+        insets.right += system.right;
+    }
+    Screen::SetSafeAreaInsets(insets);
     if (_options.dpi > 0.0f) {
         Screen::SetDpi(_options.dpi);
         return;
@@ -176,9 +199,45 @@ void SdlWindow::PumpEvents() {
         }
         if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE)
             _quit = true;
+        if (e.type == SDL_WINDOWEVENT &&
+            (e.window.event == SDL_WINDOWEVENT_SHOWN || e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+             e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+             e.window.event == SDL_WINDOWEVENT_RESTORED)) {
+            _pauseDrawn = false;  // the veil is drawn again where the picture was lost
+        }
+        if (_pause.Filter(e))
+            continue;
+        if (_pause.pauses() != _pausesDrawn) {
+            _pausesDrawn = _pause.pauses();
+            _pauseDrawn = false;
+        }
         for (auto& listener : _listeners)
             listener(e);
     }
+}
+
+void SdlWindow::DrawPaused() {
+    if (_pauseDrawn)
+        return;
+    Draw();
+    _pauseDrawn = true;
+}
+
+void SdlWindow::DrawPauseVeil(SpriteBatch& overlay, Vec2 size) {
+    overlay.AddRect(0.0f, 0.0f, size.x, size.y, Color(0, 0, 0, 0.55f));
+    const FontAtlas& font = _renderer->font();
+    const float baked = std::max(1.0f, font.pixelHeight());
+    const auto centred = [&](const char* text, float height, float y) {
+        const float width = font.Measure(text) * height / baked;
+        overlay.AddText(font, text, (size.x - width) * 0.5f, y, height, Color::white());
+    };
+    // On a backing of its own: the veil may lie over a panel with text of its own.
+    const float unit = std::min(size.x, size.y) / 12.0f;
+    const float top = size.y * 0.42f;
+    overlay.AddRect(unit, top - unit * 0.8f, size.x - 2 * unit, unit * 4.0f,
+                    Color(0.08f, 0.09f, 0.11f, 0.94f));
+    centred("Paused", unit * 1.2f, top);
+    centred("Tap to resume", unit * 0.6f, top + unit * 1.8f);
 }
 
 Vec2 SdlWindow::drawableSize() const {
@@ -248,6 +307,8 @@ void SdlWindow::Draw() {
         DrawStats(overlay, size);
     if (!_options.safeAreaInsets.empty())
         DrawInsets(overlay, size);
+    if (_pause.paused())
+        DrawPauseVeil(overlay, size);
     _renderer->RenderOverlay(w, h);
 
     if (!_capturePath.empty()) {

@@ -1,13 +1,15 @@
 #pragma once
 // The game's window: an SDL2 window with an OpenGL 3.3 core context (OpenGL ES 3.0 where core
 // GL is missing), vsync when the driver offers it, frame pacing to Application::targetFrameRate,
-// a clean quit when the window is closed, PNG screenshots of a rendered frame.
+// a clean quit when the window is closed, PNG screenshots of a rendered frame. Built for the
+// web, the same window is the page's canvas with a WebGL 2 (OpenGL ES 3.0) context.
 //
 // Use: InstallSdlWindow(engine, options, &error) opens the window and adds the service that
 // draws in the engine's render phase; then, every frame, PumpEvents(), engine.Step(dt),
 // PaceFrame(), until quitRequested().
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -15,6 +17,7 @@
 
 #include "platform/Engine.h"
 #include "platform/Math.h"
+#include "platform/sdl/PauseGate.h"
 #include "platform/ui/Screen.h"
 
 class GlRenderer;
@@ -38,6 +41,13 @@ struct WindowOptions {
     // Multisample anti-aliasing; the window falls back to none when the driver offers no such
     // visual.
     int samples = 4;
+    // What the system itself covers (a browser's safe-area insets, in drawable pixels), asked
+    // whenever the window changes size; left out of the safe area but not drawn.
+    std::function<ScreenInsets()> systemInsets;
+    // Pausing (PauseGate.h): when the window is hidden or minimised (a page in the background,
+    // a locked phone), and, with the second switch, when it loses the focus.
+    bool pauseWhenHidden = false;
+    bool pauseWhenUnfocused = false;
 };
 
 class SdlWindow {
@@ -56,6 +66,10 @@ public:
     // Handles window events; input events go to the listeners.
     void PumpEvents();
     bool quitRequested() const { return _quit; }
+    // While paused the game must not step; DrawPaused shows the last picture under a veil that
+    // asks for a tap, drawing only when it is not on screen already.
+    bool paused() const { return _pause.paused(); }
+    void DrawPaused();
     // Draws the scene and the overlay and shows them (the engine's render phase calls it).
     void Draw();
     // Sleeps until the next frame is due at the target frame rate.
@@ -87,9 +101,10 @@ public:
     GlRenderer& renderer() { return *_renderer; }
 
 private:
-    SdlWindow() = default;
+    explicit SdlWindow(const WindowOptions& options);
     void DrawStats(SpriteBatch& overlay, Vec2 size);
     void DrawInsets(SpriteBatch& overlay, Vec2 size);
+    void DrawPauseVeil(SpriteBatch& overlay, Vec2 size);
     // Overlay scale for text of a constant physical size: 1 up to 160 dpi, then with the density.
     float overlayScale() const;
     // Tells the user-interface model the drawable's size and density.
@@ -100,6 +115,9 @@ private:
     std::unique_ptr<GlRenderer> _renderer;
     WindowOptions _options;
     bool _quit = false;
+    PauseGate _pause;
+    bool _pauseDrawn = false;
+    int _pausesDrawn = 0;
     bool _vsync = false;
     bool _gles = false;
     int _samples = 1;
@@ -122,11 +140,17 @@ private:
 class SdlRenderService : public EngineService {
 public:
     explicit SdlRenderService(std::unique_ptr<SdlWindow> window) : _window(std::move(window)) {}
-    void Render() override { _window->Draw(); }
+    void Render() override {
+        if (_drawing)
+            _window->Draw();
+    }
     SdlWindow& window() { return *_window; }
+    // Off: frames step without drawing (several game frames between two pictures).
+    void SetDrawing(bool drawing) { _drawing = drawing; }
 
 private:
     std::unique_ptr<SdlWindow> _window;
+    bool _drawing = true;
 };
 
 // Opens the window and adds its render service to `engine`. Null (with `error` set) on failure.
