@@ -1,4 +1,4 @@
-#include "crew/AIManuelMovement.h"
+#include "playground/AIManuelMovement.h"
 
 #include "platform/Input.h"
 #include "platform/Time.h"

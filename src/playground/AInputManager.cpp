@@ -1,4 +1,4 @@
-#include "input/AInputManager.h"
+#include "playground/AInputManager.h"
 
 #include "platform/Log.h"
 #include "platform/Time.h"

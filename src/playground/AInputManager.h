@@ -10,7 +10,7 @@
 // OnEnabled / OnDisabled (subscribe to and leave the provider; leaving also resets the outputs,
 // so a switched-off manager does not hold on to a finger's direction).
 
-#include "input/AInputProvider.h"
+#include "playground/AInputProvider.h"
 #include "input/InputCallback.h"
 #include "platform/Fields.h"
 #include "platform/Math.h"

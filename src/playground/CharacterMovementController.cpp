@@ -1,4 +1,4 @@
-#include "crew/CharacterMovementController.h"
+#include "playground/CharacterMovementController.h"
 
 #include <cmath>
 

@@ -3,7 +3,7 @@
 // manager and the body are taken when created. Each physics step a subclass turns the manager's
 // inputDirection into the body's motion.
 
-#include "input/AInputManager.h"
+#include "playground/AInputManager.h"
 #include "platform/Fields.h"
 #include "platform/Physics.h"
 #include "platform/SceneGraph.h"

@@ -3,7 +3,7 @@
 // motion, as the scene pairs it): velocity = inputDirection x movementSpeed, turning towards it;
 // it stops dead on the first physics step without a direction.
 
-#include "crew/CharacterMovementController.h"
+#include "playground/CharacterMovementController.h"
 #include "platform/Fields.h"
 
 class CharacterMovementController_DirectFollow : public CharacterMovementController {

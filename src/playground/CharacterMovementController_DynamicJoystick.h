@@ -3,7 +3,7 @@
 // pairs it): velocity = inputDirection x movementSpeed, turning towards it; it stops dead on the
 // first physics step after the finger is lifted.
 
-#include "crew/CharacterMovementController.h"
+#include "playground/CharacterMovementController.h"
 #include "platform/Fields.h"
 
 class CharacterMovementController_DynamicJoystick : public CharacterMovementController {

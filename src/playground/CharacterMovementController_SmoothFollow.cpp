@@ -1,4 +1,4 @@
-#include "crew/CharacterMovementController_SmoothFollow.h"
+#include "playground/CharacterMovementController_SmoothFollow.h"
 
 #include "platform/Time.h"
 

@@ -3,7 +3,7 @@
 // finger-input manager's direction (a smoothed follow of the finger, as the scene pairs it),
 // facing yaw inputDirection.x x rotationSpeed degrees.
 
-#include "crew/CharacterMovementController.h"
+#include "playground/CharacterMovementController.h"
 #include "platform/Fields.h"
 
 class CharacterMovementController_SmoothFollow : public CharacterMovementController {

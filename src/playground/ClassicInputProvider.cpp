@@ -1,4 +1,4 @@
-#include "input/ClassicInputProvider.h"
+#include "playground/ClassicInputProvider.h"
 
 #include "platform/Input.h"
 

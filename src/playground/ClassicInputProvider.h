@@ -8,7 +8,7 @@
 // next, and a provider switched off while a finger is down raises its up, so a subscriber never
 // stays pressed without a finger.
 
-#include "input/AInputProvider.h"
+#include "playground/AInputProvider.h"
 #include "platform/Fields.h"
 
 class ClassicInputProvider : public AInputProvider {

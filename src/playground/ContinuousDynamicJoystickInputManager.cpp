@@ -1,4 +1,4 @@
-#include "input/ContinuousDynamicJoystickInputManager.h"
+#include "playground/ContinuousDynamicJoystickInputManager.h"
 
 #include "platform/ui/Screen.h"
 

@@ -4,7 +4,7 @@
 // inputDirection is the knob's offset from the centre over the maximum distance (length at most
 // 1); inputSpeed is that offset's length per second.
 
-#include "input/AInputManager.h"
+#include "playground/AInputManager.h"
 #include "platform/Fields.h"
 #include "platform/ui/Image.h"
 

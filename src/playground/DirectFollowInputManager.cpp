@@ -1,4 +1,4 @@
-#include "input/DirectFollowInputManager.h"
+#include "playground/DirectFollowInputManager.h"
 
 void DirectFollowInputManager::InputProvider_OnFingerDown(Vec3 pos) {
     if (!canGetInput)

@@ -3,7 +3,7 @@
 // the last one, scaled by its speed (screen shares per second when considerScreenResolution,
 // pixels per second otherwise) and by sensitivity. A finger that stops gives a zero direction.
 
-#include "input/AInputManager.h"
+#include "playground/AInputManager.h"
 #include "platform/Fields.h"
 
 class DirectFollowInputManager : public AInputManager {

@@ -1,4 +1,4 @@
-#include "crew/InstantFollowPos.h"
+#include "playground/InstantFollowPos.h"
 
 #include "platform/Time.h"
 

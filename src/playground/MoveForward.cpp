@@ -1,4 +1,4 @@
-#include "crew/MoveForward.h"
+#include "playground/MoveForward.h"
 
 #include "events/EventManager.h"
 #include "events/GameEvents.h"

@@ -1,4 +1,4 @@
-#include "crew/MoverTestKeys.h"
+#include "playground/MoverTestKeys.h"
 
 #include "events/EventManager.h"
 #include "events/GameEvents.h"

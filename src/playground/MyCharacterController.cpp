@@ -1,4 +1,4 @@
-#include "crew/MyCharacterController.h"
+#include "playground/MyCharacterController.h"
 
 #include "events/EventManager.h"
 #include "events/GameEvents.h"

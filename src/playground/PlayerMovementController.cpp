@@ -1,4 +1,4 @@
-#include "crew/PlayerMovementController.h"
+#include "playground/PlayerMovementController.h"
 
 #include "events/EventManager.h"
 #include "events/GameEvents.h"

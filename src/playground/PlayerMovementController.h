@@ -3,7 +3,7 @@
 // local x towards x + the finger-input manager's inputDirection.x (within pathMinX..pathMaxX) and
 // leans into the steer. StopUserInput freezes it (speed 0); StartUserInput gives its speed back.
 
-#include "input/AInputManager.h"
+#include "playground/AInputManager.h"
 #include "platform/Fields.h"
 #include "platform/Physics.h"
 #include "platform/SceneGraph.h"

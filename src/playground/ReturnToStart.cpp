@@ -1,4 +1,4 @@
-#include "crew/ReturnToStart.h"
+#include "playground/ReturnToStart.h"
 
 void ReturnToStart::OnFirstRun() {
     _startPosition = sceneObject().position();

@@ -1,4 +1,4 @@
-#include "input/SmoothFollowInputManager.h"
+#include "playground/SmoothFollowInputManager.h"
 
 #include "platform/Time.h"
 

@@ -3,7 +3,7 @@
 // update; the direction is the gap left (in screen shares when considerScreenResolution, pixels
 // otherwise) and the speed that gap per second.
 
-#include "input/AInputManager.h"
+#include "playground/AInputManager.h"
 #include "platform/Fields.h"
 #include "platform/ui/Image.h"
 

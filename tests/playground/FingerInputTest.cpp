@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "FingerRig.h"
-#include "input/ClassicInputProvider.h"
-#include "input/ContinuousDynamicJoystickInputManager.h"
-#include "input/DirectFollowInputManager.h"
-#include "input/SmoothFollowInputManager.h"
+#include "playground/ClassicInputProvider.h"
+#include "playground/ContinuousDynamicJoystickInputManager.h"
+#include "playground/DirectFollowInputManager.h"
+#include "playground/SmoothFollowInputManager.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/Time.h"

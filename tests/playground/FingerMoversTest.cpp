@@ -4,17 +4,17 @@
 
 #include <cmath>
 
-#include "../input/FingerRig.h"
-#include "crew/CharacterMovementController_DirectFollow.h"
-#include "crew/CharacterMovementController_DynamicJoystick.h"
-#include "crew/CharacterMovementController_SmoothFollow.h"
-#include "crew/PlayerMovementController.h"
+#include "FingerRig.h"
+#include "playground/CharacterMovementController_DirectFollow.h"
+#include "playground/CharacterMovementController_DynamicJoystick.h"
+#include "playground/CharacterMovementController_SmoothFollow.h"
+#include "playground/PlayerMovementController.h"
 #include "events/EventManager.h"
 #include "events/GameEvents.h"
-#include "input/ClassicInputProvider.h"
-#include "input/ContinuousDynamicJoystickInputManager.h"
-#include "input/DirectFollowInputManager.h"
-#include "input/SmoothFollowInputManager.h"
+#include "playground/ClassicInputProvider.h"
+#include "playground/ContinuousDynamicJoystickInputManager.h"
+#include "playground/DirectFollowInputManager.h"
+#include "playground/SmoothFollowInputManager.h"
 #include "platform/Physics.h"
 
 namespace {

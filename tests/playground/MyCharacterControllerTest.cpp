@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "../input/FingerRig.h"
-#include "crew/MyCharacterController.h"
+#include "FingerRig.h"
+#include "playground/MyCharacterController.h"
 #include "events/EventManager.h"
 #include "events/GameEvents.h"
 #include "input/InputManager.h"

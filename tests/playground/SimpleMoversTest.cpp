@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "../input/FingerRig.h"
-#include "crew/AIManuelMovement.h"
-#include "crew/InstantFollowPos.h"
-#include "crew/MoveForward.h"
+#include "FingerRig.h"
+#include "playground/AIManuelMovement.h"
+#include "playground/InstantFollowPos.h"
+#include "playground/MoveForward.h"
 #include "events/EventManager.h"
 #include "events/GameEvents.h"
 

@@ -4,7 +4,7 @@
 // camera-aligned follower a quarter turn, so a stick read without it would walk the wrong way.
 #include <gtest/gtest.h>
 
-#include "crew/Autoplayer.h"
+#include "tools/Autoplayer.h"
 #include "crew/PlayerMovementControllerOmniDirectional.h"
 #include "crew/RailGatherer.h"
 #include "input/InputManager.h"
