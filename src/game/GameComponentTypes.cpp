@@ -88,20 +88,21 @@
 #include "ui/UIManager.h"
 
 void AddGameComponentTypes(ComponentRegistry& registry) {
+    // Start-up: the saved progress, the level order, the tuning numbers.
     registry.Add<SaveManager>();
     registry.Add<LevelManager>();
     registry.Add<FirstScene>();
-    registry.Add<Level>();
     registry.Add<GameDataManager>();
-    // Game flow and its screens.
+    // The flow of a level: its state, the podium, the developer keys.
     registry.Add<GameManager>();
     registry.Add<FinalStandings>();
     registry.Add<GameDeveloperKeys>();
+    // Input, sound and haptics.
     registry.Add<InputManager>();
     registry.Add<JoystickView>();
     registry.Add<SoundEffectPlayer>();
     registry.Add<VibrationManager>();
-    registry.Add<Panel>();
+    // The panels and their helpers.
     registry.Add<UIManager>();
     registry.Add<GamePanel>();
     registry.Add<TapToStartPanel>();
@@ -109,33 +110,22 @@ void AddGameComponentTypes(ComponentRegistry& registry) {
     registry.Add<EndGameFailPanel>();
     registry.Add<SettingsToggleButton>();
     registry.Add<SetPanelBounds>();
-    registry.Add<FireEventOnClick>();
     registry.Add<PlayKestorAnimationOnEnable>();
     registry.Add<SendMessageOnEnable>();
     registry.Add<ButtonKeyShortcut>();
-    registry.Add<CurrencyAmountHolder>();
-    registry.Add<PanelWithCurrencyAmounts>();
-    registry.Add<FloatingDollarTextPanel>();
-    // Looks: team colours, characters' animations, cart wheels.
+    // Looks: team colours, the characters' animations, cart wheels, the gallery's animations.
     registry.Add<TeamPaint>();
     registry.Add<AnimationsHandler>();
     registry.Add<AnimationsDemo>();
     registry.Add<RollingWheel>();
-    // The cart's scene data.
-    registry.Add<Cart>();
-    registry.Add<CartAttachedPeopleController>();
     // Cameras.
     registry.Add<MainCameraAngle>();
-    registry.Add<MidCamAngle>();
     registry.Add<ChangeCameraSettings>();
     registry.Add<ToggleCameraAngle>();
     registry.Add<MyCamSwitcher>();
-    registry.Add<CamSwitchTrigger>();
     registry.Add<LensorShake>();
-    registry.Add<CameraController>();
     registry.Add<AlignToCamera>();
-    // Rails and their effects.
-    registry.Add<Pools>();
+    // Rails: pools, catalogues, the rail, its spots and their grids, and the rails' effects.
     registry.Add<PoolManager>();
     registry.Add<RailMaterialsManager>();
     registry.Add<RailPrefabsManager>();
@@ -144,13 +134,28 @@ void AddGameComponentTypes(ComponentRegistry& registry) {
     registry.Add<RailSpawner>();
     registry.Add<RailSpawnerSpawner>();
     registry.Add<PhaseShortcut>();
-    registry.Add<PopUp3DText>();
-    registry.Add<AnimateTiling>();
     registry.Add<BackAndForthMovement>();
-    registry.Add<BigToSmallDoScale>();
-    registry.Add<ScaleUpAndDown>();
     registry.Add<DisableAfterSeconds>();
-    // The finger-input family and the movers it drives.
+    // The crew: the characters gathering rails, the player's walking.
+    registry.Add<RailGatherer>();
+    registry.Add<AIRailGatherer>();
+    registry.Add<PlayerMovementControllerOmniDirectional>();
+    // The cart and its track: the pile and the crew aboard, the track's phases and the rail
+    // laying, the speed model (the player's and the computer's), the phase switcher.
+    registry.Add<Cart>();
+    registry.Add<CartAttachedPeopleController>();
+    registry.Add<SplineCoupleHandler>();
+    registry.Add<CartRailSetter>();
+    registry.Add<CartMovement>();
+    registry.Add<CartMovementAI>();
+    registry.Add<SplineTransitionsHandler>();
+    registry.Add<CartDeveloperKeys>();
+    // Track triggers.
+    registry.Add<CartSpeedAlterationTrigger>();
+    registry.Add<UnderwaterTrigger>();
+    registry.Add<Multiplier>();
+    registry.Add<BreakObjectOnCollision>();
+    // The movers' playground: the finger-input family and the movers it drives.
     registry.Add<ClassicInputProvider>();
     registry.Add<ContinuousDynamicJoystickInputManager>();
     registry.Add<DirectFollowInputManager>();
@@ -165,26 +170,29 @@ void AddGameComponentTypes(ComponentRegistry& registry) {
     registry.Add<AIManuelMovement>();
     registry.Add<ReturnToStart>();
     registry.Add<MoverTestKeys>();
-    // Cart, crew and player movement.
-    registry.Add<PlayerMovementControllerOmniDirectional>();
-    registry.Add<CartDeveloperKeys>();
 
-    // Track phases, rail laying and cart movement.
-    registry.Add<SplineCoupleHandler>();
-    registry.Add<CartRailSetter>();
-    registry.Add<CartMovement>();
+    AddUnusedGameComponentTypes(registry);
+}
 
-    // Gatherer, track triggers, transitions and the finish.
-    registry.Add<RailGatherer>();
-    registry.Add<SplineTransitionsHandler>();
-    registry.Add<CartSpeedAlterationTrigger>();
-    registry.Add<UnderwaterTrigger>();
-    registry.Add<Multiplier>();
-    registry.Add<BreakObjectOnCollision>();
+void AddUnusedGameComponentTypes(ComponentRegistry& registry) {
+    // Money and its panels.
+    registry.Add<CurrencyAmountHolder>();
+    registry.Add<PanelWithCurrencyAmounts>();
+    registry.Add<FloatingDollarTextPanel>();
+    // Panels and buttons without a place in the shipped screens.
+    registry.Add<Panel>();
+    registry.Add<FireEventOnClick>();
+    // Floating text and small self-running effects.
+    registry.Add<PopUp3DText>();
+    registry.Add<AnimateTiling>();
+    registry.Add<BigToSmallDoScale>();
+    registry.Add<ScaleUpAndDown>();
+    // Camera operations.
+    registry.Add<MidCamAngle>();
+    registry.Add<CamSwitchTrigger>();
+    registry.Add<CameraController>();
+    // Levels as objects of one scene, pool keys as a component, a marker on track objects.
+    registry.Add<Level>();
+    registry.Add<Pools>();
     registry.Add<SplineController>();
-
-    // Computer teams.
-    registry.Add<AIRailGatherer>();
-    registry.Add<CartMovementAI>();
-
 }
