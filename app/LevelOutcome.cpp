@@ -59,7 +59,7 @@ std::string LevelOutcome::Line(const Engine& engine, bool timedOut) const {
 std::string LevelOutcome::Line(const Engine& engine, const char* word) const {
     // A win without a cart at the finish (the developer key W) is still the player's team's.
     const TeamColor team =
-        result() == Result::Won && _winner == TeamColor::None ? TeamColor::Blue : _winner;
+        result() == Result::Won && _winner == TeamColor::None ? kPlayerTeam : _winner;
     const char* winner = "None";
     for (const auto& [value, name] : EnumNames<TeamColor>::kValues) {
         if (value == team)

@@ -53,7 +53,7 @@ float Yaw(Vec3 v) {
 }
 
 bool Gatherable(TeamColor c) {
-    return c == TeamColor::Blue || c == TeamColor::Grey;
+    return IsPlayerTeam(c) || c == TeamColor::Grey;
 }
 
 int StackOf(const SceneObject& character) {
@@ -138,10 +138,10 @@ void Autoplayer::FindCast() {
         else if (o->CompareTag("CartEntryPoint"))
             c.entryPoints.emplace_back(o);
         if (Cart* cart = o->GetComponent<Cart>();
-            cart != nullptr && cart->teamColor == TeamColor::Blue)
+            cart != nullptr && IsPlayerTeam(cart->teamColor))
             c.cart = cart;
         if (auto* track = o->GetComponent<SplineCoupleHandler>();
-            track != nullptr && track->teamColor == TeamColor::Blue)
+            track != nullptr && IsPlayerTeam(track->teamColor))
             c.track = track;
         if (!c.joystick)
             c.joystick = o->GetComponent<VirtualJoystick>();
@@ -189,7 +189,7 @@ void Autoplayer::Look() {
             continue;
         }
         const auto* gatherer = o->GetComponent<RailGatherer>();
-        if (gatherer == nullptr || gatherer->teamColor != TeamColor::Blue)
+        if (gatherer == nullptr || !IsPlayerTeam(gatherer->teamColor))
             _rivals.push_back({o->position(), StackOf(*o)});
     }
     // Entry points of other carts are not this miner's way in.

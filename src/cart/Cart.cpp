@@ -95,7 +95,7 @@ Rail* Cart::GetTopRailInStack() {
 }
 
 bool Cart::CheckForStackEmpty() {
-    if (teamColor != TeamColor::Blue)
+    if (!IsPlayerTeam(teamColor))
         return false;
     if (_railStack.empty()) {
         if (SceneObject* label = emptyText.get())
@@ -133,7 +133,7 @@ bool Cart::TryCartEntry() {
 }
 
 void Cart::HideEmptyText() {
-    if (teamColor != TeamColor::Blue)
+    if (!IsPlayerTeam(teamColor))
         return;
     if (SceneObject* label = emptyText.get())
         label->SetActive(false);
@@ -149,7 +149,7 @@ void Cart::CheckContent(FieldContext& context) const {
         FieldContext::Scope scope(context, "railStackParent");
         context.Error("the cart needs the holder of its pile");
     }
-    if (teamColor == TeamColor::Blue && !emptyText) {
+    if (IsPlayerTeam(teamColor) && !emptyText) {
         FieldContext::Scope scope(context, "emptyText");
         context.Error("the player's cart needs its \"empty\" label");
     }

@@ -207,16 +207,16 @@ void CartMovement::SetPlayerInCartFalse(TeamColor team, bool) {
 }
 
 void CartMovement::ThrowExitCartEvent(TeamColor team) {
-    if (team == TeamColor::Blue)
-        EventManager::Get<CartExited>()->Execute(TeamColor::Blue, true);
+    if (IsPlayerTeam(team))
+        EventManager::Get<CartExited>()->Execute(team, true);
     else
         EventManager::Get<AILeaveCart>()->Execute(team);
 }
 
 void CartMovement::ExitCart(bool isRightSide) {
     const TeamColor team = teamColor();
-    if (team == TeamColor::Blue)
-        EventManager::Get<CartExited>()->Execute(TeamColor::Blue, isRightSide);
+    if (IsPlayerTeam(team))
+        EventManager::Get<CartExited>()->Execute(team, isRightSide);
     else
         EventManager::Get<AILeaveCart>()->Execute(team);
     _isPlayerInCart = false;
@@ -255,7 +255,7 @@ Routine CartMovement::WaitAndDoBackwardsMovementEndActions(TeamColor team) {
 
 void CartMovement::ToCatchUpSpeed(int blueTeamPhase) {
     const SplineCoupleHandler* track = _splineCoupleHandler.get();
-    if (teamColor() == TeamColor::Blue || track == nullptr ||
+    if (IsPlayerTeam(teamColor()) || track == nullptr ||
         track->GetCurrentPhaseNo() >= blueTeamPhase)
         return;
     const GameDataManager* tuning = Tuning();

@@ -60,7 +60,7 @@ void CartRailSetter::SetRail() {
         if (Rail* spent = cart->GetTopRailInStack())
             spent->ResetAndDeSpawn();
     }
-    if (cart->teamColor == TeamColor::Blue) {
+    if (IsPlayerTeam(cart->teamColor)) {
         if (VibrationManager* haptics = VibrationManager::Instance.get())
             haptics->Haptic(HapticType::MediumImpact);
         if (SoundEffectPlayer* sound = SoundEffectPlayer::Instance.get())

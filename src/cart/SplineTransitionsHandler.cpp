@@ -52,7 +52,7 @@ int SplineTransitionsHandler::GetCurrentPhase() const {
 }
 
 bool SplineTransitionsHandler::IsPlayersCart() const {
-    return _cart && _cart->teamColor == TeamColor::Blue;
+    return _cart && IsPlayerTeam(_cart->teamColor);
 }
 
 void SplineTransitionsHandler::StartPhaseTransition(SplinePath* transitionSpline) {

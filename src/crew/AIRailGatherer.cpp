@@ -114,7 +114,7 @@ void AIRailGatherer::OnFirstRun() {
                            ? GameDataManager::Instance->AIFollowToCartSpeedMultiplier()
                            : 1.0f);
     _initialSpeed = speed;
-    if ((teamColor == TeamColor::Red || teamColor == TeamColor::Green) && TeamCart) {
+    if (IsComputerTeam(teamColor) && TeamCart) {
         if (const CartMovement* driver = TeamCart->GetComponent<CartMovement>())
             _splineCoupleHandler = driver->splineCoupleHandler();
     }
@@ -382,7 +382,7 @@ void AIRailGatherer::StopActionQueues() {
 // --- speeds
 
 void AIRailGatherer::ToCatchUpSpeed(int blueTeamPhase) {
-    if (teamColor != TeamColor::Red && teamColor != TeamColor::Green)
+    if (!IsComputerTeam(teamColor))
         return;
     const int phase = CurrentTeamPhase();
     if (phase >= blueTeamPhase)
@@ -417,9 +417,9 @@ void AIRailGatherer::StopEverything() {
 int AIRailGatherer::PodiumRank(TeamColor winner) {
     if (winner == teamColor)
         return 1;
-    if (teamColor == TeamColor::Blue)
+    if (IsPlayerTeam(teamColor))
         return 2;
-    if (winner == TeamColor::Blue) {
+    if (IsPlayerTeam(winner)) {
         const bool second = GameManager::Instance &&
                             GameManager::Instance->WhichTeamsMinersCloserToFinish() == teamColor;
         return second ? 2 : 3;

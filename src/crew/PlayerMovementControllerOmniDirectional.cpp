@@ -52,7 +52,7 @@ void Self::OnDisabled() {
 TeamColor Self::TeamOf() const {
     if (const RailGatherer* gatherer = _railGatherer.get())
         return gatherer->teamColor;
-    return TeamColor::Blue;
+    return kPlayerTeam;
 }
 
 bool Self::InCart() const {

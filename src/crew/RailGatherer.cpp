@@ -246,7 +246,7 @@ void RailGatherer::EnterCart(Vec3 localPosOnCart, bool executeEvent) {
         else
             crew->AttachMiner(*this);
     }
-    if (isFootBoy && teamColor == TeamColor::Blue)
+    if (isFootBoy && IsPlayerTeam(teamColor))
         EventManager::Get<BlueFootBoyEnteredCart>()->Execute();
     _inCart = true;
     EventManager::Get<AIToCart>()->Execute(teamColor);
@@ -276,7 +276,7 @@ void RailGatherer::ExitCart(TeamColor color, bool isRightSide) {
         else
             crew->DetachMiner();
     }
-    if (isFootBoy && teamColor == TeamColor::Blue)
+    if (isFootBoy && IsPlayerTeam(teamColor))
         EventManager::Get<BlueFootBoyExitedCart>()->Execute();
     _inCartResetTween.Kill();
     _inCartResetTween = Tween::DelayedCall(
@@ -364,7 +364,7 @@ void RailGatherer::DecreaseStackByAmount(int amount) {
 // --- events and the end ------------------------------------------------------------------------
 
 void RailGatherer::CantEnterCartForXDuration(float cantEnterDuration) {
-    if (teamColor != TeamColor::Blue)
+    if (!IsPlayerTeam(teamColor))
         return;
     _cantEnterCart = true;
     _cantEnterTween.Kill();

@@ -15,3 +15,17 @@ enum class TeamColor : int32_t {
 
 TL_ENUM_NAMES(TeamColor, {TeamColor::None, "None"}, {TeamColor::Blue, "Blue"},
               {TeamColor::Red, "Red"}, {TeamColor::Green, "Green"}, {TeamColor::Grey, "Grey"});
+
+// The team the player plays: its miner takes the joystick, and its cart is the one the HUD,
+// the camera, the sounds and the haptics follow. Code that means "the player's team" asks
+// IsPlayerTeam; TeamColor::Blue written out means the colour itself.
+inline constexpr TeamColor kPlayerTeam = TeamColor::Blue;
+
+constexpr bool IsPlayerTeam(TeamColor team) {
+    return team == kPlayerTeam;
+}
+
+// The teams the computer drives, characters and cart alike.
+constexpr bool IsComputerTeam(TeamColor team) {
+    return team == TeamColor::Red || team == TeamColor::Green;
+}
