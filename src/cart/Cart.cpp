@@ -75,8 +75,7 @@ void Cart::Landed(Rail* rail) {
         return;
     rail->DisableTrails(0.2f);
     _railStack.emplace_back(rail);
-    const GameDataManager* tuning = GameDataManager::Instance.get();
-    if (tuning != nullptr && railCount() == tuning->MinerRailsNeededToStartMovingCart())
+    if (railCount() == GameDataManager::Tuning().MinerRailsNeededToStartMovingCart())
         EventManager::Get<CartHasEnoughResourcesForAIToStartPushing>()->Execute(teamColor);
     CheckForStackEmpty();
 }

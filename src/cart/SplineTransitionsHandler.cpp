@@ -106,8 +106,7 @@ Routine SplineTransitionsHandler::StartNextPhaseWhenCartReachesEndOfTransition()
             SwitchCamera(MyCamSwitcher::CamStates::DefaultCam);
         EventManager::Get<ResetSpeedForTeam>()->Execute(team);
         EventManager::Get<PhaseReached>()->Execute(GetCurrentPhase() + 1, team);
-        const float enterCartDuration =
-            GameDataManager::Instance ? GameDataManager::Instance->EnterCartDuration() : 0.0f;
+        const float enterCartDuration = GameDataManager::Tuning().EnterCartDuration();
         _nextPhaseCall.Kill();
         _nextPhaseCall = Tween::DelayedCall(enterCartDuration * 1.1f, [this] {
                              EnterNextPhase();

@@ -29,10 +29,6 @@ constexpr float kIgnoreMaxSeconds = 0.2f;
 // A character lost outside the world comes back this far behind its cart along world z.
 constexpr float kBehindCart = 4.0f;
 
-float EnterCartDuration() {
-    return GameDataManager::Instance ? GameDataManager::Instance->EnterCartDuration() : 0.0f;
-}
-
 bool Moving(AIRailGatherer::AIState s) {
     using S = AIRailGatherer::AIState;
     return s == S::TravelingToRail || s == S::TravelingToCart || s == S::TravelingToCartToGetIn;
@@ -107,12 +103,9 @@ void AIRailGatherer::OnDisabled() {
 
 void AIRailGatherer::OnFirstRun() {
     RailGatherer::OnFirstRun();
-    _speedToCartToGetIn =
-        (!isFootBoy || isTutorial)
-            ? speed
-            : speed * (GameDataManager::Instance
-                           ? GameDataManager::Instance->AIFollowToCartSpeedMultiplier()
-                           : 1.0f);
+    _speedToCartToGetIn = (!isFootBoy || isTutorial)
+                              ? speed
+                              : speed * GameDataManager::Tuning().AIFollowToCartSpeedMultiplier();
     _initialSpeed = speed;
     if (IsComputerTeam(teamColor) && TeamCart) {
         if (const CartMovement* driver = TeamCart->GetComponent<CartMovement>())
@@ -371,7 +364,9 @@ void AIRailGatherer::GetOutOfCart(TeamColor color) {
         EventManager::Get<CartExited>()->Execute(teamColor, false);
     _queuedStartGatheringAction.Kill();
     _queuedStartGatheringAction =
-        Tween::DelayedCall(EnterCartDuration(), [this] { StartGathering(false); }).SetTarget(*this);
+        Tween::DelayedCall(GameDataManager::Tuning().EnterCartDuration(), [this] {
+            StartGathering(false);
+        }).SetTarget(*this);
 }
 
 void AIRailGatherer::StopActionQueues() {
@@ -389,8 +384,7 @@ void AIRailGatherer::ToCatchUpSpeed(int blueTeamPhase) {
         return;
     Log::Info("blue team phase" + std::to_string(blueTeamPhase) + "my phase " +
               std::to_string(phase));
-    speed *=
-        GameDataManager::Instance ? GameDataManager::Instance->AICatchUpSpeedMultiplier() : 1.0f;
+    speed *= GameDataManager::Tuning().AICatchUpSpeedMultiplier();
 }
 
 void AIRailGatherer::ToInitialSpeed(TeamColor color) {

@@ -27,14 +27,6 @@ using vexoEventSystem::Handler;
 
 namespace {
 
-float EnterCartDuration() {
-    return GameDataManager::Instance ? GameDataManager::Instance->EnterCartDuration() : 0.5f;
-}
-
-float CharacterFallDuration() {
-    return GameDataManager::Instance ? GameDataManager::Instance->CharacterFallDuration() : 1.0f;
-}
-
 void PlayHaptic(HapticType type) {
     if (VibrationManager::Instance)
         VibrationManager::Instance->Haptic(type);
@@ -232,7 +224,8 @@ void RailGatherer::EnterCart(Vec3 localPosOnCart, bool executeEvent) {
     self.LookAt(Vec3(cartPosition.x + localPosOnCart.x, self.localPosition().y,
                      cartPosition.z + localPosOnCart.z));
     _jumpTween.Kill();
-    _jumpTween = Tween::JumpLocal(self, localPosOnCart, enterCartJumpPower, 1, EnterCartDuration())
+    _jumpTween = Tween::JumpLocal(self, localPosOnCart, enterCartJumpPower, 1,
+                                  GameDataManager::Tuning().EnterCartDuration())
                      .SetEase(enterCartEase)
                      .OnComplete([this, finalRotation] {
                          Tween::RotateLocal(sceneObject(), finalRotation, 0.35f);
@@ -264,7 +257,8 @@ void RailGatherer::ExitCart(TeamColor color, bool isRightSide) {
     const Vec3 landing = cart.TransformPoint(localLanding);
     self.LookAt(Vec3(landing.x, self.position().y, landing.z));
     _jumpTween.Kill();
-    _jumpTween = Tween::Jump(self, landing, enterCartJumpPower, 1, EnterCartDuration())
+    _jumpTween = Tween::Jump(self, landing, enterCartJumpPower, 1,
+                             GameDataManager::Tuning().EnterCartDuration())
                      .SetEase(exitCartEase)
                      .OnComplete([this] { sceneObject().SetParent(nullptr, true); })
                      .SetTarget(*this);
@@ -279,9 +273,10 @@ void RailGatherer::ExitCart(TeamColor color, bool isRightSide) {
     if (isFootBoy && IsPlayerTeam(teamColor))
         EventManager::Get<BlueFootBoyExitedCart>()->Execute();
     _inCartResetTween.Kill();
-    _inCartResetTween = Tween::DelayedCall(
-                            EnterCartDuration(), [this] { _inCart = false; }, true)
-                            .SetTarget(*this);
+    _inCartResetTween =
+        Tween::DelayedCall(
+            GameDataManager::Tuning().EnterCartDuration(), [this] { _inCart = false; }, true)
+            .SetTarget(*this);
     if (isMainPlayer)
         EventManager::Get<AILeaveCart>()->Execute(teamColor);
 }
@@ -312,7 +307,7 @@ void RailGatherer::FallDown() {
     }
     SceneObject& self = sceneObject();
     const Vec3 target = self.position() - self.forward() * 4.0f + self.up() * 0.5f;
-    const float fallDuration = CharacterFallDuration();
+    const float fallDuration = GameDataManager::Tuning().CharacterFallDuration();
     _fallTween.Kill();
     _fallTween = Tween::Jump(self, target, 4.0f, 1, fallDuration).SetEase(Ease::OutSine);
     _getUpTween.Kill();
