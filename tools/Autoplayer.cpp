@@ -7,6 +7,7 @@
 #include "cart/SplineCoupleHandler.h"
 #include "crew/PlayerMovementControllerOmniDirectional.h"
 #include "crew/RailGatherer.h"
+#include "game/Team.h"
 #include "platform/PathMesh.h"
 #include "platform/Rendering.h"
 #include "platform/SceneGraph.h"
@@ -137,12 +138,12 @@ void Autoplayer::FindCast() {
             c.characters.emplace_back(o);
         else if (o->CompareTag("CartEntryPoint"))
             c.entryPoints.emplace_back(o);
-        if (Cart* cart = o->GetComponent<Cart>();
-            cart != nullptr && IsPlayerTeam(cart->teamColor))
-            c.cart = cart;
-        if (auto* track = o->GetComponent<SplineCoupleHandler>();
-            track != nullptr && IsPlayerTeam(track->teamColor))
-            c.track = track;
+        if (const Team* team = o->GetComponent<Team>()) {
+            if (Team::Of(*team)->isPlayerTeam()) {
+                c.cart = team->cart();
+                c.track = team->track();
+            }
+        }
         if (!c.joystick)
             c.joystick = o->GetComponent<VirtualJoystick>();
         if (auto* start = o->GetComponent<TapToStartPanel>())

@@ -8,6 +8,7 @@
 #include "events/EventManager.h"
 #include "events/GameEvents.h"
 #include "game/GameDataManager.h"
+#include "game/Team.h"
 #include "platform/Log.h"
 #include "platform/PathFollower.h"
 #include "platform/SplinePath.h"
@@ -182,4 +183,9 @@ void Cart::CheckContent(FieldContext& context) const {
             context.Error(std::string("a cart on a track needs ") + sibling.what +
                           " on its object");
     }
+    // Its crew and its movement find the track and each other through the team.
+    if (context.isSceneDocument() && self.GetComponentInParent<Team>(true) == nullptr)
+        context.Error(
+            "a cart on a track must stand below its yard's Team, with its track and its two "
+            "characters");
 }

@@ -9,6 +9,7 @@
 #include "events/EventManager.h"
 #include "events/GameEvents.h"
 #include "game/GameDataManager.h"
+#include "game/Team.h"
 #include "input/InputManager.h"
 
 using vexoEventSystem::EventManager;
@@ -23,10 +24,8 @@ void CartMovement::OnCreated() {
     _cartAttachedPeopleController = self.GetComponent<CartAttachedPeopleController>();
     _cartRailSetter = self.GetComponent<CartRailSetter>();
     _pathFollower = self.GetComponent<PathFollower>();
-    if (PathFollower* follower = _pathFollower.get()) {
-        if (SplinePath* path = follower->spline.get())
-            _splineCoupleHandler = path->sceneObject().GetComponentInParent<SplineCoupleHandler>();
-    }
+    if (const Team* team = Team::Of(*this))
+        _splineCoupleHandler = team->track();
 }
 
 void CartMovement::OnEnabled() {

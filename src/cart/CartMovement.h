@@ -65,7 +65,8 @@ class CartMovement : public Component {
     float maxCartSpeedHalved() const { return _maxCartSpeedHalved; }
     float cartAccelerationSpeed() const { return _cartAccelerationSpeed; }
     float cartAccelerationSpeedHalved() const { return _cartAccelerationSpeedHalved; }
-    // The track handler of the follower's path; others read it from here.
+    // The team's track (the handler of the paths the follower runs on); others read it from
+    // here.
     SplineCoupleHandler* splineCoupleHandler() const;
     PathFollower* pathFollower() const { return _pathFollower.get(); }
     TeamColor teamColor() const;

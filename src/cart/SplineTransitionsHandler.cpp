@@ -11,6 +11,7 @@
 #include "events/GameEvents.h"
 #include "game/GameDataManager.h"
 #include "game/GameManager.h"
+#include "game/Team.h"
 #include "platform/Log.h"
 #include "platform/PathFollower.h"
 #include "platform/SplinePath.h"
@@ -41,8 +42,8 @@ void SplineTransitionsHandler::OnFirstRun() {
     _cart = GetComponent<Cart>();
     _follower = GetComponent<PathFollower>();
     _cartMovement = GetComponent<CartMovement>();
-    if (_follower && _follower->spline)
-        _splineCoupleHandler = _follower->spline->GetComponentInParent<SplineCoupleHandler>();
+    if (const Team* team = Team::Of(*this))
+        _splineCoupleHandler = team->track();
     if (_splineCoupleHandler)
         _splineCoupleHandler->splineTransitionsHandler = this;
 }

@@ -3,13 +3,13 @@
 #include <limits>
 
 #include "cart/Cart.h"
-#include "cart/CartMovement.h"
 #include "cart/SplineCoupleHandler.h"
 #include "crew/AnimationsHandler.h"
 #include "events/EventManager.h"
 #include "events/GameEvents.h"
 #include "game/GameDataManager.h"
 #include "game/GameManager.h"
+#include "game/Team.h"
 #include "platform/CharacterController.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
@@ -36,27 +36,19 @@ bool Moving(AIRailGatherer::AIState s) {
 }  // namespace
 
 void AIRailGatherer::CheckContent(FieldContext& context) const {
+    RailGatherer::CheckContent(context);
     if (railMask.value == 0) {
         FieldContext::Scope field(context, "railMask");
         context.Error("sees no layer: the character would never find a rail");
     }
     if (GetComponent<CharacterController>() == nullptr)
         context.Error("a computer character needs a CharacterController on its object to walk");
-    // A level whose computer team has no cart would leave its characters walking for ever:
-    // they would never unload nor get in. A prefab may leave the cart to its scenes.
-    if (!context.isSceneDocument())
-        return;
-    bool cartOfTeam = false;
-    for (const SceneObject* root : context.documentRoots()) {
-        for (const Cart* cart : root->GetComponentsInChildren<Cart>(true))
-            cartOfTeam = cartOfTeam || cart->teamColor == teamColor;
-    }
-    if (!cartOfTeam) {
-        FieldContext::Scope field(context, "teamColor");
+    // A computer character outside every team has no cart: it would walk for ever and never
+    // unload nor get in. A prefab may leave the team to its scenes.
+    if (context.isSceneDocument() && GetComponentInParent<Team>(true) == nullptr)
         context.Error(
-            "no cart of this team in the level: the character could never unload "
-            "nor get in");
-    }
+            "a computer character must stand below its yard's Team: without its cart it could "
+            "never unload nor get in");
 }
 
 // --- lifecycle
@@ -107,10 +99,8 @@ void AIRailGatherer::OnFirstRun() {
                               ? speed
                               : speed * GameDataManager::Tuning().AIFollowToCartSpeedMultiplier();
     _initialSpeed = speed;
-    if (IsComputerTeam(teamColor) && TeamCart) {
-        if (const CartMovement* driver = TeamCart->GetComponent<CartMovement>())
-            _splineCoupleHandler = driver->splineCoupleHandler();
-    }
+    if (IsComputerTeam(teamColor) && team() != nullptr)
+        _splineCoupleHandler = team()->track();
     _headwayPosition = sceneObject().position();
     _headwaySince = Time::time();
     StartGathering(false);

@@ -14,6 +14,7 @@
 #include "feedback/VibrationManager.h"
 #include "game/FinalStandings.h"
 #include "game/GameDataManager.h"
+#include "game/Team.h"
 #include "platform/CharacterController.h"
 #include "platform/Input.h"
 #include "platform/Physics.h"
@@ -60,13 +61,20 @@ void RailGatherer::OnDisabled() {
 }
 
 void RailGatherer::OnFirstRun() {
-    for (Cart* cart : FindObjectsOfType<Cart>()) {
-        if (cart->teamColor == teamColor) {
-            TeamCart = cart;
-            break;
-        }
-    }
+    // Found while the character still stands in its yard: once it has jumped off its cart it is
+    // a root object.
+    _team = Team::Of(*this);
+    if (const Team* team = _team.get())
+        TeamCart = team->cart();
     _animationsHandler = GetComponentInChildren<AnimationsHandler>();
+}
+
+void RailGatherer::CheckContent(FieldContext& context) const {
+    if (!isMainPlayer || !context.isSceneDocument() || GetComponentInParent<Team>(true) != nullptr)
+        return;
+    context.Error(
+        "the player's character must stand below its yard's Team: it could never throw its rails "
+        "into the cart nor climb in");
 }
 
 void RailGatherer::SubscribeEvents() {

@@ -50,6 +50,7 @@
 #include "game/GameDataManager.h"
 #include "game/GameDeveloperKeys.h"
 #include "game/GameManager.h"
+#include "game/Team.h"
 #include "game/TeamPaint.h"
 #include "playground/ClassicInputProvider.h"
 #include "playground/ContinuousDynamicJoystickInputManager.h"
@@ -93,8 +94,9 @@ void AddGameComponentTypes(ComponentRegistry& registry) {
     registry.Add<LevelManager>();
     registry.Add<FirstScene>();
     registry.Add<GameDataManager>();
-    // The flow of a level: its state, the podium, the developer keys.
+    // The flow of a level: its state, its teams, the podium, the developer keys.
     registry.Add<GameManager>();
+    registry.Add<Team>();
     registry.Add<FinalStandings>();
     registry.Add<GameDeveloperKeys>();
     // Input, sound and haptics.
