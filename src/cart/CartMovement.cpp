@@ -177,12 +177,12 @@ void CartMovement::SetPlayerInCartTrueWithDelay(TeamColor team) {
     Tween::DelayedCall(GameDataManager::Tuning().EnterCartDuration(),
                        [self = Ref<CartMovement>(this)] {
                            if (CartMovement* movement = self.get())
-                               movement->SetPlayerInCartTrue();
+                               movement->SetMinerAboard();
                        })
         .SetTarget(*this);
 }
 
-void CartMovement::SetPlayerInCartTrue() {
+void CartMovement::SetMinerAboard() {
     _isPlayerInCart = true;
 }
 

@@ -25,19 +25,25 @@ public:
     float MaxCartSpeed() const { return _maxCartSpeed; }
     float CartDecelerationSpeed() const { return _cartDecelerationSpeed; }
     float CartAccelerationSpeed() const { return _cartAccelerationSpeed; }
+    // Kept with the others; nothing reads it.
     float CartExitJoystickPercentage() const { return _cartExitJoystickPercentage; }
     float CartPushJoystickPercentage() const { return _cartPushJoystickPercentage; }
     float CartAutoMoveBackSpeedMultiplier() const { return _cartAutoMoveBackSpeedMultiplier; }
     float CartMovementSpeedMultiplier() const { return _cartMovementSpeedMultiplier; }
 
     // --- crews
+    // The jump into and out of the cart, and every wait that matches it (a rider counts as aboard,
+    // walking input returns, a computer crew gathers again); x 1.1 before the next phase starts.
     float EnterCartDuration() const { return _enterCartDuration; }
+    // Rails in a cart's pile (not on a miner) at which the team's computer miner goes to push.
     int32_t MinerRailsNeededToStartMovingCart() const { return _minerRailsNeededToStartMovingCart; }
+    // A computer foot boy's speed factor when it runs to the cart to get in (not in the tutorial).
     float AIFollowToCartSpeedMultiplier() const { return _aIFollowToCartSpeedMultiplier; }
     float AICatchUpSpeedMultiplier() const { return _aICatchUpSpeedMultiplier; }
     float CharacterFallDuration() const { return _characterFallDuration; }
 
     // --- rails
+    // Kept with the others; nothing reads it.
     float RailSpawnInterval() const { return _railSpawnInterval; }
     float ScatterRadius() const { return _scatterRadius; }
     float ScatterTorque() const { return _scatterTorque; }

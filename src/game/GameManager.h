@@ -73,7 +73,9 @@ class GameManager : public Component {
     void LevelCompletedTest() { LevelCompleted(kPlayerTeam); }
     // Handler of LevelFailed: the fail panel after failUIDelay; nothing else changes.
     void LevelFailed();
-    // The team of the second place when Blue has won; fixed by its first call in a level.
+    // The team of the second place when the player's team has won: despite the name, the
+    // computer team whose miner stands farther from the podium object (Green on a tie, or the
+    // team present when the other is not). Fixed by its first call in a level.
     TeamColor WhichTeamsMinersCloserToFinish();
 
 protected:
