@@ -22,14 +22,6 @@ using vexoEventSystem::EventManager;
 
 namespace {
 
-std::string_view TeamName(TeamColor team) {
-    for (const auto& [value, name] : EnumNames<TeamColor>::kValues) {
-        if (value == team)
-            return name;
-    }
-    return "None";
-}
-
 void SwitchCamera(MyCamSwitcher::CamStates state) {
     if (MyCamSwitcher::Instance)
         MyCamSwitcher::Instance->SwitchToCam(state);
@@ -116,7 +108,7 @@ Routine SplineTransitionsHandler::StartNextPhaseWhenCartReachesEndOfTransition()
                GameManager::Instance->State() != GameState::GameFinished) {
         SwitchCamera(MyCamSwitcher::CamStates::DefaultCam);
         Log::Info(std::string("<color=cyan>YOU WON !!!!! Team: </color>") +
-                  std::string(TeamName(team)));
+                  std::string(TeamColorName(team)));
         EventManager::Get<GameFinishedATeamWon>()->Execute(team);
     }
     if (IsPlayersCart())

@@ -29,14 +29,6 @@ struct Parts {
     }
 };
 
-std::string ColorName(TeamColor team) {
-    for (const auto& [value, name] : EnumNames<TeamColor>::kValues) {
-        if (value == team)
-            return std::string(name);
-    }
-    return "None";
-}
-
 // "" when there is exactly one; otherwise what is wrong, naming the ones there are.
 template <class T>
 std::string OneOf(const std::vector<T*>& found, const char* one, const char* many) {
@@ -97,7 +89,7 @@ void Team::CheckContent(FieldContext& context) const {
         return;
     const Cart& cart = *parts.carts.front();
     const TeamColor color = cart.teamColor;
-    const std::string colorName = ColorName(color);
+    const std::string colorName(TeamColorName(color));
 
     // The cart drives along the team's own track.
     const PathFollower* follower = cart.GetComponent<PathFollower>();
@@ -119,13 +111,15 @@ void Team::CheckContent(FieldContext& context) const {
     for (const SplineCoupleHandler* track : parts.tracks) {
         if (track->teamColor != color)
             context.Error("the track \"" + track->sceneObject().name() + "\" is " +
-                          ColorName(track->teamColor) + ", the team's cart " + colorName);
+                          std::string(TeamColorName(track->teamColor)) + ", the team's cart " +
+                          colorName);
     }
     for (const auto* list : {&parts.miners, &parts.footBoys}) {
         for (const RailGatherer* character : *list) {
             if (character->teamColor != color)
                 context.Error("the character \"" + character->sceneObject().name() + "\" is " +
-                              ColorName(character->teamColor) + ", the team's cart " + colorName);
+                              std::string(TeamColorName(character->teamColor)) +
+                              ", the team's cart " + colorName);
         }
     }
 

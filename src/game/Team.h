@@ -26,8 +26,9 @@ class Team : public Component {
     // Content sets nothing on a team: its parts are what lies below it.
     TL_FIELDS(Team, t) { (void)t; }
 
-    // The team of `part`: the Team on its object or the nearest ancestor, its parts found; null
-    // for a component outside every team (a display cart, a stand-in character).
+    // The team of `part`: the Team on its object or the nearest ancestor, its parts found (the
+    // accessors below read them, so reach a team through here); null for a component outside
+    // every team (a display cart, a stand-in character).
     static Team* Of(const Component& part);
 
     // --- the team
