@@ -184,8 +184,8 @@ void Cart::CheckContent(FieldContext& context) const {
                           " on its object");
     }
     // Its crew and its movement find the track and each other through the team.
-    if (context.isSceneDocument() && self.GetComponentInParent<Team>(true) == nullptr)
+    if (context.isSceneDocument() && Team::InDocument(*this, context) == nullptr)
         context.Error(
-            "a cart on a track must stand below its yard's Team, with its track and its two "
-            "characters");
+            "a cart on a track must belong to a Team (below it, or one of its members), with its "
+            "track and its two characters");
 }

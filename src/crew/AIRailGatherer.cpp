@@ -45,10 +45,10 @@ void AIRailGatherer::CheckContent(FieldContext& context) const {
         context.Error("a computer character needs a CharacterController on its object to walk");
     // A computer character outside every team has no cart: it would walk for ever and never
     // unload nor get in. A prefab may leave the team to its scenes.
-    if (context.isSceneDocument() && GetComponentInParent<Team>(true) == nullptr)
+    if (context.isSceneDocument() && Team::InDocument(*this, context) == nullptr)
         context.Error(
-            "a computer character must stand below its yard's Team: without its cart it could "
-            "never unload nor get in");
+            "a computer character must belong to a Team (below it, or one of its members): "
+            "without its cart it could never unload nor get in");
 }
 
 // --- lifecycle

@@ -70,11 +70,11 @@ void RailGatherer::OnFirstRun() {
 }
 
 void RailGatherer::CheckContent(FieldContext& context) const {
-    if (!isMainPlayer || !context.isSceneDocument() || GetComponentInParent<Team>(true) != nullptr)
+    if (!isMainPlayer || !context.isSceneDocument() || Team::InDocument(*this, context) != nullptr)
         return;
     context.Error(
-        "the player's character must stand below its yard's Team: it could never throw its rails "
-        "into the cart nor climb in");
+        "the player's character must belong to a Team (below it, or one of its members): it "
+        "could never throw its rails into the cart nor climb in");
 }
 
 void RailGatherer::SubscribeEvents() {

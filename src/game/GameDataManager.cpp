@@ -10,10 +10,3 @@ void GameDataManager::OnCreated() {
     KeepAcrossLoads(sceneObject());
     Tween::SetCapacity(kTweenCapacity, kSequenceCapacity);
 }
-
-const GameTuning& GameDataManager::Tuning() {
-    static const GameTuning defaults;
-    if (const GameDataManager* live = Instance.get())
-        return *live;
-    return defaults;
-}

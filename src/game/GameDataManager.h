@@ -111,9 +111,16 @@ class GameDataManager : public Component, public GameTuning {
     static constexpr int kSequenceCapacity = 312;
 
     // The live instance's numbers, or GameTuning's defaults when no scene has set any: the one
-    // way gameplay reads tuning.
-    static const GameTuning& Tuning();
+    // way gameplay reads tuning. Inline: carts read it several times a frame.
+    static const GameTuning& Tuning() {
+        if (const GameDataManager* live = Instance.get())
+            return *live;
+        return kDefaults;
+    }
 
 protected:
     void OnCreated() override;
+
+private:
+    static constexpr GameTuning kDefaults{};
 };

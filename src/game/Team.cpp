@@ -14,16 +14,28 @@
 
 namespace {
 
-// What lies below a team's root, inactive objects included: what the team is made of.
+// What lies below a team's root and its members, inactive objects included: what the team is
+// made of.
 struct Parts {
     std::vector<Cart*> carts;
     std::vector<SplineCoupleHandler*> tracks;
     std::vector<RailGatherer*> miners;
     std::vector<RailGatherer*> footBoys;
 
-    explicit Parts(const SceneObject& root)
-        : carts(root.GetComponentsInChildren<Cart>(true)),
-          tracks(root.GetComponentsInChildren<SplineCoupleHandler>(true)) {
+    explicit Parts(const Team& team) {
+        Add(team.sceneObject());
+        for (const Ref<SceneObject>& member : team.members) {
+            if (const SceneObject* object = member.get())
+                Add(*object);
+        }
+    }
+
+private:
+    void Add(const SceneObject& root) {
+        for (Cart* cart : root.GetComponentsInChildren<Cart>(true))
+            carts.push_back(cart);
+        for (SplineCoupleHandler* track : root.GetComponentsInChildren<SplineCoupleHandler>(true))
+            tracks.push_back(track);
         for (RailGatherer* character : root.GetComponentsInChildren<RailGatherer>(true))
             (character->isFootBoy ? footBoys : miners).push_back(character);
     }
@@ -47,14 +59,45 @@ std::string OneOf(const std::vector<T*>& found, const char* one, const char* man
 
 Team* Team::Of(const Component& part) {
     Team* team = part.GetComponentInParent<Team>(true);
+    if (team == nullptr) {
+        // A scene built by hand names the team's parts as members; a yard's parts never get
+        // here. Once per part, when it first asks.
+        for (Team* candidate : FindObjectsOfType<Team>(true)) {
+            if (candidate->HoldsAsMember(part.sceneObject())) {
+                team = candidate;
+                break;
+            }
+        }
+    }
     if (team != nullptr && !team->_found)
         team->FindParts();
     return team;
 }
 
+const Team* Team::InDocument(const Component& part, const FieldContext& context) {
+    if (const Team* team = part.GetComponentInParent<Team>(true))
+        return team;
+    for (const SceneObject* root : context.documentRoots()) {
+        for (const Team* candidate : root->GetComponentsInChildren<Team>(true)) {
+            if (candidate->HoldsAsMember(part.sceneObject()))
+                return candidate;
+        }
+    }
+    return nullptr;
+}
+
+bool Team::HoldsAsMember(const SceneObject& object) const {
+    for (const Ref<SceneObject>& member : members) {
+        const SceneObject* root = member.get();
+        if (root != nullptr && object.IsChildOf(*root))
+            return true;
+    }
+    return false;
+}
+
 void Team::FindParts() {
     _found = true;
-    const Parts parts(sceneObject());
+    const Parts parts(*this);
     if (!parts.carts.empty()) {
         Cart* cart = parts.carts.front();
         _cart = cart;
@@ -76,7 +119,17 @@ TeamColor Team::teamColor() const {
 }
 
 void Team::CheckContent(FieldContext& context) const {
-    const Parts parts(sceneObject());
+    const Parts parts(*this);
+    for (size_t i = 0; i < members.size(); ++i) {
+        const SceneObject* member = members[i].get();
+        const Team* above = member != nullptr ? member->GetComponentInParent<Team>(true) : nullptr;
+        if (above == nullptr)
+            continue;
+        FieldContext::Scope field(context, "members");
+        FieldContext::Scope item(context, fields_detail::IndexSegment(i));
+        context.Error("\"" + member->name() + "\" stands below the Team of \"" +
+                      above->sceneObject().name() + "\" already: a part belongs to one team");
+    }
     for (const std::string& problem :
          {OneOf(parts.carts, "cart", "carts"),
           OneOf(parts.tracks, "track (a SplineCoupleHandler)", "tracks"),

@@ -68,8 +68,8 @@ TEST(CartContent, ACartOnATrackMissingAPartOrOutsideATeamIsRefusedNamingIt) {
          "main.json: Yard/Cart: Cart: a cart on a track needs a SplineTransitionsHandler (its "
          "phase changes) on its object"},
         {Join({kSetter, kMovement, kSwitcher}), false,
-         "main.json: Cart: Cart: a cart on a track must stand below its yard's Team, with its "
-         "track and its two characters"},
+         "main.json: Cart: Cart: a cart on a track must belong to a Team (below it, or one of "
+         "its members), with its track and its two characters"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.components);

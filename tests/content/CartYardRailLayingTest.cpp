@@ -68,9 +68,9 @@ TEST(CartYardRailLaying, PushingUntilThePileRunsDryLaysItRollsBackAndSendsTheCre
     FirstScene::startScene.reset();
     ASSERT_EQ(SceneManager::activeSceneName(), "CartYard");
 
-    const auto* track = Find("BlueYard/BlueTrack")->GetComponent<SplineCoupleHandler>();
-    const PathFollower* follower = Find("BlueYard/BlueCart")->GetComponent<PathFollower>();
-    const auto* crew = Find("BlueYard/BlueCart")->GetComponent<CartAttachedPeopleController>();
+    const auto* track = Find("BlueTrack")->GetComponent<SplineCoupleHandler>();
+    const PathFollower* follower = Find("BlueCart")->GetComponent<PathFollower>();
+    const auto* crew = Find("BlueCart")->GetComponent<CartAttachedPeopleController>();
     const double laidAtStart = track->coloredMesh()->clipTo();
     const double ghostAtStart = track->ghostMesh()->clipFrom();
     double furthest = 0;
@@ -86,7 +86,7 @@ TEST(CartYardRailLaying, PushingUntilThePileRunsDryLaysItRollsBackAndSendsTheCre
     // 20 rails, laid two at a time: ten layings of two portions (1/40 of the phase each).
     EXPECT_NEAR(track->coloredMesh()->clipTo() - laidAtStart, 20.0 / 40.0, 1e-6);
     EXPECT_NEAR(track->ghostMesh()->clipFrom() - ghostAtStart, 20.0 / 40.0, 1e-6);
-    EXPECT_TRUE(Find("BlueYard/BlueCart")->GetComponent<Cart>()->IsRailStackEmpty());
+    EXPECT_TRUE(Find("BlueCart")->GetComponent<Cart>()->IsRailStackEmpty());
     // Pushed well along the growing track before the roll-back (from 0.05).
     EXPECT_GT(furthest, 0.5);
 
@@ -100,7 +100,7 @@ TEST(CartYardRailLaying, PushingUntilThePileRunsDryLaysItRollsBackAndSendsTheCre
     EXPECT_LT(percentAtExit, 0.11);
     EXPECT_EQ(crew->cartPeopleState, CartAttachedPeopleController::CartPeopleState::NoneAttached);
     EXPECT_EQ(crew->GetMiner(), nullptr);
-    EXPECT_FALSE(Find("BlueYard/BlueCart")->GetComponent<CartMovement>()->isMinerAboard());
+    EXPECT_FALSE(Find("BlueCart")->GetComponent<CartMovement>()->isMinerAboard());
 }
 
 TEST(CartYardRailLayingSim, TheTraceShowsTheBoardingThePileRunningDryAndTheExitInOrder) {

@@ -115,7 +115,7 @@ protected:
 
 TEST_F(CartYard, DraggingTheMinerOffTheEdgeFailsTheLevelAndShowsTheFailPanel) {
     Start(kWalkOffScript);
-    SceneObject* miner = Find("BlueYard/BlueMiner");
+    SceneObject* miner = Find("BlueMiner");
     SceneObject* failPanel = Find("LevelSkeleton/Canvas/SafeArea/FailedLevel");
     ASSERT_NE(miner, nullptr);
     ASSERT_NE(failPanel, nullptr);
@@ -139,15 +139,15 @@ TEST_F(CartYard, DraggingTheMinerOffTheEdgeFailsTheLevelAndShowsTheFailPanel) {
 
 TEST_F(CartYard, TheDeveloperKeyFillsTheCartAndBoardsTheCrew) {
     Start("0.5s tap 0.5 0.5\n1s key C\n");
-    Cart* cart = Find("BlueYard/BlueCart")->GetComponent<Cart>();
-    auto* crew = Find("BlueYard/BlueCart")->GetComponent<CartAttachedPeopleController>();
+    Cart* cart = Find("BlueCart")->GetComponent<Cart>();
+    auto* crew = Find("BlueCart")->GetComponent<CartAttachedPeopleController>();
     ASSERT_NE(cart, nullptr);
-    EXPECT_TRUE(Find("BlueYard/BlueCart/EmptyText")->activeSelf());
+    EXPECT_TRUE(Find("BlueCart/EmptyText")->activeSelf());
     Seconds(1.0);
     EXPECT_EQ(cart->railCount() + cart->railsInTheAirCount(), 20);
     Seconds(0.6);  // landed, and the crew is jumping in
     EXPECT_EQ(cart->railCount(), 20);
-    EXPECT_FALSE(Find("BlueYard/BlueCart/EmptyText")->activeSelf());
+    EXPECT_FALSE(Find("BlueCart/EmptyText")->activeSelf());
     EXPECT_EQ(trace->Count("CartEntered"), 1);
     Seconds(1.0);
     // Both aboard, and the cart, standing close to the end of the laid track, lays from its pile.
@@ -158,21 +158,21 @@ TEST_F(CartYard, TheDeveloperKeyFillsTheCartAndBoardsTheCrew) {
     EXPECT_LT(cart->railCount(), 20);
     EXPECT_EQ(crew->GetMiner()->sceneObject().name(), "BlueMiner");
     EXPECT_EQ(crew->GetFootBoy()->sceneObject().name(), "BlueFootBoy");
-    EXPECT_FALSE(Find("BlueYard/BlueCart/EntryPointLeft")->activeSelf());
+    EXPECT_FALSE(Find("BlueCart/EntryPointLeft")->activeSelf());
 }
 
 TEST_F(CartYard, TheExitAreaStaysAtTheStartOfThePhase) {
     Start("0.5s tap 0.5 0.5\n");
     Seconds(1.0);
-    const SplineCoupleHandler* track = Find("BlueYard/BlueTrack")->GetComponent<SplineCoupleHandler>();
-    const auto* crew = Find("BlueYard/BlueCart")->GetComponent<CartAttachedPeopleController>();
-    const SceneObject* area = Find("BlueYard/BlueCart/ExitArea");
+    const SplineCoupleHandler* track = Find("BlueTrack")->GetComponent<SplineCoupleHandler>();
+    const auto* crew = Find("BlueCart")->GetComponent<CartAttachedPeopleController>();
+    const SceneObject* area = Find("BlueCart/ExitArea");
     ASSERT_TRUE(area->activeSelf());
     const PathSample start = track->GetCurrentMinSampleOfSpline();
     const Vec3 expected = start.position + Vec3::up() * crew->exitAreaHeightOffset;
     EXPECT_NEAR((area->position() - expected).magnitude(), 0.0f, 1e-4f);
     EXPECT_GT(Vec3::Dot(area->forward(), start.forward), 0.999f);
-    EXPECT_LT(start.position.z, Find("BlueYard/BlueCart")->position().z + 0.01f);
+    EXPECT_LT(start.position.z, Find("BlueCart")->position().z + 0.01f);
 }
 
 TEST_F(CartYard, APileOfTwentyRailsLaysTwentyPortionsThenTheCartRollsBackAndTheCrewLeaves) {
@@ -180,10 +180,10 @@ TEST_F(CartYard, APileOfTwentyRailsLaysTwentyPortionsThenTheCartRollsBackAndTheC
     Start(
         "0.5s tap 0.5 0.5\n1s key C\n2s press 0.5 0.3\n2.1s move 0.5 0.4\n2.2s move 0.5 0.5\n"
         "8s release\n");
-    SceneObject* cartObject = Find("BlueYard/BlueCart");
+    SceneObject* cartObject = Find("BlueCart");
     const Cart* cart = cartObject->GetComponent<Cart>();
     const auto* crew = cartObject->GetComponent<CartAttachedPeopleController>();
-    const SplineCoupleHandler* track = Find("BlueYard/BlueTrack")->GetComponent<SplineCoupleHandler>();
+    const SplineCoupleHandler* track = Find("BlueTrack")->GetComponent<SplineCoupleHandler>();
     const PathFollower* follower = cartObject->GetComponent<PathFollower>();
     const double laidAtStart = track->coloredMesh()->clipTo();
     const double ghostAtStart = track->ghostMesh()->clipFrom();
@@ -202,8 +202,8 @@ TEST_F(CartYard, APileOfTwentyRailsLaysTwentyPortionsThenTheCartRollsBackAndTheC
     EXPECT_GT(trace->FirstFrame("CartExited"), trace->FirstFrame("CartEmpty"));
     EXPECT_EQ(crew->cartPeopleState, CartAttachedPeopleController::CartPeopleState::NoneAttached);
     EXPECT_EQ(crew->GetMiner(), nullptr);
-    EXPECT_TRUE(Find("BlueYard/BlueCart/EntryPointLeft")->activeSelf());
-    EXPECT_TRUE(Find("BlueYard/BlueCart/EmptyText")->activeSelf());
+    EXPECT_TRUE(Find("BlueCart/EntryPointLeft")->activeSelf());
+    EXPECT_TRUE(Find("BlueCart/EmptyText")->activeSelf());
     EXPECT_EQ(Find("BlueMiner")->parent(), nullptr);
     EXPECT_EQ(trace->Count("StopGame"), 0);
 }

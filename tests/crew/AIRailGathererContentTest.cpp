@@ -70,8 +70,8 @@ TEST(AIRailGathererContent, ACharacterThatCouldNeverGatherWalkOrUnloadIsRefused)
          true,
          true,
          false,
-         {"RedMiner: AIRailGatherer: a computer character must stand below its yard's Team: "
-          "without its cart it could never unload nor get in"}},
+         {"RedMiner: AIRailGatherer: a computer character must belong to a Team (below it, or "
+          "one of its members): without its cart it could never unload nor get in"}},
     };
     for (const Case& c : cases) {
         std::string m = miner;

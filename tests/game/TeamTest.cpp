@@ -54,12 +54,21 @@ TEST_F(ShippedTeams, EachYardOfARaceIsOneTeamWhosePartsReachEachOtherThroughIt) 
     EXPECT_EQ(colors, (std::set<TeamColor>{TeamColor::Blue, TeamColor::Red, TeamColor::Green}));
 }
 
-TEST_F(ShippedTeams, AStandInOutsideEveryTeamHasNoCartAndTheBlueYardIsOneTeam) {
+TEST_F(ShippedTeams, AHandBuiltTeamReachesItsMembersAndAStandInOutsideEveryTeamHasNoCart) {
     LoadScene("Level1");
     const std::vector<Team*> teams = FindObjectsOfType<Team>();
     ASSERT_EQ(teams.size(), 1u);
-    EXPECT_TRUE(teams.front()->isPlayerTeam());
-    EXPECT_TRUE(teams.front()->miner()->isMainPlayer);
+    // Level 1's Blue parts stand at the top of the scene; its Team names them as members.
+    const RailGatherer* miner = Find("BlueMiner")->GetComponent<RailGatherer>();
+    Team* team = Team::Of(*miner);
+    ASSERT_EQ(team, teams.front());
+    EXPECT_TRUE(team->isPlayerTeam());
+    EXPECT_EQ(team->miner(), miner);
+    EXPECT_TRUE(miner->isMainPlayer);
+    EXPECT_EQ(miner->TeamCart.get(), Find("BlueCart")->GetComponent<Cart>());
+    EXPECT_EQ(team->footBoy(), Find("BlueFootBoy")->GetComponent<RailGatherer>());
+    EXPECT_EQ(team->cartMovement()->splineCoupleHandler(),
+              Find("BlueTrack")->GetComponent<SplineCoupleHandler>());
     const RailGatherer* standIn = Find("RedStandIn")->GetComponent<RailGatherer>();
     ASSERT_NE(standIn, nullptr);
     EXPECT_EQ(standIn->team(), nullptr);
@@ -114,13 +123,14 @@ struct Yard {
 };
 
 // The Team's errors of a scene made of `yards` and the root objects `others`.
-std::vector<std::string> TeamErrors(const std::vector<Yard>& yards, const std::string& others = "") {
+std::vector<std::string> TeamErrors(const std::vector<Yard>& yards,
+                                    const std::string& others = "") {
     std::string objects = others;
     for (const Yard& yard : yards)
         objects += (objects.empty() ? "" : ", ") + yard.Json();
     std::vector<std::string> errors;
     for (const std::string& e : CheckOneScene(objects)) {
-        if (e.find(": Team: ") != std::string::npos)
+        if (e.find(": Team: ") != std::string::npos || e.find(": Team.") != std::string::npos)
             errors.push_back(e);
     }
     return errors;
@@ -173,6 +183,38 @@ TEST(TeamContent, ATeamLackingAPartHoldingOneTwiceMixingColoursOrOnAnotherTrackI
     };
     for (const Case& c : cases)
         EXPECT_EQ(TeamErrors(c.yards, otherTrack), c.errors) << c.name;
+}
+
+// A scene built by hand names its team's parts as members of a Team standing apart; a part must
+// belong to one team only.
+TEST(TeamContent, AHandBuiltTeamNamesItsPartsAsMembersAndAPartBelongsToOneTeam) {
+    Yard parts;  // the parts, below a root that is no team
+    parts.name = "Parts";
+    std::string loose = parts.Json();
+    const std::string ownTeam = R"(, "components": [{"type": "Team"}])";
+    loose.replace(loose.find(ownTeam), ownTeam.size(), "");
+    const std::string team =
+        R"({"name": "BlueTeam", "components": [{"type": "Team", "members": ["Parts"]}]})";
+    EXPECT_EQ(CheckOneScene(loose + ", " + team), std::vector<std::string>{});
+    // Without that Team the parts belong to none.
+    const std::vector<std::string> alone = CheckOneScene(loose);
+    EXPECT_NE(std::find(alone.begin(), alone.end(),
+                        "main.json: Parts/Cart: Cart: a cart on a track must belong to a Team "
+                        "(below it, or one of its members), with its track and its two "
+                        "characters"),
+              alone.end())
+        << ::testing::PrintToString(alone);
+
+    Yard yard;
+    const std::string claimsTheYard =
+        R"({"name": "Other", "components": [{"type": "Team", "members": ["Yard/Miner"]}]})";
+    const std::vector<std::string> twice = {
+        "main.json: Other: Team.members[0]: \"Miner\" stands below the Team of \"Yard\" already: "
+        "a part belongs to one team",
+        "main.json: Other: Team: the team has no cart",
+        "main.json: Other: Team: the team has no track (a SplineCoupleHandler)",
+        "main.json: Other: Team: the team has no foot boy (a RailGatherer with isFootBoy)"};
+    EXPECT_EQ(TeamErrors({yard}, claimsTheYard), twice);
 }
 
 }  // namespace
