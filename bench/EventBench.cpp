@@ -20,7 +20,7 @@ void BM_RaiseTypedEventWith10Handlers(benchmark::State& state) {
     const AllocationCount before = AllocationCounter::Snapshot();
     for (auto _ : state)
         vexoEventSystem::EventManager::Get<CartEntered>()->Execute(TeamColor::Blue);
-    state.counters["allocs/raise"] = AllocationsPer(state, before);
+    ReportAllocations(state, before, "raise");
     for (Counter& c : counters)
         event->RemoveListener(vexoEventSystem::Handler<TeamColor>(&c, &Counter::OnTeam));
     benchmark::DoNotOptimize(counters[0].hits);
@@ -35,7 +35,7 @@ void BM_RaiseEventWith10Handlers(benchmark::State& state) {
     const AllocationCount before = AllocationCounter::Snapshot();
     for (auto _ : state)
         vexoEventSystem::EventManager::Get<StopGame>()->Execute();
-    state.counters["allocs/raise"] = AllocationsPer(state, before);
+    ReportAllocations(state, before, "raise");
     for (Counter& c : counters)
         event->RemoveListener(vexoEventSystem::Handler<>(&c, &Counter::OnPing));
     benchmark::DoNotOptimize(counters[0].hits);

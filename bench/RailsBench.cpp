@@ -57,7 +57,7 @@ void BM_RailsDemoSteadyFrame(benchmark::State& state) {
     const AllocationCount before = AllocationCounter::Snapshot();
     for (auto _ : state)
         level.engine.Step(kFrame);
-    state.counters["allocs/frame"] = AllocationsPer(state, before);
+    ReportAllocations(state, before, "frame");
     state.counters["railsLent"] = benchmark::Counter(level.LentRails());
     int sleeping = 0;
     for (Rigidbody* rb : FindObjectsOfType<Rigidbody>())
@@ -166,8 +166,7 @@ void BM_RailsGatherScatterResetAt100PerSecond(benchmark::State& state) {
         level.engine.Step(kFrame);
         allocations += AllocationCounter::Snapshot().allocations - before;
     }
-    state.counters["allocs/frame"] = benchmark::Counter(static_cast<double>(allocations) /
-                                                        static_cast<double>(state.iterations()));
+    ReportAllocationCount(state, allocations);
     state.counters["cycles/s"] = benchmark::Counter(
         static_cast<double>(fights.cycles) / (static_cast<double>(state.iterations()) * kFrame));
     state.counters["inFlight"] = benchmark::Counter(static_cast<double>(fights.inFlight()));
