@@ -113,6 +113,11 @@ public:
             if (!f.scattered && frame - f.since >= 24) {  // landed 0.1 s ago
                 f.rail->RailScatter();
                 f.scattered = true;
+            } else if (f.scattered && f.rail->sceneObject().parent() != nullptr) {
+                // Thrown off the ground, it reset itself; its pool may have lent it out since.
+                _rails[i] = _rails.back();
+                _rails.pop_back();
+                continue;
             } else if (f.scattered && f.rail->TryGather()) {
                 f.rail->ChangeRailColor(f.rail->initialTeamColor(), true);
                 f.rail->ResetAndDeSpawn();

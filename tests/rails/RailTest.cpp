@@ -2,6 +2,7 @@
 // how it takes a team's colour, and how it resets into the pool of its first colour.
 #include <gtest/gtest.h>
 
+#include "AllocationCounter.h"
 #include "RailFixture.h"
 #include "rails/RailMaterialsManager.h"
 
@@ -194,6 +195,28 @@ TEST_F(RailLife, ARailBelowTheWorldResetsItselfIntoItsPool) {
     EXPECT_FALSE(rail.sceneObject().activeSelf());
     EXPECT_EQ(rail.teamColor, TeamColor::Blue);
     EXPECT_EQ(PoolOf(Pools::Types::RailBlue).lentOutCount(), 0);
+}
+
+TEST_F(RailLife, ScatteringARailCarriedAtItsStackScaleAllocatesNothing) {
+    // On a stack a rail shrinks to scale 1 from its spot's 1.4; scattered, its body's colliders
+    // are rebuilt at the new scale. The first cycle grows what the next one reuses.
+    auto cycle = [&] {
+        Rail& rail = SpawnRail(TeamColor::Blue, {0, 0.25f, 0});
+        engine.RunFrames(2);
+        ASSERT_TRUE(rail.TryGather());
+        rail.sceneObject().SetLocalScale(Vec3::one());
+        engine.RunFrames(2);
+        rail.RailScatter();
+        ASSERT_GT(FramesUntilCollectable(rail), 0);
+        ASSERT_TRUE(rail.TryGather());
+        rail.ResetAndDeSpawn();
+        engine.RunFrames(2);
+    };
+    PoolOf(Pools::Types::RailBlue).GrowTo(1);
+    cycle();
+    const AllocationCount before = AllocationCounter::Snapshot();
+    cycle();
+    EXPECT_EQ(AllocationCounter::Snapshot().allocations - before.allocations, 0u);
 }
 
 TEST_F(RailLife, EachCopyDrawsItsScatterPushOnceWithTheTunedStrength) {

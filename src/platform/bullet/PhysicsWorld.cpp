@@ -279,6 +279,7 @@ struct PhysicsWorld::Impl {
     std::vector<Watch> watches;
     std::vector<int> freeWatches;
     std::vector<int> moved;
+    std::vector<int> rebuildScratch;  // RebuildChildren's copy of a body's colliders
 
     // Parked objects: dynamic bodies that have slept for a while and resting standalone triggers
     // (a yard of rails) leave the library's world, whose every step walks all its objects and
@@ -1371,7 +1372,10 @@ struct PhysicsWorld::Impl {
     }
 
     void RebuildChildren(BodyEntry& b) {
-        const std::vector<int> slots = b.children;
+        // Detaching edits b.children, so walk a copy; the copy reuses the scratch's room (a
+        // scattered rail rebuilds here, at its stack's scale, many times a minute).
+        std::vector<int> slots = std::move(rebuildScratch);
+        slots.assign(b.children.begin(), b.children.end());
         for (int slot : slots)
             DetachFromBody(*colliders[static_cast<size_t>(slot)]);
         for (int slot : slots) {
@@ -1379,6 +1383,7 @@ struct PhysicsWorld::Impl {
             RefreshShape(e, false);
             AttachToBody(e, b);
         }
+        rebuildScratch = std::move(slots);
     }
 
     // Copies the simulated bodies' poses to their objects; bodies seen asleep queue for parking.
