@@ -220,16 +220,49 @@ TEST_F(RailLife, ScatteringARailCarriedAtItsStackScaleAllocatesNothing) {
 }
 
 TEST_F(RailLife, EachCopyDrawsItsScatterPushOnceWithTheTunedStrength) {
-    Rail& rail = SpawnRail(TeamColor::Blue, {0, 0.25f, 0});
-    engine.RunFrames(1);
-    const Vec3 push = rail.scatterForce();
-    EXPECT_FLOAT_EQ(push.y, 8.0f);
-    EXPECT_NEAR(Vec3(push.x, 0, push.z).magnitude(), 0.0f, 4.0f + 1e-3f);
-    ASSERT_TRUE(rail.TryGather());
-    rail.ResetAndDeSpawn();
-    SpawnRail(TeamColor::Blue, {0, 0.25f, 0});
-    engine.RunFrames(1);
-    EXPECT_EQ(rail.scatterForce(), push);
+    // The push is (d.x x radius, 8, d.z x radius) and the spin d x torque for one random unit
+    // direction d per copy: the spin gives d back, so the push can be checked exactly.
+    struct Case {
+        float radius, torque;
+    };
+    const Case cases[] = {{4, 6}, {10, 2}, {0, 3}, {2.5f, 9}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("radius " + std::to_string(c.radius) + ", torque " + std::to_string(c.torque));
+        Load();
+        const nlohmann::ordered_json tuning = {{"scatterRadius", c.radius},
+                                               {"scatterTorque", c.torque}};
+        FieldContext quiet;
+        FieldsOf<GameDataManager>().Read(GameDataManager::Instance.get(), FieldNode(tuning), quiet);
+        Rail& rail = SpawnRail(TeamColor::Blue, {0, 0.25f, 0});
+        engine.RunFrames(1);
+        const Vec3 push = rail.scatterForce();
+        const Vec3 spin = rail.scatterTorque();
+        ASSERT_NEAR(spin.magnitude(), c.torque, 1e-3f);
+        const Vec3 d = spin / c.torque;
+        EXPECT_FLOAT_EQ(push.y, 8.0f);
+        EXPECT_NEAR(push.x, d.x * c.radius, 1e-4f);
+        EXPECT_NEAR(push.z, d.z * c.radius, 1e-4f);
+
+        // The copy keeps its draw when it comes back from the pool.
+        ASSERT_TRUE(rail.TryGather());
+        rail.ResetAndDeSpawn();
+        ASSERT_EQ(&SpawnRail(TeamColor::Blue, {0, 0.25f, 0}), &rail);
+        engine.RunFrames(1);
+        EXPECT_EQ(rail.scatterForce(), push);
+
+        // Scattered, it takes that push as an impulse at the end of its second frame: it flies
+        // off along d at the speed the radius gives it.
+        GatherAndScatter(rail);
+        engine.RunFrames(3);
+        const Rigidbody& body = *rail.GetComponent<Rigidbody>();
+        const Vec3 v = body.velocity();
+        const Vec3 expected = Vec3(push.x, 0, push.z) / body.mass();
+        EXPECT_NEAR(Vec3(v.x, 0, v.z).magnitude(), expected.magnitude(),
+                    0.2f * expected.magnitude() + 0.05f);
+        if (c.radius > 0 && expected.magnitude() > 0.5f) {
+            EXPECT_GT(Vec3::Dot(Vec3(v.x, 0, v.z).normalized(), expected.normalized()), 0.95f);
+        }
+    }
 }
 
 }  // namespace
