@@ -16,6 +16,7 @@
 #include "platform/Log.h"
 #include "platform/Time.h"
 #include "platform/bullet/CoreShape.h"
+#include "platform/bullet/IndexedPairCache.h"
 
 namespace {
 
@@ -249,7 +250,8 @@ struct PhysicsWorld::Impl {
         Impl* impl = nullptr;
     };
     TouchDispatcher dispatcher{&config};
-    btDbvtBroadphase broadphase;
+    IndexedPairCache pairCache;  // an object leaving forgets only its own pairs
+    btDbvtBroadphase broadphase{&pairCache};
     btSequentialImpulseConstraintSolver solver;
     DynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
     Filter filter;
@@ -526,6 +528,7 @@ struct PhysicsWorld::Impl {
             } else {
                 slot = static_cast<int>(colliders.size());
                 colliders.push_back(nullptr);
+                pairCache.ReserveFor(colliders.size() + bodies.size());
             }
             colliders[static_cast<size_t>(slot)] = std::make_unique<ColliderEntry>();
             colliders[static_cast<size_t>(slot)]->collider = &c;
@@ -1049,6 +1052,7 @@ struct PhysicsWorld::Impl {
             } else {
                 slot = static_cast<int>(bodies.size());
                 bodies.push_back(nullptr);
+                pairCache.ReserveFor(colliders.size() + bodies.size());
             }
             auto b = std::make_unique<BodyEntry>();
             b->rb = &rb;
