@@ -155,8 +155,8 @@ void BM_SixCharactersGatheringAmong300Rails(benchmark::State& state) {
     const std::size_t bulletBefore = PhysicsWorld::backendAllocationCount();
     for (auto _ : state)
         yard.engine.Step(kFrame);
-    state.counters["allocs/frame"] = AllocationsPer(state, before);
-    state.counters["bulletAllocs/frame"] = BulletAllocationsPer(state, bulletBefore);
+    ReportAllocations(state, before, "frame");
+    ReportBulletAllocations(state, bulletBefore, "frame");
     state.counters["stacksHandedBack/s"] =
         benchmark::Counter(static_cast<double>(yard.HandedBack() - handedBefore) /
                            (static_cast<double>(state.iterations()) * kFrame));

@@ -156,4 +156,49 @@ TEST(SteadyFrame, EnablingAndDisablingSubscribersAndRoutinesAllocatesNothingOnce
     EXPECT_EQ(AllocationCounter::Snapshot().allocations - before, 0u);
 }
 
+// Copies made up front and put away, as a pool makes them: they join the step lists only when
+// first lent out, and the lists kept room for them from the start.
+class Stepper : public Component {
+    TL_COMPONENT(Stepper)
+
+protected:
+    void OnFrameStep() override {}
+    void OnLateFrameStep() override {}
+};
+
+class CopiesUpFront : public Component {
+    TL_COMPONENT(CopiesUpFront)
+    Ref<SceneObject> original;
+    std::vector<SceneObject*> copies;
+
+protected:
+    void OnCreated() override {
+        for (int i = 0; i < 600; ++i) {
+            SceneObject& copy = Instantiate(*original);
+            copy.SetActive(false);
+            copies.push_back(&copy);
+        }
+    }
+};
+
+TEST(SteadyFrame, CopiesMadeUpFrontJoinTheStepListsWithoutAllocating) {
+    Engine engine;
+    CopiesUpFront* pool = nullptr;
+    engine.SetBuildList({{"Level", [&pool] {
+                              SceneObject& original = CreateTemplate("Stepper");
+                              original.AddComponent<Stepper>();
+                              pool = &SceneObject::Create("Pool").AddComponent<CopiesUpFront>();
+                              pool->original = &original;
+                          }}});
+    engine.LoadScene(0);
+    engine.RunFrames(3);
+    ASSERT_EQ(pool->copies.size(), 600u);
+    const size_t before = AllocationCounter::Snapshot().allocations;
+    for (SceneObject* copy : pool->copies)
+        copy->SetActive(true);
+    engine.RunFrames(2);
+    EXPECT_EQ(engine.stepperCount(Component::kFrameStepHook), 600u);
+    EXPECT_EQ(AllocationCounter::Snapshot().allocations - before, 0u);
+}
+
 }  // namespace

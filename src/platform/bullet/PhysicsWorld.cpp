@@ -16,6 +16,7 @@
 #include "platform/Log.h"
 #include "platform/Time.h"
 #include "platform/bullet/CoreShape.h"
+#include "platform/bullet/IndexedPairCache.h"
 
 namespace {
 
@@ -279,7 +280,8 @@ struct PhysicsWorld::Impl {
         Impl* impl = nullptr;
     };
     TouchDispatcher dispatcher{&config};
-    btDbvtBroadphase broadphase;
+    IndexedPairCache pairCache;  // an object leaving forgets only its own pairs
+    btDbvtBroadphase broadphase{&pairCache};
     btSequentialImpulseConstraintSolver solver;
     DynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
     Filter filter;
@@ -309,6 +311,7 @@ struct PhysicsWorld::Impl {
     std::vector<Watch> watches;
     std::vector<int> freeWatches;
     std::vector<int> moved;
+    std::vector<int> rebuildScratch;  // RebuildChildren's copy of a body's colliders
 
     // Parked objects: dynamic bodies that have slept for a while and resting standalone triggers
     // (a yard of rails) leave the library's world, whose every step walks all its objects and
@@ -554,6 +557,7 @@ struct PhysicsWorld::Impl {
             } else {
                 slot = static_cast<int>(colliders.size());
                 colliders.push_back(nullptr);
+                pairCache.ReserveFor(colliders.size() + bodies.size());
             }
             colliders[static_cast<size_t>(slot)] = std::make_unique<ColliderEntry>();
             colliders[static_cast<size_t>(slot)]->collider = &c;
@@ -1077,6 +1081,7 @@ struct PhysicsWorld::Impl {
             } else {
                 slot = static_cast<int>(bodies.size());
                 bodies.push_back(nullptr);
+                pairCache.ReserveFor(colliders.size() + bodies.size());
             }
             auto b = std::make_unique<BodyEntry>();
             b->rb = &rb;
@@ -1400,7 +1405,10 @@ struct PhysicsWorld::Impl {
     }
 
     void RebuildChildren(BodyEntry& b) {
-        const std::vector<int> slots = b.children;
+        // Detaching edits b.children, so walk a copy; the copy reuses the scratch's room (a
+        // scattered rail rebuilds here, at its stack's scale, many times a minute).
+        std::vector<int> slots = std::move(rebuildScratch);
+        slots.assign(b.children.begin(), b.children.end());
         for (int slot : slots)
             DetachFromBody(*colliders[static_cast<size_t>(slot)]);
         for (int slot : slots) {
@@ -1408,6 +1416,7 @@ struct PhysicsWorld::Impl {
             RefreshShape(e, false);
             AttachToBody(e, b);
         }
+        rebuildScratch = std::move(slots);
     }
 
     // Copies the simulated bodies' poses to their objects; bodies seen asleep queue for parking.
