@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/CreationSerial.h"
 #include "platform/Fields.h"
 #include "platform/Math.h"
 #include "platform/SceneGraph.h"
@@ -35,6 +36,8 @@ struct Material {
     Vec2 mainTextureScale = Vec2::one();
     // False for unlit surfaces (the sky, glowing markers).
     bool lit = true;
+    // Orders materials in draw lists.
+    CreationSerial serial;
 
     static std::shared_ptr<Material> Create(std::string name, Color color,
                                             bool transparent = false);
