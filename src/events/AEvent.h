@@ -74,6 +74,15 @@ public:
                 e.handler(args...);
         }
     }
+    // Room for `handlers` handlers, and for the holes removals leave among them, so adding them
+    // during play takes nothing from the heap.
+    void Reserve(size_t handlers) {
+        Storage& s = Writable();
+        const size_t room = 2 * handlers + 16;
+        if (s.entries.capacity() < room)
+            s.entries.reserve(std::max(room, 2 * s.entries.capacity()));
+        s.index.Reserve(handlers);
+    }
     size_t size() const { return _list ? _list->live : 0; }
     size_t Count(const Handler<Args...>& h) const {
         size_t n = 0;
@@ -141,6 +150,9 @@ public:
     // removes nothing.
     void RemoveListener(Handler<> handler, SceneObject* subscriber = nullptr);
     void Execute();
+    // Room for `count` handlers without a subscriber: a pooled object that subscribes each time
+    // it is lent out reserves, when it is made, for every copy of its kind.
+    void ReserveListeners(size_t count) { callback.Reserve(count); }
 
     // --- inspection (tests and tools)
     size_t listenerCount() const { return callback.size(); }
@@ -194,6 +206,7 @@ public:
         callback.Invoke(value);
     }
     size_t listenerCount() const { return callback.size(); }
+    void ReserveListeners(size_t count) { callback.Reserve(count); }
 
 protected:
     AEvent() = default;
@@ -219,6 +232,7 @@ public:
         callback.Invoke(first, second);
     }
     size_t listenerCount() const { return callback.size(); }
+    void ReserveListeners(size_t count) { callback.Reserve(count); }
 
 protected:
     AEvent() = default;

@@ -73,6 +73,11 @@ void HandlerIndex::Clear() {
     _count = 0;
 }
 
+void HandlerIndex::Reserve(std::size_t count) {
+    while (_slots.size() < 2 * count)
+        Grow();
+}
+
 void HandlerIndex::Grow() {
     std::vector<Slot> old = std::move(_slots);
     _slots.assign(old.empty() ? 16 : old.size() * 2, Slot{});

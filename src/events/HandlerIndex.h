@@ -36,6 +36,8 @@ public:
     void Erase(const HandlerKey& key);
     // Drops every entry, keeping the room.
     void Clear();
+    // Room for `count` entries without growing.
+    void Reserve(std::size_t count);
     std::size_t size() const { return _count; }
 
 private:
