@@ -57,4 +57,9 @@ struct BodyEntry {
     int layer = 0;
     btDbvtNode* restLeaf = nullptr;  // parked: asleep and kept out of the library's world
     long long stillSince = -1;       // the step it was first seen asleep
+    // Its contacts after the last step, as FlatLanding gathers them.
+    long long contactStep = -1;  // the step they are of
+    int supportPoints = 0;       // touching points under it on flat, resting surfaces
+    bool unsupported = false;    // a point on a slope, or against something that moves
+    float surfaceY = 0.0f;       // the highest of those surfaces
 };

@@ -730,6 +730,7 @@ void BulletWorld::Step(float dt) {
     parked.TouchParked();
     world.stepSimulation(dt, 0, dt);
     KeepInWorld();
+    landing.Settle();
     balancer.Rebalance(broadphase, stepCount);
     parked.Optimize();
     SleepWoken();

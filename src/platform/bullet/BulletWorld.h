@@ -10,7 +10,8 @@
 // nothing to simulate and stays out of the library.
 //
 // A step: sync what moved, look among the parked objects (ParkedTree), step the library by
-// exactly the fixed step, put runaway bodies back inside the world, rebalance the resting tree,
+// exactly the fixed step, put runaway bodies back inside the world, settle what landed flat
+// (FlatLanding), rebalance the resting tree,
 // put back to sleep what was woken, write the dynamic bodies' poses to their objects, park what
 // rests, then turn the touches into hooks (TriggerPairs).
 //
@@ -26,6 +27,7 @@
 #include "platform/Physics.h"
 #include "platform/TriggerPairs.h"
 #include "platform/bullet/BulletEntries.h"
+#include "platform/bullet/FlatLanding.h"
 #include "platform/bullet/ParkedTree.h"
 #include "platform/bullet/RestingTreeBalancer.h"
 #include "platform/bullet/TriggerTouches.h"
@@ -122,6 +124,7 @@ public:
     TriggerTouches touches{*this};
     ParkedTree parked{*this};
     RestingTreeBalancer balancer;
+    FlatLanding landing{*this};
 
     long long stepCount = 0;
     CollisionLayers layers;
