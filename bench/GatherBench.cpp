@@ -6,10 +6,10 @@
 // Two ways of handing back:
 // - BM_SixCharactersGatheringAmong300Rails: the rails reset into their pools and their spots
 //   refill (nothing falls);
-// - BM_RailYardGameWorkload, the game's own workload: a 90 x 60 ground, the stack's ten rails
-//   dropped from 1 m around the character, falling onto the ground and onto other rails,
-//   settling and gathered again where they lie (any team's, like scattered rails), and three
-//   carts following a path round the yards.
+// - BM_RailYardGameWorkload, the game's own workload: a 90 x 60 ground, 1 m spots, the stack's
+//   ten rails back into their pools and the spots' new rails falling from 1 m onto the ground,
+//   settling and gathered again (about 30 falls a second), and three carts (kinematic boxes)
+//   following a path round the yards.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -51,7 +51,8 @@ class YardWalker : public Component {
     float angle = 0.0f;
     int handBackAt = 10;
     int handedBack = 0;
-    bool dropStacks = false;  // the spots' new rails fall from 1 m
+    bool dropStacks = false;     // hand back to the spots the rails came from
+    bool fallFromSpots = false;  // whose new rails fall from 1 m (or wait there, kinematic)
 
 protected:
     void OnFrameStep() override {
@@ -67,7 +68,7 @@ protected:
         if (gatherer->StackSize() < handBackAt)
             return;
         if (dropStacks)
-            DropStack(*gatherer);
+            DropStack(*gatherer, fallFromSpots);
         else
             gatherer->DecreaseStackByAmount(gatherer->StackSize());
         ++handedBack;
@@ -76,7 +77,7 @@ protected:
 private:
     // The stack goes back to its pools and the spots it came from put new rails down, which
     // fall from their spot, 1 m up, onto the ground (as a fresh copy from a pool does).
-    void DropStack(RailGatherer& gatherer) {
+    void DropStack(RailGatherer& gatherer, bool fall) {
         RailSpawner* spots[16];
         int count = 0;
         for (const Ref<Rail>& rail : gatherer.GatheredRails) {
@@ -87,7 +88,7 @@ private:
         for (int i = 0; i < count; ++i) {
             SceneObject* fresh = spots[i]->spawnedRail();
             Rail* rail = fresh != nullptr ? fresh->GetComponent<Rail>() : nullptr;
-            if (rail != nullptr && rail->railState == Rail::RailState::collectable)
+            if (fall && rail != nullptr && rail->railState == Rail::RailState::collectable)
                 rail->SetPhysicsState(true);
         }
     }
@@ -95,7 +96,8 @@ private:
 
 struct YardSettings {
     bool walking = true;
-    bool gameWorkload = false;  // the 90 x 60 ground, stacks dropped, three carts on a path
+    bool gameWorkload = false;  // the 90 x 60 ground, stacks handed back, three carts on a path
+    bool railsFall = true;      // in the game workload, the handed-back rails fall from 1 m
 };
 
 class GatherYard {
@@ -104,8 +106,8 @@ public:
         content = &InstallBenchGame(engine, registry).content;
         engine.SetBuildList({{"Yard", [this] { Build(); }}});
         engine.LoadScene(0);
-        // Rails down and asleep, every stack cycling.
-        engine.RunFrames(20 * 60, kFrame);
+        // Rails down and asleep, every stack cycling (and, with falls, every list at its peak).
+        engine.RunFrames((settings.gameWorkload ? 120 : 20) * 60, kFrame);
     }
 
     SceneObject& Prefab(const std::string& file) {
@@ -172,6 +174,7 @@ public:
                 walker.angle = i == 0 ? 0.0f : 3.1f;
                 walker.speed = _settings.walking ? 5.0f : 0.0f;
                 walker.dropStacks = _settings.gameWorkload;
+                walker.fallFromSpots = _settings.railsFall;
                 walkers.push_back(&walker);
             }
         }
@@ -255,10 +258,12 @@ void BM_SixCharactersGatheringAmong300Rails(benchmark::State& state) {
 // Argument: 1, the characters walk and gather; 0, they stand (the yard's cost without them).
 BENCHMARK(BM_SixCharactersGatheringAmong300Rails)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
-// The game's workload: stacks of ten dropped from 1 m, settling among the rails, three carts.
+// The game's workload: stacks of ten handed back, their spots' new rails falling from 1 m and
+// settling, three carts. Argument 0: the new rails wait on their spots instead of falling (the
+// yard's cost without falls). 3,000 frames (50 s), so that instruction counts repeat.
 void BM_RailYardGameWorkload(benchmark::State& state) {
-    RunYard(state, {.walking = true, .gameWorkload = true});
+    RunYard(state, {.walking = true, .gameWorkload = true, .railsFall = state.range(0) != 0});
 }
-BENCHMARK(BM_RailYardGameWorkload)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RailYardGameWorkload)->Arg(1)->Arg(0)->Iterations(3000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

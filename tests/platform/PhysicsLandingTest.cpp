@@ -82,10 +82,10 @@ INSTANTIATE_TEST_SUITE_P(
         Landing{"flat", Quat::identity(), 0.12f, 3, 0.01f},
         Landing{"flat, turned", Quat::Euler(0, 37, 0), 0.12f, 3, 0.01f},
         Landing{"on its side", Quat::Euler(0, 0, 90), 0.53f, 3, 0.01f},
-        // Tilted: the library tips it over towards a face and puts it to sleep once it turns
-        // slowly enough, as it always did: a few centimetres and degrees off.
-        Landing{"tilted", Quat::Euler(20, 0, 0), 0.12f, 200, 0.05f},
-        Landing{"on a corner", Quat::Euler(25, 0, 30), 0.12f, 200, 0.05f}),
+        // Tilted: the library tips it over onto a face and it rests there as it always did
+        // (a box rocking on an edge, with points on the ground at both ends, is not flat yet).
+        Landing{"tilted", Quat::Euler(20, 0, 0), 0.12f, 200, 0.01f},
+        Landing{"on a corner", Quat::Euler(25, 0, 30), 0.12f, 200, 0.01f}),
     [](const ::testing::TestParamInfo<Landing>& param) {
         std::string name = param.param.name;
         for (char& ch : name) {

@@ -55,7 +55,9 @@ struct BodyEntry {
     bool awake = false;     // kinematic, in the world's awake bodies until the next step is over
     bool inBullet = false;  // added to the library's world (see BulletWorld::UpdateMembership)
     int layer = 0;
-    btDbvtNode* restLeaf = nullptr;  // parked: asleep and kept out of the library's world
+    btDbvtNode* restLeaf = nullptr;  // parked (or falling): kept out of the library's world
+    bool falling = false;            // in free fall, moved by the world (FreeFall)
+    long long fallStep = -1;         // the step it last fell in
     long long stillSince = -1;       // the step it was first seen asleep
     // Its contacts after the last step, as FlatLanding gathers them.
     long long contactStep = -1;  // the step they are of

@@ -727,6 +727,7 @@ void BulletWorld::Step(float dt) {
     ++stepCount;
     Sync();
     triggers.BeginStep();
+    fall.Step();
     parked.TouchParked();
     world.stepSimulation(dt, 0, dt);
     KeepInWorld();
@@ -735,6 +736,7 @@ void BulletWorld::Step(float dt) {
     parked.Optimize();
     SleepWoken();
     WriteBack();
+    fall.TakeFalling();
     parked.ParkStill();
     triggers.EndStep();
 }

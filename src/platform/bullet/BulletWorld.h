@@ -9,11 +9,12 @@
 // which nothing moved keep their touch untested. A kinematic body without solid colliders has
 // nothing to simulate and stays out of the library.
 //
-// A step: sync what moved, look among the parked objects (ParkedTree), step the library by
+// A step: sync what moved, move what falls freely (FreeFall), look among the parked objects
+// (ParkedTree), step the library by
 // exactly the fixed step, put runaway bodies back inside the world, settle what landed flat
 // (FlatLanding), rebalance the resting tree,
-// put back to sleep what was woken, write the dynamic bodies' poses to their objects, park what
-// rests, then turn the touches into hooks (TriggerPairs).
+// put back to sleep what was woken, write the dynamic bodies' poses to their objects, take out
+// what now falls freely, park what rests, then turn the touches into hooks (TriggerPairs).
 //
 // The concepts around it read its data directly: the parked tree, the trigger touches, the
 // queries and the character mover.
@@ -28,6 +29,7 @@
 #include "platform/TriggerPairs.h"
 #include "platform/bullet/BulletEntries.h"
 #include "platform/bullet/FlatLanding.h"
+#include "platform/bullet/FreeFall.h"
 #include "platform/bullet/ParkedTree.h"
 #include "platform/bullet/RestingTreeBalancer.h"
 #include "platform/bullet/TriggerTouches.h"
@@ -125,6 +127,7 @@ public:
     ParkedTree parked{*this};
     RestingTreeBalancer balancer;
     FlatLanding landing{*this};
+    FreeFall fall{*this};
 
     long long stepCount = 0;
     CollisionLayers layers;

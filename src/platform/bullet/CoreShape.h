@@ -34,7 +34,7 @@ struct CoreShape {
 };
 
 struct CoreContact {
-    float distance = 0.0f;  // between the cores; below the summed radii the shapes overlap
+    float distance = 0.0f;        // between the cores; below the summed radii the shapes overlap
     btVector3 onMoving{0, 0, 0};  // closest points of the cores
     btVector3 onStill{0, 0, 0};
 };
@@ -46,7 +46,7 @@ CoreContact CoreDistance(const CoreShape& segment, const CoreShape& other);
 bool CoresTouch(const CoreShape& a, const CoreShape& b);
 
 struct CoreSweepHit {
-    float fraction = 0.0f;  // of the move, 0 when touching or overlapping at the start
+    float fraction = 0.0f;      // of the move, 0 when touching or overlapping at the start
     btVector3 normal{0, 1, 0};  // from the still shape towards the moving one
     btVector3 point{0, 0, 0};   // on the still shape's surface
 };

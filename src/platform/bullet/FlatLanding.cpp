@@ -13,6 +13,8 @@ namespace {
 
 // Normals closer to straight up than this (about 3 degrees) are a flat surface.
 constexpr float kFlatCos = 0.9986f;
+// A box axis this close to vertical is upright (about a degree).
+constexpr float kUpright = 0.99985f;
 // Points farther apart than this are not touching.
 constexpr float kTouching = 0.01f;
 // The most a settle moves a body to put it on the surface.
@@ -40,6 +42,34 @@ float Bottom(const btCollisionObject& o) {
         }
     });
     return bottom;
+}
+
+// Whether every part is a box with a face down (an axis within about a degree of upright), and
+// the first part's upright axis: a body rocking on an edge has points on the ground at both ends
+// while it turns.
+bool LiesFlat(const btCollisionObject& o, btVector3& up) {
+    bool flat = true;
+    bool first = true;
+    ForEachPart(o, [&](int, const CoreShape& core) {
+        if (core.kind != CoreShape::Kind::Box) {
+            flat = false;
+            return;
+        }
+        const btMatrix3x3& r = core.pose.getBasis();
+        int axis = -1;
+        for (int k = 0; k < 3; ++k) {
+            if (std::fabs(r[1][k]) >= kUpright)
+                axis = k;
+        }
+        flat = flat && axis >= 0;
+        if (axis >= 0 && first) {
+            up = r.getColumn(axis);
+            if (up.y() < 0)
+                up = -up;
+            first = false;
+        }
+    });
+    return flat && !first;
 }
 
 }  // namespace
@@ -103,10 +133,19 @@ void FlatLanding::Settle() {
             body.getAngularVelocity().length() >= body.getAngularSleepingThreshold()) {
             continue;
         }
-        const float shift = b->surfaceY - Bottom(body);
-        if (!(std::fabs(shift) <= kMaxShift))
+        btVector3 up(0, 1, 0);
+        if (!LiesFlat(body, up))
             continue;
-        btTransform t = body.getWorldTransform();
+        // Turned the last bit of a degree onto its face, about its centre, then put on the surface.
+        const btTransform before = body.getWorldTransform();
+        btTransform t = before;
+        t.setRotation(shortestArcQuat(up, btVector3(0, 1, 0)) * t.getRotation());
+        body.setWorldTransform(t);
+        const float shift = b->surfaceY - Bottom(body);
+        if (!(std::fabs(shift) <= kMaxShift)) {
+            body.setWorldTransform(before);
+            continue;
+        }
         t.getOrigin().setY(t.getOrigin().y() + shift);
         body.setWorldTransform(t);
         body.setInterpolationWorldTransform(t);
@@ -122,6 +161,8 @@ void FlatLanding::Settle() {
         o.SetPositionAndRotation(FromBt(t.getOrigin()), FromBt(t.getRotation()));
         b->lastMatrix = o.localToWorldMatrix();
         b->version = o.transformVersion();
+        // At rest for good: parked at the end of this step rather than kParkSteps later.
+        _world.parked.QueueSettled(*b);
     }
     _touched.clear();
 }

@@ -10,8 +10,8 @@
 //   - on objects that do not move (static colliders, sleeping bodies),
 //   - and is below the library's resting speeds,
 // is settled: put on the surface exactly (the solver leaves it sunk in by up to a step's fall),
-// stopped and put to sleep. Anything else (a tilted landing, a rail on a rail's edge, a body
-// pushed or sliding) is left to the library. A settled body wakes as any sleeping one does.
+// stopped, put to sleep and parked. Anything else (a tilted landing, a rail on a rail's edge, a
+// body pushed or sliding) is left to the library. A settled body wakes as any sleeping one does.
 //
 // The contacts come from the library's manifolds of the step, gathered per body into its entry
 // (BodyEntry::contactStep and the rest), so the pass costs the step's contacts.

@@ -26,6 +26,11 @@ void ParkedTree::Queue(BodyEntry& b) {
     _queue.push_back({b.rb->physicsSlot(), true, _world.stepCount});
 }
 
+void ParkedTree::QueueSettled(BodyEntry& b) {
+    b.stillSince = _world.stepCount - kParkSteps;
+    _queue.push_back({b.rb->physicsSlot(), true, b.stillSince});
+}
+
 BodyEntry* ParkedTree::BodyOf(const btCollisionObject* o) const {
     return o->getUserIndex() == kBodyObject
                ? _world.bodies[static_cast<size_t>(o->getUserIndex2())].get()
@@ -39,11 +44,32 @@ void ParkedTree::Park(BodyEntry& b) {
     b.restLeaf = _tree.insert(bounds, b.body.get());
 }
 
+void ParkedTree::Fall(BodyEntry& b) {
+    Park(b);
+    b.falling = true;
+    ++_falling;
+}
+
+void ParkedTree::Moved(BodyEntry& b) {
+    btDbvtVolume bounds = BoundsOf(*b.body);
+    _tree.update(b.restLeaf, bounds);
+}
+
+void ParkedTree::Landed(BodyEntry& b) {
+    Moved(b);
+    b.falling = false;
+    --_falling;
+}
+
 void ParkedTree::Unpark(BodyEntry& b) {
     if (b.restLeaf == nullptr)
         return;
     _tree.remove(b.restLeaf);
     b.restLeaf = nullptr;
+    if (b.falling) {
+        b.falling = false;
+        --_falling;
+    }
     _world.world.addRigidBody(b.body.get());
     b.inBullet = true;
     b.stillSince = -1;
@@ -52,6 +78,10 @@ void ParkedTree::Unpark(BodyEntry& b) {
 void ParkedTree::Leave(BodyEntry& b) {
     _tree.remove(b.restLeaf);
     b.restLeaf = nullptr;
+    if (b.falling) {
+        b.falling = false;
+        --_falling;
+    }
     _world.WakeTouching(*b.body);
 }
 
@@ -185,7 +215,7 @@ ParkedTree::Rest ParkedTree::RestOf(const Collider& c) const {
     if (e->body >= 0) {
         const BodyEntry& b = *_world.bodies[static_cast<size_t>(e->body)];
         if (b.restLeaf != nullptr)
-            return Rest::Parked;
+            return b.falling ? Rest::Awake : Rest::Parked;
         return b.inBullet && !b.body->isActive() ? Rest::Still : Rest::Awake;
     }
     if (e->restLeaf != nullptr)

@@ -14,6 +14,8 @@
 //   A touch between a parked object and one that did not move is kept as it was.
 // - Anything done to a parked object brings it back first (the world calls Unpark); one that
 //   goes away for good leaves the tree (Leave), waking the parked bodies it reached.
+// - Bodies in free fall (FreeFall) are kept here too while they fall, so that queries and the
+//   awake objects find them; an awake solid object reaching one gives it back to the library.
 //
 // Data: the tree (leaves point at the library objects), a queue of candidates in the order they
 // fell asleep, and a list of bodies found while walking the tree, brought back after the walk.
@@ -42,11 +44,20 @@ public:
     // An object fell asleep in this step: a candidate from kParkSteps on.
     void Queue(ColliderEntry& e);
     void Queue(BodyEntry& b);
+    // A body that came to rest for good (settled flat): parked at the end of this step.
+    void QueueSettled(BodyEntry& b);
     // After a step: parks the candidates that slept for kParkSteps.
     void ParkStill();
     // Before a step: what the awake objects of the world reach here (see above).
     void TouchParked();
-    // Back into the library's world, still asleep: what brought it back wakes it if they meet.
+    // A body falling freely leaves the library's world for the tree, awake (FreeFall), and
+    // follows its moves there; Landed leaves it parked where it lies, asleep.
+    void Fall(BodyEntry& b);
+    void Moved(BodyEntry& b);
+    void Landed(BodyEntry& b);
+    int fallingCount() const { return _falling; }
+    // Back into the library's world, still asleep: what brought it back wakes it if they meet. A
+    // falling body goes back awake, with its velocity.
     void Unpark(BodyEntry& b);
     void Unpark(ColliderEntry& e);
     // Out of the tree for good (switched off, or changing shape); a body wakes what it held up.
@@ -58,7 +69,7 @@ public:
     void Optimize() { _tree.optimizeIncremental(1); }
 
     // --- looking in
-    int count() const { return _tree.m_leaves; }
+    int count() const { return _tree.m_leaves - _falling; }
     // Calls visit(object) for each parked object whose bounds meet `bounds`.
     template <class Visit>
     void ForEachParked(const btDbvtVolume& bounds, Visit&& visit) const;
@@ -99,6 +110,7 @@ private:
     std::vector<Candidate> _queue;  // in step order, from _head
     std::size_t _head = 0;
     std::vector<BodyEntry*> _found;  // found while walking the tree, brought back after
+    int _falling = 0;                // leaves that are falling bodies
 };
 
 template <class Visit>

@@ -73,7 +73,10 @@ void PhysicsWorld::AddForce(Rigidbody& rb, Vec3 amount, ForceMode mode, bool tor
     BodyEntry* b = _world->EntryOf(rb);
     if (b == nullptr || rb.isKinematic())
         return;
-    _world->parked.Unpark(*b);
+    // A falling body takes its forces as it falls; one that would turn or go sideways goes back
+    // to the library at its next step.
+    if (!b->falling)
+        _world->parked.Unpark(*b);
     btRigidBody& body = *b->body;
     const btVector3 a = ToBt(amount);
     if (!torque) {
@@ -129,7 +132,8 @@ bool PhysicsWorld::IsSleeping(const Rigidbody& rb) const {
     // A parked body is asleep (asked of every resting rail every step, so the library's body is
     // not read for it).
     return b != nullptr && b->inWorld && !rb.isKinematic() &&
-           (b->restLeaf != nullptr || b->body->getActivationState() == ISLAND_SLEEPING);
+           ((b->restLeaf != nullptr && !b->falling) ||
+            b->body->getActivationState() == ISLAND_SLEEPING);
 }
 
 void PhysicsWorld::SetSleeping(Rigidbody& rb, bool sleeping) {
