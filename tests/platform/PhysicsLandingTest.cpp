@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "PhysicsTestScene.h"
 
@@ -134,6 +135,46 @@ TEST(PhysicsLandingOnBodies, ASettledRailWakesWhenPushedAndWhenItsGroundGoes) {
     ground->SetActive(false);
     scene.Steps(20);
     EXPECT_LT(rail->position().y, -0.5f);  // falls when the ground goes
+}
+
+// While it falls, a rail is seen as any falling body is: moving, not asleep, hit by rays, and
+// entering and leaving the triggers it passes through.
+TEST(PhysicsLandingOnBodies, AFallingRailIsSeenFallingAndMeetsTriggersOnTheWay) {
+    std::vector<std::string> log;
+    SceneObject* rail = nullptr;
+    PhysicsScene scene([&] {
+        Ground();
+        SceneObject& gate = MakeBox("Gate", Vec3(0, 2.5f, 0), Vec3(3, 0.5f, 3), true);
+        gate.AddComponent<ContactLog>().log = &log;
+        rail = &DropBox("Rail", Vec3(0, 4.0f, 0), Quat::identity());
+    });
+    Rigidbody& body = *rail->GetComponent<Rigidbody>();
+    scene.Steps(10);
+    ASSERT_GT(rail->position().y, 2.0f);
+    EXPECT_LT(body.velocity().y, -1.0f);
+    EXPECT_FALSE(body.IsSleeping());
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast(rail->position() + Vec3(3, 0, 0), Vec3(-1, 0, 0), hit, 10.0f));
+    EXPECT_EQ(&hit.collider->sceneObject(), rail);
+    scene.Steps(60);
+    EXPECT_NEAR(rail->position().y, 0.12f, 0.01f);
+    EXPECT_TRUE(body.IsSleeping());
+    EXPECT_NE(std::find(log.begin(), log.end(), "enter Gate Rail"), log.end());
+    EXPECT_NE(std::find(log.begin(), log.end(), "exit Gate Rail"), log.end());
+}
+
+// Landing half over an edge is the library's: the rail tips off instead of resting in the air.
+TEST(PhysicsLandingOnBodies, ARailLandingHalfOverAnEdgeTipsOff) {
+    SceneObject* rail = nullptr;
+    PhysicsScene scene([&] {
+        Ground();
+        MakeBox("Step", Vec3(0, 0.25f, 0), Vec3(2, 0.5f, 2));
+        rail = &DropBox("Rail", Vec3(1.2f, 1.5f, 0), Quat::identity());
+    });
+    scene.Steps(200);
+    // Not left resting flat on the step's top at 0.62 with most of it over the edge.
+    EXPECT_FALSE(std::fabs(rail->position().y - 0.62f) < 0.01f && Tilt(*rail) < 1.0f)
+        << rail->position().y;
 }
 
 }  // namespace
