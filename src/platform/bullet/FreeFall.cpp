@@ -131,9 +131,13 @@ void FreeFall::Advance(BodyEntry& b) {
         _world.parked.Landed(b);
         return;
     }
+    // Its shape does not change while it falls (that takes it out of the tree): only its motion
+    // may have, by a push, a torque or code.
     const btVector3& force = body.getTotalForce();
-    if (std::fabs(force.x()) > 0 || std::fabs(force.z()) > 0 ||
-        body.getTotalTorque().length2() > 0 || !FallsFreely(b)) {
+    const btVector3& velocity = body.getLinearVelocity();
+    if (force.x() != 0 || force.z() != 0 || body.getTotalTorque().length2() > 0 ||
+        std::fabs(velocity.x()) > kStill || std::fabs(velocity.z()) > kStill ||
+        body.getAngularVelocity().length() > kStill) {
         GiveBack(b);
         return;
     }
@@ -247,7 +251,7 @@ void FreeFall::Advance(BodyEntry& b) {
         body.setActivationState(ISLAND_SLEEPING);
         _world.parked.Landed(b);
     } else {
-        _world.parked.Moved(b);
+        _world.parked.Moved(b, btVector3(0, dy, 0));
     }
     for (int i = 0; i < triggerCount; ++i)
         _world.touches.Touch(body, *triggers[i]);

@@ -50,13 +50,16 @@ void ParkedTree::Fall(BodyEntry& b) {
     ++_falling;
 }
 
-void ParkedTree::Moved(BodyEntry& b) {
+void ParkedTree::Moved(BodyEntry& b, const btVector3& step) {
+    // Its leaf is grown ahead of it, as the broadphase does for what moves, so that most steps
+    // leave the tree alone.
     btDbvtVolume bounds = BoundsOf(*b.body);
-    _tree.update(b.restLeaf, bounds);
+    _tree.update(b.restLeaf, bounds, step, kFallMargin);
 }
 
 void ParkedTree::Landed(BodyEntry& b) {
-    Moved(b);
+    btDbvtVolume bounds = BoundsOf(*b.body);
+    _tree.update(b.restLeaf, bounds);
     b.falling = false;
     --_falling;
 }

@@ -37,6 +37,8 @@ public:
     // Steps an object stays asleep before it is parked, so that what stops only for a moment
     // stays in the world.
     static constexpr long long kParkSteps = 10;
+    // How much a falling body's leaf grows beyond its bounds when it moves out of them.
+    static constexpr float kFallMargin = 0.05f;
 
     explicit ParkedTree(BulletWorld& world);
 
@@ -53,7 +55,8 @@ public:
     // A body falling freely leaves the library's world for the tree, awake (FreeFall), and
     // follows its moves there; Landed leaves it parked where it lies, asleep.
     void Fall(BodyEntry& b);
-    void Moved(BodyEntry& b);
+    // It moved by `step` in this step (and likely moves as much in the next).
+    void Moved(BodyEntry& b, const btVector3& step);
     void Landed(BodyEntry& b);
     int fallingCount() const { return _falling; }
     // Back into the library's world, still asleep: what brought it back wakes it if they meet. A
