@@ -8,6 +8,7 @@
 #include "platform/bullet/BulletConvert.h"
 #include "platform/bullet/BulletShapes.h"
 #include "platform/bullet/BulletWorld.h"
+#include "platform/bullet/WorldQueries.h"
 
 namespace {
 
@@ -215,17 +216,7 @@ void FreeFall::Advance(BodyEntry& b) {
             }
         });
     };
-    struct Callback : btBroadphaseAabbCallback {
-        decltype(look)* visit;
-        bool process(const btBroadphaseProxy* proxy) override {
-            (*visit)(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-            return true;
-        }
-    };
-    Callback cb;
-    cb.visit = &look;
-    _world.broadphase.aabbTest(lo, hi, cb);
-    _world.parked.ForEachParked(btDbvtVolume::FromMM(lo, hi), look);
+    ForEachObject(_world, lo, hi, look);
 
     const bool lands = supportTop > -std::numeric_limits<float>::max() &&
                        bottomTo <= supportTop + gContactBreakingThreshold;

@@ -9,6 +9,8 @@
 
 #include <btBulletCollisionCommon.h>
 
+#include <type_traits>
+
 #include "platform/Physics.h"
 #include "platform/bullet/BulletShapes.h"
 #include "platform/bullet/BulletWorld.h"
@@ -49,12 +51,30 @@ struct QueryFilter {
     }
 };
 
+// Calls visit(object) for every object of the library's world and of the parked tree whose bounds
+// meet [min, max].
+template <class Visit>
+void ForEachObject(BulletWorld& world, const btVector3& min, const btVector3& max, Visit&& visit) {
+    using V = std::remove_reference_t<Visit>;
+    struct Callback : btBroadphaseAabbCallback {
+        V* visitor;
+        bool process(const btBroadphaseProxy* proxy) override {
+            (*visitor)(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+            return true;
+        }
+    };
+    Callback cb;
+    cb.visitor = &visit;
+    world.broadphase.aabbTest(min, max, cb);
+    world.parked.ForEachParked(btDbvtVolume::FromMM(min, max), visit);
+}
+
 // Calls visit(object, child, core) for every shape the filter accepts whose bounds meet
 // [min, max]: each part of a body (child is its index) or a collider of its own (child -1).
 template <class Visit>
 void ForEachCore(BulletWorld& world, const QueryFilter& filter, const btVector3& min,
                  const btVector3& max, Visit&& visit) {
-    auto each = [&](const btCollisionObject* o) {
+    ForEachObject(world, min, max, [&](const btCollisionObject* o) {
         if (!filter.Accept(o))
             return;
         const bool compound = o->getCollisionShape()->getShapeType() == COMPOUND_SHAPE_PROXYTYPE;
@@ -68,19 +88,7 @@ void ForEachCore(BulletWorld& world, const QueryFilter& filter, const btVector3&
             }
             visit(o, child, core);
         });
-    };
-    using Each = decltype(each);
-    struct Callback : btBroadphaseAabbCallback {
-        Each* visitor;
-        bool process(const btBroadphaseProxy* proxy) override {
-            (*visitor)(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-            return true;
-        }
-    };
-    Callback cb;
-    cb.visitor = &each;
-    world.broadphase.aabbTest(min, max, cb);
-    world.parked.ForEachParked(btDbvtVolume::FromMM(min, max), each);
+    });
 }
 
 // The bounds of a core over a move by `delta`.
