@@ -587,6 +587,25 @@ void BulletWorld::Sync() {
     watched.ClearMoved();
 }
 
+namespace {
+
+// Whether an entry's object moved since the entry last took its pose, which it takes now. Code
+// that sets the same pose again moves nothing.
+template <class Entry>
+bool TakeNewPose(Entry& e, const SceneObject& o) {
+    if (e.synced && o.transformVersion() == e.version)
+        return false;
+    const Mat4& m = o.localToWorldMatrix();
+    e.version = o.transformVersion();
+    if (e.synced && SameMatrix(m, e.lastMatrix))
+        return false;
+    e.lastMatrix = m;
+    e.synced = true;
+    return true;
+}
+
+}  // namespace
+
 void BulletWorld::SyncCollider(ColliderEntry& e) {
     const SceneObject& o = e.collider->sceneObject();
     if (e.restLeaf != nullptr) {
@@ -603,17 +622,8 @@ void BulletWorld::SyncCollider(ColliderEntry& e) {
             Wake(e);
         }
     }
-    if (e.body >= 0)
+    if (e.body >= 0 || !TakeNewPose(e, o))
         return;
-    if (e.synced && o.transformVersion() == e.version)
-        return;
-    const Mat4& m = o.localToWorldMatrix();
-    e.version = o.transformVersion();
-    // Code that sets the same pose again moves nothing.
-    if (e.synced && SameMatrix(m, e.lastMatrix))
-        return;
-    e.lastMatrix = m;
-    e.synced = true;
     if (RefreshShape(e, false))
         e.object.setCollisionShape(e.shape.get());
     e.object.setWorldTransform(BulletShapes::PoseOf(*e.collider, e.shapeScale));
@@ -641,14 +651,8 @@ void BulletWorld::SyncBody(BodyEntry& b) {
         b.synced = false;  // placed when it joins (a carried rail moves every frame)
         return;
     }
-    if (b.synced && o.transformVersion() == b.version)
+    if (!TakeNewPose(b, o))
         return;
-    const Mat4& m = o.localToWorldMatrix();
-    b.version = o.transformVersion();
-    if (b.synced && SameMatrix(m, b.lastMatrix))
-        return;
-    b.lastMatrix = m;
-    b.synced = true;
     const Vec3 scale = BulletShapes::ScaleOf(o);
     if (scale != b.lastScale) {
         b.lastScale = scale;

@@ -31,6 +31,12 @@ struct CoreShape {
     CoreShape Shifted(const btVector3& by) const;
     // World bounds, radius included.
     void Bounds(btVector3& min, btVector3& max) const;
+    // The lowest and highest points, radius included.
+    float Bottom() const;
+    float Top() const;
+    // A box's axis within `minCos` of vertical (the cosine of the angle), or -1: lying flat, that
+    // axis is upright and the face across it faces the ground.
+    int UprightAxis(float minCos) const;
 };
 
 struct CoreContact {

@@ -20,27 +20,10 @@ constexpr float kTouching = 0.01f;
 // The most a settle moves a body to put it on the surface.
 constexpr float kMaxShift = 0.15f;
 
-bool Moving(const btCollisionObject& o) {
-    if (!o.isActive())
-        return false;
-    // An awake static collider moved this step; an awake kinematic body may be moving.
-    return true;
-}
-
 // The lowest point of an object's parts.
 float Bottom(const btCollisionObject& o) {
     float bottom = std::numeric_limits<float>::max();
-    ForEachPart(o, [&](int, const CoreShape& core) {
-        if (core.kind == CoreShape::Kind::Box) {
-            const btMatrix3x3& r = core.pose.getBasis();
-            const float reach = std::fabs(r[1][0]) * core.half.x() +
-                                std::fabs(r[1][1]) * core.half.y() +
-                                std::fabs(r[1][2]) * core.half.z();
-            bottom = std::min(bottom, core.pose.getOrigin().y() - reach);
-        } else {
-            bottom = std::min(bottom, std::min(core.a.y(), core.b.y()) - core.radius);
-        }
-    });
+    ForEachPart(o, [&](int, const CoreShape& core) { bottom = std::min(bottom, core.Bottom()); });
     return bottom;
 }
 
@@ -51,19 +34,10 @@ bool LiesFlat(const btCollisionObject& o, btVector3& up) {
     bool flat = true;
     bool first = true;
     ForEachPart(o, [&](int, const CoreShape& core) {
-        if (core.kind != CoreShape::Kind::Box) {
-            flat = false;
-            return;
-        }
-        const btMatrix3x3& r = core.pose.getBasis();
-        int axis = -1;
-        for (int k = 0; k < 3; ++k) {
-            if (std::fabs(r[1][k]) >= kUpright)
-                axis = k;
-        }
+        const int axis = core.UprightAxis(kUpright);
         flat = flat && axis >= 0;
         if (axis >= 0 && first) {
-            up = r.getColumn(axis);
+            up = core.pose.getBasis().getColumn(axis);
             if (up.y() < 0)
                 up = -up;
             first = false;
@@ -103,7 +77,8 @@ void FlatLanding::Gather() {
                 b->surfaceY = -std::numeric_limits<float>::max();
                 _touched.push_back(self->getUserIndex2());
             }
-            const bool otherMoves = Moving(*other);
+            // An awake static collider moved this step; an awake body may be moving.
+            const bool otherMoves = other->isActive();
             for (int k = 0; k < m->getNumContacts(); ++k) {
                 const btManifoldPoint& p = m->getContactPoint(k);
                 if (p.getDistance() > kTouching)

@@ -29,23 +29,6 @@ bool BoxOf(const btCollisionObject& o, CoreShape& box) {
     return parts == 1 && boxes;
 }
 
-// The upright axis of a box, or -1.
-int UprightAxis(const CoreShape& box) {
-    const btMatrix3x3& r = box.pose.getBasis();
-    for (int k = 0; k < 3; ++k) {
-        if (std::fabs(r[1][k]) >= kUpright)
-            return k;
-    }
-    return -1;
-}
-
-// How far a box reaches down and up from its centre along the vertical.
-float VerticalReach(const CoreShape& box) {
-    const btMatrix3x3& r = box.pose.getBasis();
-    return std::fabs(r[1][0]) * box.half.x() + std::fabs(r[1][1]) * box.half.y() +
-           std::fabs(r[1][2]) * box.half.z();
-}
-
 // Whether every corner of `inner`'s flat bottom lies within `outer`'s flat top, seen from above.
 bool FootprintWithin(const CoreShape& inner, int innerUp, const CoreShape& outer, int outerUp) {
     const btMatrix3x3& ri = inner.pose.getBasis();
@@ -89,7 +72,7 @@ bool FreeFall::FallsFreely(const BodyEntry& b) const {
         return false;
     }
     CoreShape box;
-    return BoxOf(body, box) && UprightAxis(box) >= 0;
+    return BoxOf(body, box) && box.UprightAxis(kUpright) >= 0;
 }
 
 void FreeFall::TakeFalling() {
@@ -156,9 +139,8 @@ void FreeFall::Advance(BodyEntry& b) {
 
     CoreShape box;
     BoxOf(body, box);
-    const int up = UprightAxis(box);
-    const float reach = VerticalReach(box);
-    const float bottomFrom = box.pose.getOrigin().y() - reach;
+    const int up = box.UprightAxis(kUpright);
+    const float bottomFrom = box.Bottom();
     const float bottomTo = bottomFrom + dy;
     btVector3 lo;
     btVector3 hi;
@@ -202,8 +184,8 @@ void FreeFall::Advance(BodyEntry& b) {
             part.Bounds(plo, phi);
             if (blocked || !TestAabbAgainstAabb2(plo, phi, lo, hi))
                 return;
-            const int partUp = part.kind == CoreShape::Kind::Box ? UprightAxis(part) : -1;
-            const float top = part.pose.getOrigin().y() + (partUp >= 0 ? VerticalReach(part) : 0);
+            const int partUp = part.UprightAxis(kUpright);
+            const float top = part.Top();
             if (partUp < 0 || top > bottomFrom + 1e-3f) {
                 blocked = true;  // not flat, or beside or above it
                 return;
