@@ -177,4 +177,23 @@ TEST(PhysicsLandingOnBodies, ARailLandingHalfOverAnEdgeTipsOff) {
         << rail->position().y;
 }
 
+// Only what goes down falls freely: a box floating without gravity still goes to sleep, and one
+// thrown up comes down and lands.
+TEST(PhysicsLandingOnBodies, AFloatingBoxSleepsAndAThrownOneLands) {
+    SceneObject* floating = nullptr;
+    SceneObject* thrown = nullptr;
+    PhysicsScene scene([&] {
+        Ground();
+        floating = &DropBox("Floating", Vec3(-3, 2, 0), Quat::identity());
+        floating->GetComponent<Rigidbody>()->SetUseGravity(false);
+        thrown = &DropBox("Thrown", Vec3(3, 0.5f, 0), Quat::identity());
+    });
+    thrown->GetComponent<Rigidbody>()->SetVelocity(Vec3(0, 4, 0));
+    scene.Steps(150);
+    EXPECT_TRUE(floating->GetComponent<Rigidbody>()->IsSleeping());
+    EXPECT_NEAR(floating->position().y, 2.0f, 0.01f);
+    EXPECT_TRUE(thrown->GetComponent<Rigidbody>()->IsSleeping());
+    EXPECT_NEAR(thrown->position().y, 0.12f, 0.01f);
+}
+
 }  // namespace

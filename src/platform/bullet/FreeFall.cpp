@@ -67,8 +67,10 @@ bool FreeFall::FallsFreely(const BodyEntry& b) const {
     }
     const btVector3& v = body.getLinearVelocity();
     const btVector3& g = body.getGravity();
-    if (std::fabs(v.x()) > kStill || std::fabs(v.z()) > kStill || g.x() != 0 || g.z() != 0 ||
-        body.getAngularVelocity().length() > kStill || body.getLinearFactor().y() != 1.0f) {
+    // Going down: a body floating still (no gravity) or thrown up is the library's.
+    if (v.y() > -kStill || std::fabs(v.x()) > kStill || std::fabs(v.z()) > kStill || g.x() != 0 ||
+        g.z() != 0 || body.getAngularVelocity().length() > kStill ||
+        body.getLinearFactor().y() != 1.0f) {
         return false;
     }
     CoreShape box;
@@ -128,6 +130,10 @@ void FreeFall::Advance(BodyEntry& b) {
     // The library's order: damping, then gravity and forces, then the move.
     btVector3 v = body.getLinearVelocity() * std::pow(1.0f - body.getLinearDamping(), dt);
     v.setY(v.y() + (body.getGravity().y() + force.y() * body.getInvMass()) * dt);
+    if (v.y() > -kStill) {
+        GiveBack(b);  // held up or pushed up: no longer falling
+        return;
+    }
     const float dy = v.y() * dt;
     btTransform from = body.getWorldTransform();
     btTransform to = from;

@@ -5,8 +5,8 @@
 // ground. The library simulates every step of that fall as it would any body (broadphase,
 // islands, prediction, the solver's setup) and then solves the landing; with rails falling all
 // the time that was most of a yard's cost. A body that
-//   - is a single box lying flat (an axis within a degree of upright), not turning and not
-//     moving sideways,
+//   - is a single box lying flat (an axis within a degree of upright), going down, not turning
+//     and not moving sideways,
 //   - under vertical gravity and forces, touching nothing,
 // leaves the library's world while it falls: the world moves it (damping, gravity and the forces
 // applied to it, in the library's order) and keeps it in the parked tree, where queries and awake
