@@ -21,6 +21,7 @@ CharacterMover::CharacterMover(BulletWorld& world, CharacterController& cc, Coll
       _pos(_start + _offset) {}
 
 int CharacterMover::Move(Vec3 displacement) {
+    GatherNear(displacement);
     Depenetrate();
     const Vec3 horizontal(displacement.x, 0.0f, displacement.z);
     const float up = std::max(displacement.y, 0.0f);
@@ -40,6 +41,61 @@ int CharacterMover::Move(Vec3 displacement) {
     return _flags;
 }
 
+void CharacterMover::GatherNear(Vec3 displacement) {
+    // Every pass stays within this of where the capsule starts: the move, the step lift, the skin,
+    // and a push out of what it sinks into of up to its radius.
+    const CoreShape core = CoreAt(_pos);
+    const float reach = displacement.magnitude() + std::max(_cc.stepOffset, 0.0f) + 2.0f * _skin +
+                        core.radius + 0.1f;
+    btVector3 min;
+    btVector3 max;
+    core.Bounds(min, max);
+    const btVector3 grow(reach, reach, reach);
+    min -= grow;
+    max += grow;
+    _nearBounds = btDbvtVolume::FromMM(min, max);
+    _nearCount = 0;
+    _nearValid = true;
+    ForEachObjectLeaf(_world, min, max, [&](const btCollisionObject* o, const btDbvtVolume& leaf) {
+        if (!_nearValid || !_filter.Accept(o))
+            return;
+        const bool compound = o->getCollisionShape()->getShapeType() == COMPOUND_SHAPE_PROXYTYPE;
+        ForEachPart(*o, [&](int child, const CoreShape& part) {
+            if (_nearCount == kMaxNear) {
+                _nearValid = false;
+                return;
+            }
+            Near& n = _near[_nearCount++];
+            n.object = o;
+            n.child = child;
+            n.core = part;
+            n.leaf = leaf;
+            n.part = compound;
+            if (compound)
+                part.Bounds(n.partMin, n.partMax);
+        });
+    });
+}
+
+template <class Visit>
+void CharacterMover::ForEachNear(const btVector3& min, const btVector3& max, Visit&& visit) {
+    const btDbvtVolume bounds = btDbvtVolume::FromMM(min, max);
+    if (!_nearValid || !_nearBounds.Contain(bounds)) {
+        ForEachCore(_world, _filter, min, max, visit);
+        return;
+    }
+    // What the trees would give for these bounds: the objects whose tree bounds meet them, and
+    // of a compound the parts whose own bounds do.
+    for (int i = 0; i < _nearCount; ++i) {
+        const Near& n = _near[i];
+        if (!Intersect(n.leaf, bounds))
+            continue;
+        if (n.part && !TestAabbAgainstAabb2(n.partMin, n.partMax, min, max))
+            continue;
+        visit(n.object, n.child, n.core);
+    }
+}
+
 CoreShape CharacterMover::CoreAt(Vec3 p) const {
     btTransform t;
     t.setIdentity();
@@ -57,17 +113,16 @@ void CharacterMover::Depenetrate() {
         btVector3 max;
         core.Bounds(min, max);
         btVector3 push(0, 0, 0);
-        ForEachCore(_world, _filter, min, max,
-                    [&](const btCollisionObject*, int, const CoreShape& other) {
-                        btVector3 p;
-                        if (!CorePenetration(core, other, 1e-4f, p))
-                            return;
-                        // The largest push along each axis rather than adding overlapping parts.
-                        for (int a = 0; a < 3; ++a) {
-                            if (std::fabs(p[a]) > std::fabs(push[a]))
-                                push[a] = p[a];
-                        }
-                    });
+        ForEachNear(min, max, [&](const btCollisionObject*, int, const CoreShape& other) {
+            btVector3 p;
+            if (!CorePenetration(core, other, 1e-4f, p))
+                return;
+            // The largest push along each axis rather than adding overlapping parts.
+            for (int a = 0; a < 3; ++a) {
+                if (std::fabs(p[a]) > std::fabs(push[a]))
+                    push[a] = p[a];
+            }
+        });
         if (push.length2() < 1e-8f)
             break;
         _pos += FromBt(push);
@@ -120,17 +175,16 @@ bool CharacterMover::Sweep(Vec3 delta, Vec3& normalOut) {
     best.fraction = 2.0f;
     const btCollisionObject* bestObject = nullptr;
     int bestChild = -1;
-    ForEachCore(_world, _filter, min, max,
-                [&](const btCollisionObject* o, int child, const CoreShape& other) {
-                    CoreSweepHit h;
-                    if (!SweepCore(core, move, other, h) || h.normal.dot(along) > -1e-4f)
-                        return;
-                    if (h.fraction < best.fraction) {
-                        best = h;
-                        bestObject = o;
-                        bestChild = child;
-                    }
-                });
+    ForEachNear(min, max, [&](const btCollisionObject* o, int child, const CoreShape& other) {
+        CoreSweepHit h;
+        if (!SweepCore(core, move, other, h) || h.normal.dot(along) > -1e-4f)
+            return;
+        if (h.fraction < best.fraction) {
+            best = h;
+            bestObject = o;
+            bestChild = child;
+        }
+    });
     if (bestObject == nullptr) {
         _pos += delta;
         return false;

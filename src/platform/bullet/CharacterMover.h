@@ -41,6 +41,14 @@ private:
     void Place();
     void ReportHits(Vec3 displacement);
 
+    // The cores around the whole move, gathered once: each pass's look around is then a walk
+    // of this list instead of the trees. A pass that looks beyond it (pushed far out of
+    // something), or a crowd larger than the list, looks in the trees as before; either way it
+    // sees the same cores in the same order.
+    void GatherNear(Vec3 displacement);
+    template <class Visit>
+    void ForEachNear(const btVector3& min, const btVector3& max, Visit&& visit);
+
     // Sweeps the capsule by `delta`, stopping skin short of what it hits; returns whether it hit
     // and the hit normal (zero if none), and moves _pos. Surfaces the move leaves do not stop it.
     bool Sweep(Vec3 delta, Vec3& normalOut);
@@ -61,4 +69,19 @@ private:
     int _flags = CollidedNone;
     Hit _hits[kMaxHits];
     int _hitCount = 0;
+
+    struct Near {
+        const btCollisionObject* object;
+        int child;
+        CoreShape core;
+        btDbvtVolume leaf;  // the object's bounds in its tree
+        bool part;          // a part of a compound, whose own bounds count too
+        btVector3 partMin;
+        btVector3 partMax;
+    };
+    static constexpr int kMaxNear = 32;
+    Near _near[kMaxNear];
+    int _nearCount = 0;
+    bool _nearValid = false;
+    btDbvtVolume _nearBounds;
 };

@@ -75,7 +75,12 @@ public:
     int count() const { return _tree.m_leaves - _falling; }
     // Calls visit(object) for each parked object whose bounds meet `bounds`.
     template <class Visit>
-    void ForEachParked(const btDbvtVolume& bounds, Visit&& visit) const;
+    void ForEachParked(const btDbvtVolume& bounds, Visit&& visit) const {
+        ForEachParkedLeaf(bounds, [&](btCollisionObject* o, const btDbvtVolume&) { visit(o); });
+    }
+    // The same, with the bounds the tree keeps for it: visit(object, leafBounds).
+    template <class Visit>
+    void ForEachParkedLeaf(const btDbvtVolume& bounds, Visit&& visit) const;
     // Offers the parked objects along a ray to a ray callback, as the world's ray test does
     // (the callback has a `filter` with Accept(object)).
     template <class Callback>
@@ -117,12 +122,12 @@ private:
 };
 
 template <class Visit>
-void ParkedTree::ForEachParked(const btDbvtVolume& bounds, Visit&& visit) const {
+void ParkedTree::ForEachParkedLeaf(const btDbvtVolume& bounds, Visit&& visit) const {
     using V = std::remove_reference_t<Visit>;
     struct Policy : btDbvt::ICollide {
         V* visitor;
         void Process(const btDbvtNode* leaf) override {
-            (*visitor)(static_cast<btCollisionObject*>(leaf->data));
+            (*visitor)(static_cast<btCollisionObject*>(leaf->data), leaf->volume);
         }
     };
     Policy policy;

@@ -51,22 +51,31 @@ struct QueryFilter {
     }
 };
 
-// Calls visit(object) for every object of the library's world and of the parked tree whose bounds
-// meet [min, max].
+// Calls visit(object, leafBounds) for every object of the library's world and of the parked tree
+// whose bounds in its tree (leafBounds) meet [min, max], in the trees' order.
 template <class Visit>
-void ForEachObject(BulletWorld& world, const btVector3& min, const btVector3& max, Visit&& visit) {
+void ForEachObjectLeaf(BulletWorld& world, const btVector3& min, const btVector3& max,
+                       Visit&& visit) {
     using V = std::remove_reference_t<Visit>;
     struct Callback : btBroadphaseAabbCallback {
         V* visitor;
         bool process(const btBroadphaseProxy* proxy) override {
-            (*visitor)(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+            (*visitor)(static_cast<const btCollisionObject*>(proxy->m_clientObject),
+                       static_cast<const btDbvtProxy*>(proxy)->leaf->volume);
             return true;
         }
     };
     Callback cb;
     cb.visitor = &visit;
     world.broadphase.aabbTest(min, max, cb);
-    world.parked.ForEachParked(btDbvtVolume::FromMM(min, max), visit);
+    world.parked.ForEachParkedLeaf(btDbvtVolume::FromMM(min, max), visit);
+}
+
+// The same without the leaf bounds: visit(object).
+template <class Visit>
+void ForEachObject(BulletWorld& world, const btVector3& min, const btVector3& max, Visit&& visit) {
+    ForEachObjectLeaf(world, min, max,
+                      [&](const btCollisionObject* o, const btDbvtVolume&) { visit(o); });
 }
 
 // Calls visit(object, child, core) for every shape the filter accepts whose bounds meet
