@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "platform/Time.h"
 #include "platform/bullet/BulletConvert.h"
@@ -42,11 +43,11 @@ int CharacterMover::Move(Vec3 displacement) {
 }
 
 void CharacterMover::GatherNear(Vec3 displacement) {
-    // Every pass stays within this of where the capsule starts: the move, the step lift, the skin,
-    // and a push out of what it sinks into of up to its radius.
+    // Every pass stays within this of where the capsule starts, unless pushed out of something it
+    // sinks into: the move, the step lift and the skin.
     const CoreShape core = CoreAt(_pos);
-    const float reach = displacement.magnitude() + std::max(_cc.stepOffset, 0.0f) + 2.0f * _skin +
-                        core.radius + 0.1f;
+    const float reach =
+        displacement.magnitude() + std::max(_cc.stepOffset, 0.0f) + 2.0f * _skin + 0.05f;
     btVector3 min;
     btVector3 max;
     core.Bounds(min, max);
@@ -65,14 +66,12 @@ void CharacterMover::GatherNear(Vec3 displacement) {
                 _nearValid = false;
                 return;
             }
-            Near& n = _near[_nearCount++];
-            n.object = o;
-            n.child = child;
-            n.core = part;
-            n.leaf = leaf;
-            n.part = compound;
+            btVector3 lo(0, 0, 0);
+            btVector3 hi(0, 0, 0);
             if (compound)
-                part.Bounds(n.partMin, n.partMax);
+                part.Bounds(lo, hi);
+            std::construct_at(&_near[_nearCount++].near,
+                              Near{o, child, part, leaf, compound, lo, hi});
         });
     });
 }
@@ -87,7 +86,7 @@ void CharacterMover::ForEachNear(const btVector3& min, const btVector3& max, Vis
     // What the trees would give for these bounds: the objects whose tree bounds meet them, and
     // of a compound the parts whose own bounds do.
     for (int i = 0; i < _nearCount; ++i) {
-        const Near& n = _near[i];
+        const Near& n = _near[i].near;
         if (!Intersect(n.leaf, bounds))
             continue;
         if (n.part && !TestAabbAgainstAabb2(n.partMin, n.partMax, min, max))

@@ -80,7 +80,12 @@ private:
         btVector3 partMax;
     };
     static constexpr int kMaxNear = 32;
-    Near _near[kMaxNear];
+    // Made as they are gathered: a move near nothing does not build 32 shapes first.
+    union NearSlot {
+        NearSlot() {}
+        Near near;
+    };
+    NearSlot _near[kMaxNear];
     int _nearCount = 0;
     bool _nearValid = false;
     btDbvtVolume _nearBounds;
