@@ -141,16 +141,25 @@ bool BulletWorld::RefreshShape(ColliderEntry& e, bool force) {
 
 // --- colliders
 
+namespace {
+
+// A free slot of `entries`, the last one freed or a new one at the end.
+template <class Entry>
+int TakeSlot(std::vector<std::unique_ptr<Entry>>& entries, std::vector<int>& free) {
+    if (!free.empty()) {
+        const int slot = free.back();
+        free.pop_back();
+        return slot;
+    }
+    entries.push_back(nullptr);
+    return static_cast<int>(entries.size()) - 1;
+}
+
+}  // namespace
+
 void BulletWorld::AddCollider(Collider& c) {
     if (c.physicsSlot() < 0) {
-        int slot;
-        if (!freeColliders.empty()) {
-            slot = freeColliders.back();
-            freeColliders.pop_back();
-        } else {
-            slot = static_cast<int>(colliders.size());
-            colliders.push_back(nullptr);
-        }
+        const int slot = TakeSlot(colliders, freeColliders);
         colliders[static_cast<size_t>(slot)] = std::make_unique<ColliderEntry>();
         colliders[static_cast<size_t>(slot)]->collider = &c;
         c.SetPhysicsSlot(slot);
@@ -306,14 +315,7 @@ void BulletWorld::ColliderChanged(Collider& c) {
 
 void BulletWorld::AddBody(Rigidbody& rb) {
     if (rb.physicsSlot() < 0) {
-        int slot;
-        if (!freeBodies.empty()) {
-            slot = freeBodies.back();
-            freeBodies.pop_back();
-        } else {
-            slot = static_cast<int>(bodies.size());
-            bodies.push_back(nullptr);
-        }
+        const int slot = TakeSlot(bodies, freeBodies);
         auto b = std::make_unique<BodyEntry>();
         b->rb = &rb;
         b->compound = std::make_unique<btCompoundShape>(false);
