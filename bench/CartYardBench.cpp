@@ -48,7 +48,7 @@ void BM_CartYardMinerWalking(benchmark::State& state) {
     const AllocationCount before = AllocationCounter::Snapshot();
     for (auto _ : state)
         yard.engine.Step(1.0 / 60.0);
-    state.counters["allocs/frame"] = AllocationsPer(state, before);
+    ReportAllocations(state, before, "frame");
     Log::SetQuiet(false);
 }
 BENCHMARK(BM_CartYardMinerWalking)->Unit(benchmark::kMicrosecond);
@@ -64,7 +64,7 @@ void BM_CartYardCrewLayingRails(benchmark::State& state) {
     const AllocationCount before = AllocationCounter::Snapshot();
     for (auto _ : state)
         yard.engine.Step(1.0 / 60.0);
-    state.counters["allocs/frame"] = AllocationsPer(state, before);
+    ReportAllocations(state, before, "frame");
     Log::SetQuiet(false);
 }
 // About two seconds of pushing: the 20 rails last a little longer.

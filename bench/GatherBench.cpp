@@ -1,10 +1,19 @@
 // Six characters (two per team, the gathering parts of the crew prefabs) walking circles through
 // their yards among 300 rail spots and gathering what they touch: character controller moves, rail
-// contacts, stacks growing rail by rail. A stack of ten is handed back (the rails reset into their
-// pools and their spots refill), so gathering goes on for ever. The cost of one frame, and its heap
-// allocations.
+// contacts, stacks growing rail by rail. A stack of ten is handed back, so gathering goes on for
+// ever. The cost of one frame, and its heap allocations.
+//
+// Two ways of handing back:
+// - BM_SixCharactersGatheringAmong300Rails: the rails reset into their pools and their spots
+//   refill (nothing falls);
+// - BM_RailYardGameWorkload, the game's own workload: a 90 x 60 ground, 1 m spots, the stack's
+//   ten rails back into their pools and the spots' new rails falling from 1 m onto the ground,
+//   settling and gathered again (about 30 falls a second), and three carts (kinematic boxes)
+//   following a path round the yards.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -18,11 +27,14 @@
 #include "platform/CharacterController.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
+#include "platform/PathFollower.h"
 #include "platform/Physics.h"
 #include "platform/PlatformSetup.h"
+#include "platform/SplinePath.h"
 #include "platform/bullet/PhysicsWorld.h"
 #include "platform/content/ContentLibrary.h"
 #include "platform/headless/MemoryPrefsStore.h"
+#include "rails/Rail.h"
 #include "rails/RailSpawner.h"
 
 namespace {
@@ -39,6 +51,8 @@ class YardWalker : public Component {
     float angle = 0.0f;
     int handBackAt = 10;
     int handedBack = 0;
+    bool dropStacks = false;     // hand back to the spots the rails came from
+    bool fallFromSpots = false;  // whose new rails fall from 1 m (or wait there, kinematic)
 
 protected:
     void OnFrameStep() override {
@@ -51,21 +65,49 @@ protected:
             GetComponent<CharacterController>()->SimpleMove(to.normalized() * speed);
         }
         RailGatherer* gatherer = GetComponent<RailGatherer>();
-        if (gatherer->StackSize() >= handBackAt) {
+        if (gatherer->StackSize() < handBackAt)
+            return;
+        if (dropStacks)
+            DropStack(*gatherer, fallFromSpots);
+        else
             gatherer->DecreaseStackByAmount(gatherer->StackSize());
-            ++handedBack;
+        ++handedBack;
+    }
+
+private:
+    // The stack goes back to its pools and the spots it came from put new rails down, which
+    // fall from their spot, 1 m up, onto the ground (as a fresh copy from a pool does).
+    void DropStack(RailGatherer& gatherer, bool fall) {
+        RailSpawner* spots[16];
+        int count = 0;
+        for (const Ref<Rail>& rail : gatherer.GatheredRails) {
+            if (rail && rail->railSpawner() != nullptr && count < 16)
+                spots[count++] = rail->railSpawner();
+        }
+        gatherer.DecreaseStackByAmount(gatherer.StackSize());
+        for (int i = 0; i < count; ++i) {
+            SceneObject* fresh = spots[i]->spawnedRail();
+            Rail* rail = fresh != nullptr ? fresh->GetComponent<Rail>() : nullptr;
+            if (fall && rail != nullptr && rail->railState == Rail::RailState::collectable)
+                rail->SetPhysicsState(true);
         }
     }
 };
 
+struct YardSettings {
+    bool walking = true;
+    bool gameWorkload = false;  // the 90 x 60 ground, stacks handed back, three carts on a path
+    bool railsFall = true;      // in the game workload, the handed-back rails fall from 1 m
+};
+
 class GatherYard {
 public:
-    explicit GatherYard(bool walking) : _walking(walking) {
+    explicit GatherYard(YardSettings settings) : _settings(settings) {
         content = &InstallBenchGame(engine, registry).content;
         engine.SetBuildList({{"Yard", [this] { Build(); }}});
         engine.LoadScene(0);
-        // Rails down and asleep, every stack cycling.
-        engine.RunFrames(20 * 60, kFrame);
+        // Rails down and asleep, every stack cycling (and, with falls, every list at its peak).
+        engine.RunFrames((settings.gameWorkload ? 120 : 20) * 60, kFrame);
     }
 
     SceneObject& Prefab(const std::string& file) {
@@ -80,7 +122,10 @@ public:
         SceneObject& ground = SceneObject::Create("Ground");
         ground.SetPosition({0, -0.5f, 0});
         ground.SetLayer(*content->LayerByName("Ground"));
-        ground.AddComponent<BoxCollider>().SetSize({120, 1, 60});
+        ground.AddComponent<BoxCollider>().SetSize(_settings.gameWorkload ? Vec3{90, 1, 60}
+                                                                          : Vec3{120, 1, 60});
+        if (_settings.gameWorkload)
+            BuildCarts();
         struct Team {
             TeamColor color;
             const char* spot;
@@ -94,7 +139,9 @@ public:
             const SceneObject& spot = Prefab(team.spot);
             for (int row = 0; row < 10; ++row) {
                 for (int column = 0; column < 10; ++column)
-                    Instantiate(spot, {team.x - 7.2f + 1.6f * column, 0.3f, -7.2f + 1.6f * row},
+                    Instantiate(spot,
+                                {team.x - 7.2f + 1.6f * column,
+                                 _settings.gameWorkload ? 1.0f : 0.3f, -7.2f + 1.6f * row},
                                 Quat::identity());
             }
             for (int i = 0; i < 2; ++i) {
@@ -125,9 +172,29 @@ public:
                 walker.centre = Vec3(team.x, 0, 0);
                 walker.radius = i == 0 ? 5.0f : 2.5f;
                 walker.angle = i == 0 ? 0.0f : 3.1f;
-                walker.speed = _walking ? 5.0f : 0.0f;
+                walker.speed = _settings.walking ? 5.0f : 0.0f;
+                walker.dropStacks = _settings.gameWorkload;
+                walker.fallFromSpots = _settings.railsFall;
                 walkers.push_back(&walker);
             }
+        }
+    }
+
+    // Three carts (kinematic boxes) following a closed path round the yards.
+    void BuildCarts() {
+        SplinePath& path = SceneObject::Create("Track").AddComponent<SplinePath>();
+        path.SetPoints({{-42, 0.5f, -12}, {42, 0.5f, -12}, {42, 0.5f, 12}, {-42, 0.5f, 12}});
+        path.SetClosed(true);
+        for (int i = 0; i < 3; ++i) {
+            SceneObject& cart = SceneObject::Create("Cart");
+            cart.AddComponent<BoxCollider>().SetSize({1.6f, 1.0f, 2.4f});
+            cart.AddComponent<Rigidbody>().SetIsKinematic(true);
+            PathFollower& follower = cart.AddComponent<PathFollower>();
+            follower.spline = &path;
+            follower.startPercent = i / 3.0;
+            follower.follow = true;
+            follower.followSpeed = 6.0f;
+            follower.wrapMode = PathWrapMode::Loop;
         }
     }
 
@@ -144,19 +211,29 @@ public:
     std::vector<YardWalker*> walkers;
 
 private:
-    bool _walking = true;
+    YardSettings _settings;
 };
 
-void BM_SixCharactersGatheringAmong300Rails(benchmark::State& state) {
+void RunYard(benchmark::State& state, YardSettings settings) {
     Log::SetQuiet(true);
-    GatherYard yard(state.range(0) != 0);
+    GatherYard yard(settings);
     const int handedBefore = yard.HandedBack();
     const AllocationCount before = AllocationCounter::Snapshot();
     const std::size_t bulletBefore = PhysicsWorld::backendAllocationCount();
-    for (auto _ : state)
+    std::vector<double> frames;
+    frames.reserve(1 << 16);
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         yard.engine.Step(kFrame);
-    state.counters["allocs/frame"] = AllocationsPer(state, before);
-    state.counters["bulletAllocs/frame"] = BulletAllocationsPer(state, bulletBefore);
+        if (frames.size() < frames.capacity())
+            frames.push_back(
+                std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
+                    .count());
+    }
+    std::sort(frames.begin(), frames.end());
+    state.counters["median_us"] = frames.empty() ? 0.0 : frames[frames.size() / 2];
+    ReportAllocations(state, before, "frame");
+    ReportBulletAllocations(state, bulletBefore, "frame");
     state.counters["stacksHandedBack/s"] =
         benchmark::Counter(static_cast<double>(yard.HandedBack() - handedBefore) /
                            (static_cast<double>(state.iterations()) * kFrame));
@@ -174,7 +251,19 @@ void BM_SixCharactersGatheringAmong300Rails(benchmark::State& state) {
     state.counters["spots"] =
         benchmark::Counter(static_cast<double>(FindObjectsOfType<RailSpawner>().size()));
 }
+
+void BM_SixCharactersGatheringAmong300Rails(benchmark::State& state) {
+    RunYard(state, {.walking = state.range(0) != 0});
+}
 // Argument: 1, the characters walk and gather; 0, they stand (the yard's cost without them).
 BENCHMARK(BM_SixCharactersGatheringAmong300Rails)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+
+// The game's workload: stacks of ten handed back, their spots' new rails falling from 1 m and
+// settling, three carts. Argument 0: the new rails wait on their spots instead of falling (the
+// yard's cost without falls). 3,000 frames (50 s), so that instruction counts repeat.
+void BM_RailYardGameWorkload(benchmark::State& state) {
+    RunYard(state, {.walking = true, .gameWorkload = true, .railsFall = state.range(0) != 0});
+}
+BENCHMARK(BM_RailYardGameWorkload)->Arg(1)->Arg(0)->Iterations(3000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -55,7 +55,7 @@ void BM_InputFrame(benchmark::State& state) {
             platform.input.AtNextFrame().TouchMove(1000, {270.0f + (++frame % 80), 240});
         engine.Step(1.0 / 60.0);
     }
-    state.counters["allocs/frame"] = AllocationsPer(state, before);
+    ReportAllocations(state, before);
 }
 BENCHMARK(BM_InputFrame)
     ->ArgName("driven")
@@ -114,7 +114,7 @@ void BM_AutoplayedRaceFrame(benchmark::State& state) {
     const AllocationCount before = AllocationCounter::Snapshot();
     for (auto _ : state)
         frame();
-    state.counters["allocs/frame"] = AllocationsPer(state, before);
+    ReportAllocations(state, before);
     state.counters["input_allocs/frame"] = benchmark::Counter(
         static_cast<double>(opening.count) / static_cast<double>(state.iterations()));
     if (recorder != nullptr) {
@@ -162,7 +162,7 @@ void BM_RecordedInputFrame(benchmark::State& state) {
             recorder->BeginFrame();
         engine.Step(1.0 / 60.0);
     }
-    state.counters["allocs/frame"] = AllocationsPer(state, before);
+    ReportAllocations(state, before);
 }
 BENCHMARK(BM_RecordedInputFrame)
     ->ArgName("recorded")

@@ -38,7 +38,7 @@ void BM_FrameOfTheFirstLevel(benchmark::State& state) {
     const AllocationCount before = AllocationCounter::Snapshot();
     for (auto _ : state)
         engine.Step(1.0 / 60.0);
-    state.counters["allocs/frame"] = AllocationsPer(state, before);
+    ReportAllocations(state, before, "frame");
     Log::SetQuiet(false);
 }
 BENCHMARK(BM_FrameOfTheFirstLevel)
@@ -52,7 +52,7 @@ void BM_TypedRaiseWithTraceOff(benchmark::State& state) {
     const AllocationCount before = AllocationCounter::Snapshot();
     for (auto _ : state)
         event->Execute(TeamColor::Blue, true);
-    state.counters["allocs/raise"] = AllocationsPer(state, before);
+    ReportAllocations(state, before, "raise");
 }
 BENCHMARK(BM_TypedRaiseWithTraceOff);
 }  // namespace

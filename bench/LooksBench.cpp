@@ -63,7 +63,7 @@ void BM_SixAnimatedCharactersAndTheCameraRig(benchmark::State& state) {
         stage.followed->Translate({0, 0, 0.05f});  // the camera has someone to follow
         stage.engine.Step(1.0 / 60.0);
     }
-    state.counters["allocs/frame"] = AllocationsPer(state, before);
+    ReportAllocations(state, before, "frame");
 }
 BENCHMARK(BM_SixAnimatedCharactersAndTheCameraRig)->Unit(benchmark::kMicrosecond);
 
@@ -84,7 +84,7 @@ void BM_SixCharactersChangingStates(benchmark::State& state) {
         stage.followed->Translate({0, 0, 0.05f});
         stage.engine.Step(1.0 / 60.0);
     }
-    state.counters["allocs/frame"] = AllocationsPer(state, before);
+    ReportAllocations(state, before, "frame");
 }
 BENCHMARK(BM_SixCharactersChangingStates)->Unit(benchmark::kMicrosecond);
 

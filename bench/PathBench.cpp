@@ -74,7 +74,7 @@ void BM_FrameOfFollowers(benchmark::State& state) {
     const AllocationCount before = AllocationCounter::Snapshot();
     for (auto _ : state)
         engine.Step(1.0 / 60.0);
-    state.counters["allocs/frame"] = AllocationsPer(state, before);
+    ReportAllocations(state, before, "frame");
     state.counters["crossings/frame"] = benchmark::Counter(static_cast<double>(crossings) /
                                                            static_cast<double>(state.iterations()));
 }

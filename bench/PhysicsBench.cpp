@@ -83,8 +83,8 @@ void RunPhysicsSteps(benchmark::State& state, bool onBodies) {
     int enters = 0;
     for (const CircleWalker* w : walkers)
         enters += w->enters;
-    state.counters["allocs/step"] = AllocationsPer(state, before);
-    state.counters["bulletAllocs/step"] = BulletAllocationsPer(state, bulletBefore);
+    ReportAllocations(state, before, "step");
+    ReportBulletAllocations(state, bulletBefore, "step");
     state.counters["enters/step"] =
         benchmark::Counter(static_cast<double>(enters - entersBefore) / steps);
     state.counters["parked"] =
@@ -122,7 +122,7 @@ void BM_OverlapSphere50Of300(benchmark::State& state) {
                                            QueryTriggerInteraction::Collide);
         benchmark::DoNotOptimize(n);
     }
-    state.counters["allocs/query"] = AllocationsPer(state, before);
+    ReportAllocations(state, before, "query");
     state.counters["found"] = benchmark::Counter(n);
 }
 BENCHMARK(BM_OverlapSphere50Of300)->Unit(benchmark::kMicrosecond);

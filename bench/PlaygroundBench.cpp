@@ -40,7 +40,7 @@ void BM_FrameOfThePlayground(benchmark::State& state) {
     const AllocationCount before = AllocationCounter::Snapshot();
     for (auto _ : state)
         engine.Step(1.0 / 60.0);
-    state.counters["allocs/frame"] = AllocationsPer(state, before);
+    ReportAllocations(state, before, "frame");
     Log::SetQuiet(false);
 }
 BENCHMARK(BM_FrameOfThePlayground)

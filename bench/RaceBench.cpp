@@ -1,8 +1,8 @@
 // Cost of a frame of the largest race (Race3: three teams on three phases, about 300 rails on
 // the ground and on stacks, six characters, three carts, the camera rig, the HUD, physics), the
 // player idle after the tap, measured in the thick of it, while the rivals gather, unload, push
-// and lay rails. Reports the median frame as well as the mean, and
-// the heap allocations per frame.
+// and lay rails. Reports the median frame as well as the mean, and the heap allocations of the
+// run. Also a whole race won by the autoplayer, with every allocation after start-up.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -12,7 +12,9 @@
 
 #include "BenchAllocations.h"
 #include "BenchGame.h"
+#include "crew/Autoplayer.h"
 #include "game/GameComponentTypes.h"
+#include "game/GameManager.h"
 #include "levels/FirstScene.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
@@ -20,6 +22,7 @@
 #include "platform/content/ContentLibrary.h"
 #include "platform/headless/HeadlessInput.h"
 #include "platform/headless/MemoryPrefsStore.h"
+#include "rails/PoolManager.h"
 #include "rails/Rail.h"
 
 namespace {
@@ -46,7 +49,7 @@ void BM_RaceFrame(benchmark::State& state) {
             std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
                 .count());
     }
-    state.counters["allocs/frame"] = AllocationsPer(state, before);
+    ReportAllocations(state, before, "frame");
     std::sort(frames.begin(), frames.end());
     state.counters["median_us"] = frames[frames.size() / 2];
     state.counters["rails"] = rails;
@@ -61,4 +64,64 @@ BENCHMARK(BM_RaceFrame)
     ->Arg(45)
     ->Iterations(1200)
     ->Unit(benchmark::kMicrosecond);
+
+// A whole race: Race3 from its first frame to the Blue win, the autoplayer playing the miner
+// through the input backend. Start-up (the level built and its first frame run) is not counted;
+// every frame after it is: "allocs" are those of the race's frames, "winFrameAllocs" those of the
+// frame in which Blue wins (it saves the progress), "copiesMade" the pool copies made on the way.
+void BM_Race3WonByTheAutoplayer(benchmark::State& state) {
+    Log::SetQuiet(true);
+    std::size_t race = 0;
+    std::size_t winFrame = 0;
+    long long frames = 0;
+    int copiesMade = 0;
+    bool won = true;
+    const auto copies = [] {
+        int n = 0;
+        for (const auto& p : PoolManager::Instance->pools)
+            n += p.copyCount();
+        return n;
+    };
+    for (auto _ : state) {
+        state.PauseTiming();
+        Engine engine;
+        ComponentRegistry registry;
+        const HeadlessPlatform platform = InstallBenchGame(engine, registry).platform;
+        Autoplayer::Settings settings;
+        settings.pressesEndButtons = false;
+        engine.AddService<Autoplayer>(platform.input, settings);
+        FirstScene::startScene = engine.BuildIndexOf("Race3");
+        engine.LoadScene(0);
+        while (!GameManager::Instance)
+            engine.Step(1.0 / 60.0);
+        const int copiesAtStart = copies();
+        state.ResumeTiming();
+        for (int frame = 0; frame < 60 * 600; ++frame) {
+            const std::size_t before = AllocationCounter::Snapshot().allocations;
+            engine.Step(1.0 / 60.0);
+            const std::size_t made = AllocationCounter::Snapshot().allocations - before;
+            ++frames;
+            if (GameManager::Instance->State() == GameState::Play) {
+                race += made;
+                continue;
+            }
+            winFrame += made;
+            break;
+        }
+        state.PauseTiming();
+        won = won && GameManager::Instance->State() != GameState::Play;
+        copiesMade += copies() - copiesAtStart;
+        state.ResumeTiming();
+    }
+    ReportAllocationCount(state, race, "frame",
+                          static_cast<double>(frames) / static_cast<double>(state.iterations()));
+    state.counters["winFrameAllocs"] = benchmark::Counter(static_cast<double>(winFrame));
+    state.counters["frames"] = benchmark::Counter(static_cast<double>(frames));
+    state.counters["copiesMade"] = benchmark::Counter(copiesMade);
+    if (!won)
+        state.SkipWithError("the race did not end within ten minutes");
+    FirstScene::startScene.reset();
+    Log::SetQuiet(false);
+}
+BENCHMARK(BM_Race3WonByTheAutoplayer)->Iterations(1)->Unit(benchmark::kMillisecond);
 }  // namespace

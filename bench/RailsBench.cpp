@@ -57,7 +57,7 @@ void BM_RailsDemoSteadyFrame(benchmark::State& state) {
     const AllocationCount before = AllocationCounter::Snapshot();
     for (auto _ : state)
         level.engine.Step(kFrame);
-    state.counters["allocs/frame"] = AllocationsPer(state, before);
+    ReportAllocations(state, before, "frame");
     state.counters["railsLent"] = benchmark::Counter(level.LentRails());
     int sleeping = 0;
     for (Rigidbody* rb : FindObjectsOfType<Rigidbody>())
@@ -113,6 +113,11 @@ public:
             if (!f.scattered && frame - f.since >= 24) {  // landed 0.1 s ago
                 f.rail->RailScatter();
                 f.scattered = true;
+            } else if (f.scattered && f.rail->sceneObject().parent() != nullptr) {
+                // Thrown off the ground, it reset itself; its pool may have lent it out since.
+                _rails[i] = _rails.back();
+                _rails.pop_back();
+                continue;
             } else if (f.scattered && f.rail->TryGather()) {
                 f.rail->ChangeRailColor(f.rail->initialTeamColor(), true);
                 f.rail->ResetAndDeSpawn();
@@ -166,8 +171,7 @@ void BM_RailsGatherScatterResetAt100PerSecond(benchmark::State& state) {
         level.engine.Step(kFrame);
         allocations += AllocationCounter::Snapshot().allocations - before;
     }
-    state.counters["allocs/frame"] = benchmark::Counter(static_cast<double>(allocations) /
-                                                        static_cast<double>(state.iterations()));
+    ReportAllocationCount(state, allocations);
     state.counters["cycles/s"] = benchmark::Counter(
         static_cast<double>(fights.cycles) / (static_cast<double>(state.iterations()) * kFrame));
     state.counters["inFlight"] = benchmark::Counter(static_cast<double>(fights.inFlight()));

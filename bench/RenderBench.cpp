@@ -48,7 +48,7 @@ void BM_DrawListForRails(benchmark::State& state) {
     }
     state.counters["draw calls"] = list.batchCount();
     state.counters["instances"] = list.instanceCount();
-    state.counters["allocs/frame"] = AllocationsPer(state, before);
+    ReportAllocations(state, before, "frame");
 }
 BENCHMARK(BM_DrawListForRails)->Arg(30)->Arg(300)->Arg(3000)->Unit(benchmark::kMicrosecond);
 
@@ -73,7 +73,7 @@ void BM_TrailGeometry(benchmark::State& state) {
         benchmark::DoNotOptimize(batch.triangleCount());
     }
     state.counters["triangles"] = batch.triangleCount();
-    state.counters["allocs/frame"] = AllocationsPer(state, before);
+    ReportAllocations(state, before, "frame");
 }
 BENCHMARK(BM_TrailGeometry)->Arg(300)->Unit(benchmark::kMicrosecond);
 

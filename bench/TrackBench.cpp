@@ -146,8 +146,8 @@ void BM_ThreeCrewsLayingRailsAndSixWalkers(benchmark::State& state) {
     const std::size_t bulletBefore = PhysicsWorld::backendAllocationCount();
     for (auto _ : state)
         stage.Frame();
-    state.counters["allocs/frame"] = AllocationsPer(state, before);
-    state.counters["bulletAllocs/frame"] = BulletAllocationsPer(state, bulletBefore);
+    ReportAllocations(state, before, "frame");
+    ReportBulletAllocations(state, bulletBefore, "frame");
     state.counters["meshRebuilds/frame"] =
         benchmark::Counter(static_cast<double>(stage.Rebuilds() - rebuilds) /
                            static_cast<double>(state.iterations()));

@@ -54,7 +54,7 @@ void BM_FrameWith1000LiveTweens(benchmark::State& state) {
     const AllocationCount before = AllocationCounter::Snapshot();
     for (auto _ : state)
         engine.Step(1.0 / 60.0);
-    state.counters["allocs/frame"] = AllocationsPer(state, before);
+    ReportAllocations(state, before, "frame");
     state.counters["tweens"] = static_cast<double>(i * 10);
 }
 BENCHMARK(BM_FrameWith1000LiveTweens)->Unit(benchmark::kMicrosecond);
@@ -85,7 +85,7 @@ void BM_Start1000TweensAndFinishThem(benchmark::State& state) {
     const AllocationCount before = AllocationCounter::Snapshot();
     for (auto _ : state)
         wave();
-    state.counters["allocs/frame"] = AllocationsPer(state, before, 2);
+    ReportAllocations(state, before, "frame", 2);
     benchmark::DoNotOptimize(landed);
 }
 BENCHMARK(BM_Start1000TweensAndFinishThem)->Unit(benchmark::kMicrosecond);

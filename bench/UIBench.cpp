@@ -34,7 +34,7 @@ void BM_FrameOfHudLayoutAndRaycast(benchmark::State& state) {
         over ^= UI::IsPointerOverUIElement(Vec2{270, 480});
     }
     benchmark::DoNotOptimize(over);
-    state.counters["allocs/frame"] = AllocationsPer(state, before);
+    ReportAllocations(state, before, "frame");
 }
 BENCHMARK(BM_FrameOfHudLayoutAndRaycast)->Arg(20)->Arg(100)->Unit(benchmark::kMicrosecond);
 }  // namespace

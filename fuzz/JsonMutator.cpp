@@ -261,10 +261,40 @@ void MutateOne(json& root, std::mt19937& rng, size_t room) {
     }
 }
 
+// Deeper than this a document gets byte mutations only: copying, walking and writing a value are
+// recursive here and run out of stack on the deep seeds (thousands of levels; the readers refuse
+// content past 256 anyway, which the seeds and their byte mutants go on trying).
+constexpr int kMaxDepth = 512;
+
+bool TooDeep(const uint8_t* data, size_t size) {
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (size_t i = 0; i < size; ++i) {
+        const char c = static_cast<char>(data[i]);
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxDepth)
+                return true;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 size_t MutateJson(uint8_t* data, size_t size, size_t maxSize, unsigned seed, size_t offset) {
-    if (size < offset || maxSize <= offset)
+    if (size < offset || maxSize <= offset || TooDeep(data + offset, size - offset))
         return LLVMFuzzerMutate(data, size, maxSize);
     std::mt19937 rng(seed);
     json doc = json::parse(reinterpret_cast<const char*>(data) + offset,
@@ -300,8 +330,10 @@ size_t MutateJson(uint8_t* data, size_t size, size_t maxSize, unsigned seed, siz
 
 size_t CrossOverJson(const uint8_t* data1, size_t size1, const uint8_t* data2, size_t size2,
                      uint8_t* out, size_t maxOutSize, unsigned seed, size_t offset) {
-    if (size1 < offset || size2 < offset || maxOutSize <= offset)
+    if (size1 < offset || size2 < offset || maxOutSize <= offset ||
+        TooDeep(data1 + offset, size1 - offset) || TooDeep(data2 + offset, size2 - offset)) {
         return 0;
+    }
     std::mt19937 rng(seed);
     json first = json::parse(reinterpret_cast<const char*>(data1) + offset,
                              reinterpret_cast<const char*>(data1) + size1, nullptr, false, true);

@@ -25,6 +25,8 @@ constexpr size_t kPileCapacity = 256;
 
 void Cart::OnCreated() {
     _railStack.reserve(kPileCapacity);
+    if (SceneObject* pile = railStackParent.get())
+        pile->ReserveChildren(kPileCapacity);
 }
 
 void Cart::OnEnabled() {

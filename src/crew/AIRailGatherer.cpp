@@ -372,8 +372,7 @@ void AIRailGatherer::ToCatchUpSpeed(int blueTeamPhase) {
     const int phase = CurrentTeamPhase();
     if (phase >= blueTeamPhase)
         return;
-    Log::Info("blue team phase" + std::to_string(blueTeamPhase) + "my phase " +
-              std::to_string(phase));
+    Log::Infof("blue team phase{}my phase {}", blueTeamPhase, phase);
     speed *= GameDataManager::Tuning().AICatchUpSpeedMultiplier();
 }
 

@@ -51,8 +51,10 @@ class AIRailGatherer : public RailGatherer {
         Idle = 7,
     };
 
-    // What the rail search holds at most: a search that overlaps more rails sees only these.
-    static constexpr int kRailSearchCapacity = 50;
+    // What the rail search holds at most: more than a yard holds in range (two phases of 48
+    // rails, two colliders each, and what lies on Default). A search that overlapped more would
+    // see whichever part the physics lists first, and head for the nearest of those only.
+    static constexpr int kRailSearchCapacity = 512;
     // Below this height the character is outside the world and is put back behind its cart.
     static constexpr float kLostHeight = -100.0f;
 

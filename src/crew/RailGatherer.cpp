@@ -115,7 +115,8 @@ void RailGatherer::OnTriggerEntered(Collider& other) {
     }
     if (object.CompareTag("Multiplier")) {
         Multiplier* gate = object.GetComponent<Multiplier>();
-        if (gate == nullptr)
+        // Used once: a second character entering in the same step as the first finds it used.
+        if (gate == nullptr || gate->used())
             return;
         const int n = StackSize();
         const int target = GateTarget(gate->UseMultiplier(static_cast<float>(n)), n);

@@ -13,12 +13,14 @@
 //
 // While a trace sink is set (events/EventTrace.h), each raise is reported to it first.
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 #include <vector>
 
 #include "events/EventTrace.h"
 #include "events/Handler.h"
+#include "events/HandlerIndex.h"
 #include "events/IEvent.h"
 #include "platform/Object.h"
 #include "platform/SceneGraph.h"
@@ -26,55 +28,111 @@
 namespace vexoEventSystem {
 
 namespace detail {
+// The handlers of one event, in the order they were added. A removed handler leaves a hole that
+// a raise skips; holes at the end go at once, the others when they outnumber the handlers (the
+// list is then closed up in place). An index finds the last handler equal to a given one, so
+// adding and removing cost the same however long the list is.
 template <class... Args>
 class HandlerList {
 public:
-    using List = std::vector<Handler<Args...>>;
-
-    void Append(const Handler<Args...>& h) { Writable().push_back(h); }
+    void Append(const Handler<Args...>& h) {
+        Storage& s = Writable();
+        const HandlerKey key = h.key();
+        const int last = s.index.Find(key);
+        s.entries.push_back({h, last});
+        s.index.Set(key, static_cast<int>(s.entries.size() - 1));
+        ++s.live;
+    }
     // Removes the last handler equal to `h`; false if there is none.
     bool RemoveLast(const Handler<Args...>& h) {
         if (!_list)
             return false;
-        for (size_t i = _list->size(); i-- > 0;) {
-            if ((*_list)[i] == h) {
-                List& list = Writable();
-                list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
-                return true;
-            }
-        }
-        return false;
+        const HandlerKey key = h.key();
+        if (_list->index.Find(key) == HandlerIndex::kNone)
+            return false;
+        Storage& s = Writable();
+        const int at = s.index.Find(key);
+        Entry& removed = s.entries[static_cast<size_t>(at)];
+        if (removed.sameBefore == HandlerIndex::kNone)
+            s.index.Erase(key);
+        else
+            s.index.Set(key, removed.sameBefore);
+        removed.handler = Handler<Args...>();
+        --s.live;
+        while (!s.entries.empty() && !s.entries.back().handler)
+            s.entries.pop_back();
+        if (s.entries.size() - s.live > std::max<size_t>(s.live, 16))
+            CloseUp(s);
+        return true;
     }
     void Invoke(Args... args) const {
-        const std::shared_ptr<const List> snapshot = _list;
+        const std::shared_ptr<const Storage> snapshot = _list;
         if (!snapshot)
             return;
-        for (const Handler<Args...>& h : *snapshot)
-            h(args...);
+        for (const Entry& e : snapshot->entries) {
+            if (e.handler)
+                e.handler(args...);
+        }
     }
-    size_t size() const { return _list ? _list->size() : 0; }
+    // Room for `handlers` handlers, and for the holes removals leave among them, so adding them
+    // during play takes nothing from the heap.
+    void Reserve(size_t handlers) {
+        Storage& s = Writable();
+        const size_t room = 2 * handlers + 16;
+        if (s.entries.capacity() < room)
+            s.entries.reserve(std::max(room, 2 * s.entries.capacity()));
+        s.index.Reserve(handlers);
+    }
+    size_t size() const { return _list ? _list->live : 0; }
     size_t Count(const Handler<Args...>& h) const {
         size_t n = 0;
         if (_list) {
-            for (const auto& x : *_list)
-                n += x == h ? 1 : 0;
+            for (const Entry& e : _list->entries)
+                n += e.handler && e.handler == h ? 1 : 0;
         }
         return n;
     }
 
 private:
+    struct Entry {
+        Handler<Args...> handler;  // empty: removed
+        int sameBefore;            // the previous handler equal to this one, or kNone
+    };
+    struct Storage {
+        std::vector<Entry> entries;
+        HandlerIndex index;  // each handler's last position
+        size_t live = 0;
+    };
+
     // The list to change: the current one when no raise holds it (so a component enabled and
     // disabled every frame costs no allocation once the list has grown), otherwise a copy that
     // replaces it, leaving the raise its own.
-    List& Writable() {
+    Storage& Writable() {
         if (!_list)
-            _list = std::make_shared<List>();
+            _list = std::make_shared<Storage>();
         else if (_list.use_count() > 1)
-            _list = std::make_shared<List>(*_list);
+            _list = std::make_shared<Storage>(*_list);
         return *_list;
     }
 
-    std::shared_ptr<List> _list;
+    // Drops the holes, keeping the order; the positions are found again.
+    static void CloseUp(Storage& s) {
+        size_t kept = 0;
+        s.index.Clear();
+        for (size_t i = 0; i < s.entries.size(); ++i) {
+            Entry& e = s.entries[i];
+            if (!e.handler)
+                continue;
+            const HandlerKey key = e.handler.key();
+            e.sameBefore = s.index.Find(key);
+            s.entries[kept] = e;
+            s.index.Set(key, static_cast<int>(kept));
+            ++kept;
+        }
+        s.entries.resize(kept);
+    }
+
+    std::shared_ptr<Storage> _list;
 };
 }  // namespace detail
 
@@ -92,6 +150,9 @@ public:
     // removes nothing.
     void RemoveListener(Handler<> handler, SceneObject* subscriber = nullptr);
     void Execute();
+    // Room for `count` handlers without a subscriber: a pooled object that subscribes each time
+    // it is lent out reserves, when it is made, for every copy of its kind.
+    void ReserveListeners(size_t count) { callback.Reserve(count); }
 
     // --- inspection (tests and tools)
     size_t listenerCount() const { return callback.size(); }
@@ -145,6 +206,7 @@ public:
         callback.Invoke(value);
     }
     size_t listenerCount() const { return callback.size(); }
+    void ReserveListeners(size_t count) { callback.Reserve(count); }
 
 protected:
     AEvent() = default;
@@ -170,6 +232,7 @@ public:
         callback.Invoke(first, second);
     }
     size_t listenerCount() const { return callback.size(); }
+    void ReserveListeners(size_t count) { callback.Reserve(count); }
 
 protected:
     AEvent() = default;

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <type_traits>
 
+#include "events/HandlerIndex.h"
+
 namespace vexoEventSystem {
 
 template <class... Args>
@@ -46,6 +48,15 @@ public:
     }
 
     const void* receiver() const { return _receiver; }
+    // What equality compares, as a value an index can hash.
+    HandlerKey key() const {
+        static_assert(sizeof(_invoke) == sizeof(HandlerKey::invoke));
+        HandlerKey k;
+        k.receiver = _receiver;
+        std::memcpy(&k.invoke, &_invoke, sizeof(k.invoke));
+        std::memcpy(k.operation, _operation, sizeof(k.operation));
+        return k;
+    }
 
 private:
     using Invoke = void (*)(const Handler&, Args...);
@@ -63,7 +74,7 @@ private:
     }
 
     void* _receiver = nullptr;
-    alignas(void*) unsigned char _operation[2 * sizeof(void*)] = {};
+    alignas(void*) unsigned char _operation[sizeof(HandlerKey::operation)] = {};
     Invoke _invoke = nullptr;
 };
 

@@ -37,6 +37,7 @@ void GameManager::OnCreated() {
     }
     Instance = this;
     Tween::SetCapacity(kTweenCapacity, kSequenceCapacity);
+    Routine::ReserveFrames(kRoutineFrameBytes, kRoutineFramesPerSize);
 }
 
 void GameManager::OnFirstRun() {

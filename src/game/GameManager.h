@@ -26,6 +26,10 @@ class GameManager : public Component {
     // Tween capacity a level runs with.
     static constexpr int kTweenCapacity = 500;
     static constexpr int kSequenceCapacity = 312;
+    // Routine frames reserved for a level: the effects, waits and transitions of a race start
+    // up to a few dozen routines at a time, each frame a few hundred bytes.
+    static constexpr std::size_t kRoutineFrameBytes = 512;
+    static constexpr std::size_t kRoutineFramesPerSize = 48;
 
     // --- designer settings
     int32_t moneyGainedThisLevel = 0;

@@ -206,13 +206,30 @@ void Engine::RunStepPass(StepList& list, Hook hook) {
     }
 }
 
-void Engine::JoinStepLists(Component& c) {
+template <class Each>
+void Engine::ForStepListsOf(const Component& c, Each each) {
     if ((c._stepHooks & Component::kPhysicsStepHook) != 0)
-        _physicsSteps.Join(c);
+        each(_physicsSteps);
     if ((c._stepHooks & Component::kFrameStepHook) != 0)
-        _frameSteps.Join(c);
+        each(_frameSteps);
     if ((c._stepHooks & Component::kLateFrameStepHook) != 0)
-        _lateSteps.Join(c);
+        each(_lateSteps);
+}
+
+void Engine::JoinStepLists(Component& c) {
+    ForStepListsOf(c, [&c](StepList& list) { list.Join(c); });
+}
+
+void Engine::RunCreated(Component& c) {
+    c._created = true;
+    ForStepListsOf(c, [](StepList& list) { list.Expect(); });
+    c.OnCreated();
+}
+
+void Engine::RunDestroyed(Component& c) {
+    c._created = false;
+    ForStepListsOf(c, [](StepList& list) { list.Forget(); });
+    c.OnDestroyed();
 }
 
 void Engine::LeaveStepLists(Component& c) {
@@ -340,18 +357,14 @@ void Engine::DestroyPending() {
                 ForSubtree(*so, [&](SceneObject& x) {
                     for (size_t i = 0; i < x._components.size(); ++i) {
                         Component* c = x._components[i].get();
-                        if (c->_created) {
-                            c->_created = false;
-                            c->OnDestroyed();
-                        }
+                        if (c->_created)
+                            RunDestroyed(*c);
                     }
                 });
             } else {
                 auto* c = static_cast<Component*>(o);
-                if (c->_created) {
-                    c->_created = false;
-                    c->OnDestroyed();
-                }
+                if (c->_created)
+                    RunDestroyed(*c);
             }
         }
         for (Object* o : batch) {
@@ -431,8 +444,7 @@ void Engine::Awaken(SceneObject& object) {
         if (!c->alive())
             continue;
         if (!c->_created) {
-            c->_created = true;
-            c->OnCreated();
+            RunCreated(*c);
         }
         if (c->alive() && c->_enabled && !c->_live && object._activeInHierarchy)
             EnableComponent(*c);
@@ -472,8 +484,7 @@ void Engine::OnComponentAdded(Component& c) {
     SceneObject& o = *c._owner;
     if (!o._activeInHierarchy || !o.alive())
         return;
-    c._created = true;
-    c.OnCreated();
+    RunCreated(c);
     if (c.alive() && c._enabled && !c._live && o._activeInHierarchy)
         EnableComponent(c);
 }
@@ -535,8 +546,7 @@ void Engine::EndSuspend() {
         if (!o._activeInHierarchy)
             continue;  // created when first activated
         if (!c->_created) {
-            c->_created = true;
-            c->OnCreated();
+            RunCreated(*c);
         }
         if (c->alive() && c->_enabled && !c->_live && o._activeInHierarchy)
             EnableComponent(*c);

@@ -148,8 +148,14 @@ private:
     void RunPhysics(double scaledSeconds);
     template <class Hook>
     void RunStepPass(StepList& list, Hook hook);
+    // Calls `each` with every step list whose hook the component's type overrides.
+    template <class Each>
+    void ForStepListsOf(const Component& c, Each each);
     void JoinStepLists(Component& c);
     void LeaveStepLists(Component& c);
+    // OnCreated and OnDestroyed, with the room the step lists keep for the component.
+    void RunCreated(Component& c);
+    void RunDestroyed(Component& c);
     void ResumeRoutines(bool endOfFrame);
     void ResumeSlot(size_t index);
     void CompactRoutines();

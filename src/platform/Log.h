@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,17 +23,24 @@ inline void Error(std::string_view line) {
     Write(LogLevel::Error, line);
 }
 
+// Formatted in a buffer on the stack: a line of up to 500 characters takes no heap.
+template <class... Args>
+void Writef(LogLevel level, fmt::format_string<Args...> format, Args&&... args) {
+    fmt::memory_buffer line;
+    fmt::format_to(std::back_inserter(line), format, std::forward<Args>(args)...);
+    Write(level, std::string_view(line.data(), line.size()));
+}
 template <class... Args>
 void Infof(fmt::format_string<Args...> format, Args&&... args) {
-    Info(fmt::format(format, std::forward<Args>(args)...));
+    Writef(LogLevel::Info, format, std::forward<Args>(args)...);
 }
 template <class... Args>
 void Warningf(fmt::format_string<Args...> format, Args&&... args) {
-    Warning(fmt::format(format, std::forward<Args>(args)...));
+    Writef(LogLevel::Warning, format, std::forward<Args>(args)...);
 }
 template <class... Args>
 void Errorf(fmt::format_string<Args...> format, Args&&... args) {
-    Error(fmt::format(format, std::forward<Args>(args)...));
+    Writef(LogLevel::Error, format, std::forward<Args>(args)...);
 }
 // Silences the default sink (captures still receive lines); for tools whose stdout matters.
 void SetQuiet(bool quiet);

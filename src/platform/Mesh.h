@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/CreationSerial.h"
 #include "platform/Fields.h"
 #include "platform/Math.h"
 #include "platform/SceneGraph.h"
@@ -46,6 +47,8 @@ public:
     // Grows each time the owner refills this mesh in place (PathMesh does); a renderer that
     // keeps uploads by mesh uploads again when it changes.
     uint64_t revision = 0;
+    // Orders meshes in draw lists.
+    CreationSerial serial;
 
     // --- queries
     int vertexCount() const { return static_cast<int>(positions.size()); }

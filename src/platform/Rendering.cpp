@@ -18,6 +18,17 @@ std::vector<T*>& Registry() {
     return list;
 }
 
+// Room in T's list for every T that exists, kept from the constructors: a pooled rail's trail is
+// made with the pool, before play, and enabling it later never grows the list.
+template <class T>
+void MakeRoom(int change) {
+    static size_t made = 0;
+    made = static_cast<size_t>(static_cast<long long>(made) + change);
+    auto& list = Registry<T>();
+    if (list.capacity() < made)
+        list.reserve(std::max(made, 2 * list.capacity()));
+}
+
 template <class T>
 void Register(T* item) {
     auto& list = Registry<T>();
@@ -33,6 +44,18 @@ void Unregister(T* item) {
         list.erase(it);
 }
 
+}  // namespace
+
+template <class T>
+void EnabledListRoom<T>::Change(int by) {
+    MakeRoom<T>(by);
+}
+template class EnabledListRoom<MeshRenderer>;
+template class EnabledListRoom<TrailRenderer>;
+template class EnabledListRoom<ParticleEffect>;
+template class EnabledListRoom<TextLabel3D>;
+
+namespace {
 Color Multiply(Color a, Color b) {
     return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
 }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/CreationSerial.h"
 #include "platform/Fields.h"
 #include "platform/Math.h"
 #include "platform/SceneGraph.h"
@@ -35,6 +36,8 @@ struct Material {
     Vec2 mainTextureScale = Vec2::one();
     // False for unlit surfaces (the sky, glowing markers).
     bool lit = true;
+    // Orders materials in draw lists.
+    CreationSerial serial;
 
     static std::shared_ptr<Material> Create(std::string name, Color color,
                                             bool transparent = false);
@@ -86,6 +89,20 @@ inline constexpr Color Grey{0.55f, 0.56f, 0.58f, 1.0f};
 
 // Draws the mesh of its object's MeshFilter with its materials: material i colours sub-mesh i;
 // a mesh with one part uses the first material.
+// Keeps room in the list of enabled components of type T for every T that exists, so enabling
+// one during play (a pooled rail's trail, made with the pool before play) never grows the list.
+template <class T>
+class EnabledListRoom {
+public:
+    EnabledListRoom() { Change(1); }
+    EnabledListRoom(const EnabledListRoom&) { Change(1); }
+    EnabledListRoom& operator=(const EnabledListRoom&) { return *this; }
+    ~EnabledListRoom() { Change(-1); }
+
+private:
+    static void Change(int by);
+};
+
 class MeshRenderer : public Component {
     TL_COMPONENT(MeshRenderer)
 public:
@@ -122,6 +139,7 @@ protected:
 private:
     std::vector<std::shared_ptr<Material>> _materials;
     bool _ownsFirstMaterial = false;
+    EnabledListRoom<MeshRenderer> _listRoom;
 };
 
 // A ribbon left behind a moving object. While `emitting`, the object's position is sampled each
@@ -182,6 +200,7 @@ private:
     std::array<Point, kMaxPoints> _points{};
     int _head = 0;  // slot of the oldest point
     int _count = 0;
+    EnabledListRoom<TrailRenderer> _listRoom;
 };
 
 // A burst of small glowing particles. Play emits `burstCount` particles at the object's position,
@@ -244,6 +263,7 @@ protected:
 private:
     std::array<Particle, kMaxParticles> _particles{};
     int _count = 0;
+    EnabledListRoom<ParticleEffect> _listRoom;
 };
 
 // Text floating in the world at its object's position. Sizes and offsets are in label units,
@@ -279,6 +299,9 @@ public:
 protected:
     void OnEnabled() override;
     void OnDisabled() override;
+
+private:
+    EnabledListRoom<TextLabel3D> _listRoom;
 };
 
 // The point of view. The view follows the object's transform (Y up, Z forward, X right); the

@@ -48,6 +48,22 @@ void StepList::Leave(Component& c) {
     slot = kNone;
 }
 
+void StepList::Expect() {
+    ++_expected;
+    if (_items.capacity() >= _expected)
+        return;
+    // Doubling: a scene of n components reserves about log n times.
+    const size_t room = std::max(_expected, 2 * _items.capacity());
+    _items.reserve(room);
+    _joining.reserve(room);
+    _merged.reserve(room);
+}
+
+void StepList::Forget() {
+    if (_expected > 0)
+        --_expected;
+}
+
 size_t StepList::memberCount() const {
     const auto present = [](const Component* c) { return c != nullptr; };
     return static_cast<size_t>(std::count_if(_items.begin(), _items.end(), present) +

@@ -9,7 +9,9 @@
 //   - a component that joins (started, or enabled again) takes its first step of this kind in the
 //     next pass of it, never in the pass under way;
 //   - the list itself only changes in Settle, at the start of a pass, and keeps its capacity, so
-//     a steady frame allocates nothing.
+//     a steady frame allocates nothing;
+//   - it keeps room for every created component that overrides its hook (Expect), joined or not,
+//     so that components created up front (pooled copies) join later without allocating.
 
 #include <cstddef>
 #include <vector>
@@ -30,6 +32,9 @@ public:
     void Leave(Component& c);
     // Applies the joins and leaves since the last settle, keeping the step order.
     void Settle();
+    // One more, or one fewer, created component that may join.
+    void Expect();
+    void Forget();
 
     // During a pass: entries [0, size()) as settled at its start; null where one has left.
     size_t size() const { return _items.size(); }
@@ -48,4 +53,5 @@ private:
     std::vector<Component*> _merged;   // scratch for Settle, kept for its capacity
     size_t _holes = 0;
     size_t _firstHole = 0;
+    size_t _expected = 0;
 };

@@ -1,6 +1,9 @@
 // The static clocks and the routine machinery's awaiters.
 #include "platform/Time.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "platform/Engine.h"
 
 namespace {
@@ -31,29 +34,29 @@ void Application::SetTargetFrameRate(int fps) {
 
 namespace {
 // Free lists of routine frames in 64-byte size classes; larger frames go to the heap directly.
+// Frames of a class are made in slabs and never given back before the thread ends, so a list
+// that has grown to a level's peak (or was reserved for it) serves every later routine.
 class RoutineFrames {
 public:
     static constexpr std::size_t kStep = 64;
     static constexpr std::size_t kClasses = 32;
+    // Frames a slab holds when a list runs dry.
+    static constexpr std::size_t kSlab = 8;
 
     ~RoutineFrames() {
-        for (Block*& head : _free) {
-            while (head != nullptr) {
-                Block* next = head->next;
-                ::operator delete(head);
-                head = next;
-            }
-        }
+        for (void* slab : _slabs)
+            ::operator delete(slab);
     }
     void* Take(std::size_t size) {
         const std::size_t c = ClassOf(size);
         if (c >= kClasses)
             return ::operator new(size);
-        if (Block* b = _free[c]) {
-            _free[c] = b->next;
-            return b;
-        }
-        return ::operator new((c + 1) * kStep);
+        if (_free[c] == nullptr)
+            AddSlab(c, kSlab);
+        Block* b = _free[c];
+        _free[c] = b->next;
+        --_freeCount[c];
+        return b;
     }
     void Give(void* frame, std::size_t size) noexcept {
         const std::size_t c = ClassOf(size);
@@ -61,9 +64,14 @@ public:
             ::operator delete(frame);
             return;
         }
-        Block* b = static_cast<Block*>(frame);
-        b->next = _free[c];
-        _free[c] = b;
+        Push(c, frame);
+    }
+    void Reserve(std::size_t largestFrame, std::size_t framesPerClass) {
+        const std::size_t last = std::min(ClassOf(largestFrame), kClasses - 1);
+        for (std::size_t c = 0; c <= last; ++c) {
+            if (_freeCount[c] < framesPerClass)
+                AddSlab(c, framesPerClass - _freeCount[c]);
+        }
     }
 
 private:
@@ -71,7 +79,23 @@ private:
         Block* next;
     };
     static std::size_t ClassOf(std::size_t size) { return size == 0 ? 0 : (size - 1) / kStep; }
+    void Push(std::size_t c, void* frame) noexcept {
+        Block* b = static_cast<Block*>(frame);
+        b->next = _free[c];
+        _free[c] = b;
+        ++_freeCount[c];
+    }
+    void AddSlab(std::size_t c, std::size_t frames) {
+        const std::size_t bytes = (c + 1) * kStep;
+        char* slab = static_cast<char*>(::operator new(frames* bytes));
+        _slabs.push_back(slab);
+        for (std::size_t i = 0; i < frames; ++i)
+            Push(c, slab + i * bytes);
+    }
+
     Block* _free[kClasses] = {};
+    std::size_t _freeCount[kClasses] = {};
+    std::vector<void*> _slabs;
 };
 
 RoutineFrames& Frames() {
@@ -79,6 +103,10 @@ RoutineFrames& Frames() {
     return frames;
 }
 }  // namespace
+
+void Routine::ReserveFrames(std::size_t largestFrame, std::size_t framesPerClass) {
+    Frames().Reserve(largestFrame, framesPerClass);
+}
 
 void* Routine::promise_type::operator new(std::size_t size) {
     return Frames().Take(size);

@@ -170,6 +170,11 @@ public:
     };
     using Handle = std::coroutine_handle<promise_type>;
 
+    // Makes sure `framesPerClass` free frames wait in every size class up to `largestFrame`
+    // bytes, so that the routines a level starts during play (a burst of effects' timers) take
+    // no memory from the heap. Frames are never given back, so reserving twice costs nothing.
+    static void ReserveFrames(std::size_t largestFrame, std::size_t framesPerClass);
+
     Routine(Routine&& other) noexcept : _handle(other._handle) { other._handle = nullptr; }
     Routine& operator=(Routine&&) = delete;
     Routine(const Routine&) = delete;

@@ -8,6 +8,7 @@
 #include "platform/Random.h"
 #include "rails/Rail.h"
 #include "rails/RailContentRules.h"
+#include "rails/RailPoolSizes.h"
 #include "rails/RailPrefabsManager.h"
 
 // --- PassiveMap
@@ -57,8 +58,10 @@ SceneObject& PoolManager::ObjectPool::CreateCopy() {
     SceneObject& copy = Instantiate(*prefab);
     copy.SetActive(false);
     copy.SetParent(pool.get(), true);
-    passiveObjectsDictionary.Add(copy.instanceId(), copy);
     _copies.emplace_back(&copy);
+    // Room for every copy at once: taking any copy back never allocates.
+    passiveObjectsDictionary.Reserve(_copies.capacity());
+    passiveObjectsDictionary.Add(copy.instanceId(), copy);
     return copy;
 }
 
@@ -72,9 +75,19 @@ void PoolManager::ObjectPool::InitializePool() {
         return;
     }
     const int count = std::max(0, maximumInstances);
-    passiveObjectsDictionary.Reserve(static_cast<size_t>(count));
     _copies.reserve(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i)
+        CreateCopy();
+}
+
+void PoolManager::ObjectPool::GrowTo(int copies) {
+    if (!prefab || !pool)
+        return;
+    const int missing = copies - copyCount();
+    if (missing <= 0)
+        return;
+    _copies.reserve(_copies.size() + static_cast<size_t>(missing));
+    for (int i = 0; i < missing; ++i)
         CreateCopy();
 }
 
@@ -106,6 +119,14 @@ void PoolManager::OnCreated() {
     Instance = this;
     for (ObjectPool& p : pools)
         p.InitializePool();
+}
+
+void PoolManager::OnFirstRun() {
+    const RailPoolSizes sizes = RailPoolSizes::OfRunningScene();
+    for (ObjectPool& p : pools) {
+        if (GetObjectPool(p.poolType) == &p)  // a later record of a type is never lent from
+            p.GrowTo(sizes.RailsFor(p.poolType));
+    }
 }
 
 void PoolManager::OnDestroyed() {

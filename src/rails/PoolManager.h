@@ -1,8 +1,10 @@
 #pragma once
 // The object pools (the object pool pattern): rails and short effects are copied once, when the
 // level starts, and lent out and taken back during play instead of being created and destroyed.
-// A scene-wide singleton with one pool per Pools::Types key. A pool that runs dry grows by one
-// copy and says so in the log; pools never shrink and have no upper bound.
+// A scene-wide singleton with one pool per Pools::Types key. When first run (before the spots
+// take their rails), each rail pool grows to what the level needs (RailPoolSizes: its spots and
+// what its gates can add), so that a level makes no copy during play. A pool that still runs dry
+// grows by one copy and says so in the log; pools never shrink and have no upper bound.
 //
 // A copy is either passive (inactive, under its pool's holder, in the pool's map) or lent out
 // (active, anywhere in the scene). Spawn activates last, so the copy's enabled hook already sees
@@ -26,7 +28,8 @@ public:
     public:
         // --- designer settings
         Ref<SceneObject> prefab;
-        // Copies made when the pool is initialised; not a limit.
+        // Copies made when the pool is initialised; not a limit. A rail pool makes at least
+        // what the level's spots and gates need.
         int maximumInstances = 0;
         Pools::Types poolType = Pools::Types::Example;
 
@@ -39,9 +42,11 @@ public:
         void InitializePool();
         // A passive copy, taken out of the map; grows the pool by one when it is empty.
         SceneObject* GetNextObject();
+        // Makes passive copies until the pool has `copies` of them in all.
+        void GrowTo(int copies);
 
-        // The passive copies, keyed by instance id and kept sorted, so that taking one back
-        // costs no allocation once the map has held that many.
+        // The passive copies, keyed by instance id and kept sorted; it keeps room for every
+        // copy of its pool, so taking one back costs no allocation.
         class PassiveMap {
         public:
             bool Contains(int id) const;
@@ -108,5 +113,7 @@ public:
 
 protected:
     void OnCreated() override;
+    // Sizes the rail pools for the level: every spot exists by now and takes its rail later.
+    void OnFirstRun() override;
     void OnDestroyed() override;
 };

@@ -23,6 +23,8 @@ void Rail::OnCreated() {
     _renderer = GetComponentInChildren<MeshRenderer>(true);
     _collider = GetComponent<BoxCollider>();
     _rigidbody = GetComponent<Rigidbody>();
+    // Made with the pools, before play: the arrow's handler list gets room for every rail now.
+    EventManager::Get<TutorialCartArrow>()->ReserveListeners(++s_railsMade);
 }
 
 void Rail::OnEnabled() {
@@ -54,6 +56,7 @@ void Rail::OnDisabled() {
 }
 
 void Rail::OnDestroyed() {
+    --s_railsMade;
     _trailDisableTween.Kill();
 }
 

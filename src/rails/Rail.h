@@ -117,6 +117,8 @@ private:
     Tween _rotationTween;
     TeamColor _initialTeamColor = TeamColor::Blue;
     Vec3 _initialScale = Vec3(1.4f, 1.4f, 1.4f);
+    // Rails made and not yet destroyed: every one may be lent out (and listening) at once.
+    static inline size_t s_railsMade = 0;
 };
 
 TL_ENUM_NAMES(Rail::RailState, {Rail::RailState::none, "none"},

@@ -13,6 +13,9 @@ using vexoEventSystem::Handler;
 
 void RailSpawner::OnCreated() {
     _transform = &sceneObject();
+    // The spot's rail is its child: a spot first used in a later phase takes it without
+    // allocating.
+    _transform->ReserveChildren(_transform->childCount() + 1);
     DetermineRailColorOfSpawner();
 }
 

@@ -1,6 +1,7 @@
 // The rails demo from the command line, as a player's keyboard drives it: a headless run ends
-// with each pool's copies and how many are lent out, and key 2 raises PhaseReached(2, colour)
-// for every team, which the trace records and the pools show (both phases' rails lent out).
+// with each pool's copies (a rail for every spot of both phases, 2 x 48 a team, and one in hand)
+// and how many are lent out, and key 2 raises PhaseReached(2, colour) for every team, which the
+// trace records and the pools show (both phases' rails lent out, none made on the way).
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -21,9 +22,9 @@ TEST(RailsDemoCli, SimEndsWithEachPoolsCopiesAndLentOutCount) {
     const CommandResult r =
         RunTracklayer("sim --frames 120 --scene RailsDemo --data-dir " + data.path().string());
     EXPECT_EQ(r.exitCode, 0) << r.output;
-    for (const char* line : {"[RailBlue] 100 copies, 48 lent out, 52 in the pool",
-                             "[RailRed] 100 copies, 48 lent out, 52 in the pool",
-                             "[GatherParticleGreen] 8 copies, 0 lent out, 8 in the pool"}) {
+    for (const char* line : {"[RailBlue] 97 copies, 48 lent out, 49 in the pool",
+                             "[RailRed] 97 copies, 48 lent out, 49 in the pool",
+                             "[GatherParticleGreen] 16 copies, 0 lent out, 16 in the pool"}) {
         EXPECT_TRUE(Has(r.output, line)) << line << "\n" << r.output;
     }
 }
@@ -46,6 +47,7 @@ TEST(RailsDemoCli, KeyTwoOpensPhaseTwoForEveryTeam) {
             << events;
     }
     // Phase 1's rails wait hidden on their spots while phase 2's lie on theirs.
-    EXPECT_TRUE(Has(r.output, "[RailBlue] 100 copies, 96 lent out, 4 in the pool")) << r.output;
-    EXPECT_TRUE(Has(r.output, "[RailGreen] 100 copies, 96 lent out, 4 in the pool")) << r.output;
+    EXPECT_TRUE(Has(r.output, "[RailBlue] 97 copies, 96 lent out, 1 in the pool")) << r.output;
+    EXPECT_TRUE(Has(r.output, "[RailGreen] 97 copies, 96 lent out, 1 in the pool")) << r.output;
+    EXPECT_FALSE(Has(r.output, "Instantiating new one")) << r.output;
 }

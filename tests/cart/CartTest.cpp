@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "AllocationCounter.h"
 #include "cart/Cart.h"
 #include "events/EventManager.h"
 #include "events/GameEvents.h"
@@ -114,6 +115,29 @@ TEST_F(CartTest, QuickThrowsFlyToTheirOwnSlotsOfTheTwoColumnPile) {
     Rail& again = Throw();
     Seconds(cart->animationDuration + 0.1f);
     EXPECT_NEAR((again.sceneObject().localPosition() - Slot(5)).magnitude(), 0.0f, 1e-4f);
+}
+
+TEST_F(CartTest, ALongPileBuildsWithoutAllocating) {
+    Place();
+    // Every rail lent out once (the rails' own lists have grown), and the first few landed.
+    PoolManager::ObjectPool& pool = PoolOf(Pools::Types::RailBlue);
+    pool.GrowTo(60);
+    std::vector<SceneObject*> lent;
+    for (int i = 0; i < 60; ++i)
+        lent.push_back(PoolManager::Instance->Spawn(Pools::Types::RailBlue));
+    for (SceneObject* o : lent)
+        PoolManager::Instance->Despawn(Pools::Types::RailBlue, o);
+    for (int i = 0; i < 5; ++i)
+        Throw();
+    Seconds(cart->animationDuration + 0.5f);
+    const AllocationCount before = AllocationCounter::Snapshot();
+    for (int i = 0; i < 55; ++i) {
+        Throw();
+        engine.RunFrames(1);
+    }
+    Seconds(cart->animationDuration + 0.5f);
+    EXPECT_EQ(AllocationCounter::Snapshot().allocations - before.allocations, 0u);
+    EXPECT_EQ(cart->railCount(), 60);
 }
 
 TEST_F(CartTest, TheEnoughAndEmptyEventsComeAtTheirCounts) {

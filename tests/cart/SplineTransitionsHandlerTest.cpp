@@ -3,19 +3,28 @@
 // transition wins, and nobody after it.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "TrackFixture.h"
+#include "camera/MyCamSwitcher.h"
 #include "cart/SplineTransitionsHandler.h"
 #include "game/GameManager.h"
+#include "platform/Animation.h"
+#include "platform/UI.h"
+#include "ui/GamePanel.h"
+#include "ui/UIManager.h"
 
 namespace {
 
 class Transitions : public TrackFixture {
 protected:
-    void LoadTransitionYards(std::vector<TeamColor> teams) {
-        Load([this, teams] {
+    void LoadTransitionYards(std::vector<TeamColor> teams,
+                             const std::function<void()>& extra = {}) {
+        Load([this, teams, extra] {
+            if (extra)
+                extra();
             FieldContext quiet;
             for (GameDataManager* data : FindObjectsOfType<GameDataManager>())
                 FieldsOf<GameDataManager>().Read(data, FieldNode(CartTuning()), quiet);
@@ -163,6 +172,102 @@ TEST_F(Transitions, AComputerCartsTransitionLeavesTheBlueOnlyEventsAlone) {
     EXPECT_EQ(log.Count("CartExited"), 0);
     EXPECT_EQ(log.Count("AILeaveCart", "Green"), 1);
     EXPECT_EQ(log.Count("PhaseReached", "2,Green"), 1);
+}
+
+// What the player sees of a transition: the player's cart switches to the transition camera and
+// hides the HUD's cart slider for the roll, and back to the race camera when the next phase
+// begins; a rival's transition touches neither, except that whoever reaches the finish brings
+// the race camera back.
+class TransitionViews : public Transitions {
+protected:
+    void Load(std::vector<TeamColor> teams) {
+        LoadTransitionYards(teams, [this] {
+            SceneObject& cams = SceneObject::Create("CamSwitcher");
+            animator = &cams.AddComponent<Animator>();
+            AnimatorControllerDesc d;
+            AnimatorLayerDesc layer;
+            layer.defaultState = "DefaultCam";
+            for (const char* state : {"DefaultCam", "TransitionCam"})
+                layer.states.push_back({state, 1.0f, true, 1.0f, {}});
+            d.layers = {layer};
+            std::string error;
+            animator->SetController(AnimatorController::Create(d, error));
+            cams.AddComponent<MyCamSwitcher>();
+            SceneObject& canvas = SceneObject::Create("Canvas");
+            canvas.AddComponent<Canvas>();
+            SceneObject& hud = SceneObject::Create("Hud", &canvas);
+            hud.AddComponent<RectTransform>();
+            GamePanel& panel = hud.AddComponent<GamePanel>();
+            panel.panelType = Panel::Type::Game;
+            slider = &SceneObject::Create("CartJoystick", &hud);
+            slider->AddComponent<RectTransform>();
+            SceneObject& knob = SceneObject::Create("Knob", slider);
+            panel.cartJoystick = slider;
+            panel.joystickFront = &knob.AddComponent<RectTransform>();
+            slider->SetActive(false);
+            SceneObject::Create("UI").AddComponent<UIManager>().gamePanel = &panel;
+        });
+    }
+    std::string Camera() const {
+        const AnimatorStateInfo info = animator->GetCurrentAnimatorStateInfo(0);
+        return info.name ? *info.name : "";
+    }
+    // The Blue crew rides: the HUD shows the slider.
+    void BlueRides() {
+        EventManager::Get<CartEntered>()->Execute(TeamColor::Blue);
+        ASSERT_TRUE(slider->activeSelf());
+    }
+
+    Animator* animator = nullptr;
+    SceneObject* slider = nullptr;
+};
+
+TEST_F(TransitionViews, ThePlayersTransitionShowsItsCameraAndHidesTheSliderForTheRollOnly) {
+    struct Case {
+        TeamColor team;
+        const char* cameraDuringRoll;
+        bool sliderDuringRoll;
+    };
+    const Case cases[] = {{TeamColor::Blue, "TransitionCam", false},
+                          {TeamColor::Green, "DefaultCam", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.team));
+        rigs.clear();
+        switchers.clear();
+        Load({c.team});
+        log.events.clear();
+        BlueRides();
+        ASSERT_EQ(Camera(), "DefaultCam");
+        LayPhase(rigs[0]);
+        int rollFrames = 0;
+        for (int f = 0; f < 1200 && log.Count("PhaseReached") == 0; ++f) {
+            ASSERT_EQ(Camera(), c.cameraDuringRoll) << "frame " << f;
+            ASSERT_EQ(slider->activeSelf(), c.sliderDuringRoll) << "frame " << f;
+            engine.RunFrames(1);
+            ++rollFrames;
+        }
+        ASSERT_GT(rollFrames, 30) << "a roll of some length was watched";
+        EXPECT_EQ(Camera(), "DefaultCam") << "the next phase is raced with the race camera";
+        RunUntilNextPhase(0, 2);
+        EXPECT_EQ(Camera(), "DefaultCam");
+    }
+}
+
+TEST_F(TransitionViews, WhoeverReachesTheFinishBringsTheRaceCameraBack) {
+    Load({TeamColor::Green});
+    for (int phase = 1; phase <= 2; ++phase) {
+        LayPhase(rigs[0]);
+        RunUntilNextPhase(0, phase + 1);
+    }
+    // The player's cart is on its own transition.
+    MyCamSwitcher::Instance->SwitchToCam(MyCamSwitcher::CamStates::TransitionCam);
+    LayPhase(rigs[0]);
+    for (int f = 0; f < 1200 && log.Count("GameFinishedATeamWon") == 0; ++f) {
+        ASSERT_EQ(Camera(), "TransitionCam") << "frame " << f;
+        engine.RunFrames(1);
+    }
+    ASSERT_EQ(log.Count("GameFinishedATeamWon", "Green"), 1);
+    EXPECT_EQ(Camera(), "DefaultCam");
 }
 
 }  // namespace

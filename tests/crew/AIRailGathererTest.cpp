@@ -133,6 +133,24 @@ TEST_F(AIRailGathererTest, TheSearchPicksTheNearestRailItsMaskSeesAndHeadsForIt)
     EXPECT_LT(Vec3::Distance(redFootBoy->sceneObject().position(), {1, 0.3f, -5}), before - 1.0f);
 }
 
+// A crowded yard, with more colliders in range than a small search would hold, looked at again
+// once its rails rest: the search still finds the nearest, whatever order the physics lists them.
+TEST_F(AIRailGathererTest, InACrowdedYardTheSearchStillFindsTheNearestRail) {
+    const Vec3 nearest(2, 0.3f, -4);
+    Build([&] {
+        for (int row = 0; row < 8; ++row) {
+            for (int column = 0; column < 10; ++column)
+                Spot(TeamColor::Red, {-8.0f + 1.6f * column, 0.3f, 4.0f + 1.6f * row});
+        }
+        Spot(TeamColor::Red, nearest);
+    });
+    Step(60);
+    redFootBoy->sceneObject().SetPosition({1, 0, -10});
+    redFootBoy->StartGathering(false);
+    EXPECT_EQ(redFootBoy->nearestRailPos().x, nearest.x);
+    EXPECT_EQ(redFootBoy->nearestRailPos().z, nearest.z);
+}
+
 TEST_F(AIRailGathererTest, TeamEventsMoveOnlyTheirOwnTeamAndFollowTheTransitionTable) {
     struct Case {
         const char* name;

@@ -105,6 +105,24 @@ protected:
         return gatherer;
     }
 
+    // A gate as the gate prefab builds it: a trigger box tagged "Multiplier" with its label.
+    Multiplier& Gate(Vec3 position, Multiplier::MultiplyType type, float amount) {
+        SceneObject& o = SceneObject::Create("Gate");
+        o.SetTag("Multiplier");
+        o.SetPosition(position);
+        BoxCollider& box = o.AddComponent<BoxCollider>();
+        box.SetIsTrigger(true);
+        box.SetSize({3, 3, 0.5f});
+        box.SetCenter({0, 1.5f, 0});
+        SceneObject& label = SceneObject::Create("Label");
+        label.SetParent(&o, false);
+        Multiplier& gate = o.AddComponent<Multiplier>();
+        gate.values._multiplyType = type;
+        gate.values._amount = amount;
+        gate._valueText = &label.AddComponent<TextLabel3D>();
+        return gate;
+    }
+
     // Gives the character `count` rails of its colour, picked up where it stands.
     void Stack(RailGatherer& gatherer, int count) {
         for (int i = 0; i < count; ++i)
@@ -348,19 +366,8 @@ TEST_F(Gatherers, AGateResizesTheStackToItsTruncatedResult) {
                      " on " + std::to_string(c.stack));
         x += 20;
         RailGatherer& g = Character("Blue", TeamColor::Blue, {x, 0, 0}, "Player");
-        SceneObject& gateObject = SceneObject::Create("Gate");
-        gateObject.SetTag("Multiplier");
-        gateObject.SetPosition({x, 0, 10});
-        BoxCollider& box = gateObject.AddComponent<BoxCollider>();
-        box.SetIsTrigger(true);
-        box.SetSize({3, 3, 0.5f});
-        box.SetCenter({0, 1.5f, 0});
-        SceneObject& label = SceneObject::Create("Label");
-        label.SetParent(&gateObject, false);
-        Multiplier& gate = gateObject.AddComponent<Multiplier>();
-        gate.values._multiplyType = c.type;
-        gate.values._amount = c.amount;
-        gate._valueText = &label.AddComponent<TextLabel3D>();
+        Multiplier& gate = Gate({x, 0, 10}, c.type, c.amount);
+        const Collider& box = *gate.sceneObject().GetComponent<Collider>();
         engine.RunFrames(1);
         Stack(g, c.stack);
         Seconds(0.6f);
@@ -377,6 +384,24 @@ TEST_F(Gatherers, AGateResizesTheStackToItsTruncatedResult) {
         Seconds(0.5f);
         EXPECT_EQ(g.StackSize(), c.after);
     }
+}
+
+TEST_F(Gatherers, TwoCharactersEnteringAGateInTheSameStepUseItOnce) {
+    RailGatherer& first = Character("Miner", TeamColor::Blue, {0, 0, 0}, "Player");
+    RailGatherer& second = Character("FootBoy", TeamColor::Blue, {1, 0, 0});
+    Multiplier& gate = Gate({0.5f, 0, 10}, Multiplier::MultiplyType::Increment, 5);
+    engine.RunFrames(1);
+    Stack(first, 2);
+    Stack(second, 3);
+    Seconds(0.6f);
+    const int lent = PoolOf(Pools::Types::RailBlue).lentOutCount();
+    // Side by side through the gate, as a crew riding its cart through one.
+    first.sceneObject().SetPosition({0, 0, 10});
+    second.sceneObject().SetPosition({1, 0, 10});
+    Seconds(1.0f);
+    EXPECT_TRUE(gate.used());
+    EXPECT_EQ(first.StackSize() + second.StackSize(), 2 + 3 + 5);
+    EXPECT_EQ(PoolOf(Pools::Types::RailBlue).lentOutCount(), lent + 5);
 }
 
 TEST_F(Gatherers, GateResultsThatAreNotFiniteKeepTheStackValid) {

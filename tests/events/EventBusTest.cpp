@@ -2,6 +2,8 @@
 // progress, nested raises and errors.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -78,6 +80,65 @@ TEST(EventBus, HandlersRunInOrderDuplicatesTwiceAndRemovalTakesTheLastEqualOne) 
     ping.AddListener(Handler<>());                        // none: ignored
     ping.Execute();
     EXPECT_EQ(log, (std::vector<std::string>{"a"}));
+}
+
+// Long lists, as a scene's spots and rails make them: whatever the order of removals (the first
+// added first, as a scene is torn down; the last first; every third; scattered), with handlers
+// added twice and added again after removal, a raise runs what is left in the order it was
+// added, and a removal always takes the last equal handler.
+TEST(EventBus, LongListsKeepTheirOrderWhateverIsRemoved) {
+    constexpr int kListeners = 300;
+    std::vector<std::string> log;
+    std::vector<Listener> listeners;
+    for (int i = 0; i < kListeners; ++i)
+        listeners.emplace_back(&log, std::to_string(i));
+    struct Case {
+        const char* order;
+        std::vector<int> removals;  // indexes of listeners, one removal each
+    };
+    std::vector<int> firstFirst, lastFirst, everyThird, scattered;
+    for (int i = 0; i < kListeners; ++i) {
+        firstFirst.push_back(i);
+        lastFirst.push_back(kListeners - 1 - i);
+        if (i % 3 == 0)
+            everyThird.push_back(i);
+        scattered.push_back((i * 7919) % kListeners);
+    }
+    const Case cases[] = {{"first added first", firstFirst},
+                          {"last added first", lastFirst},
+                          {"every third", everyThird},
+                          {"scattered", scattered}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.order);
+        TestPing ping;
+        std::vector<int> model;  // who runs, in order
+        auto add = [&](int i) {
+            ping.AddListener(Handler<>(&listeners[static_cast<size_t>(i)], &Listener::Ping));
+            model.push_back(i);
+        };
+        auto remove = [&](int i) {
+            ping.RemoveListener(Handler<>(&listeners[static_cast<size_t>(i)], &Listener::Ping));
+            const auto last = std::find(model.rbegin(), model.rend(), i);
+            if (last != model.rend())
+                model.erase(std::next(last).base());
+        };
+        for (int i = 0; i < kListeners; ++i)
+            add(i);
+        for (int i = 0; i < kListeners; i += 10)
+            add(i);  // a few twice
+        for (size_t k = 0; k < c.removals.size(); ++k) {
+            remove(c.removals[k]);
+            if (k % 50 == 49)
+                add(c.removals[k / 2]);  // back again, at the end
+        }
+        ASSERT_EQ(ping.listenerCount(), model.size());
+        log.clear();
+        ping.Execute();
+        std::vector<std::string> expected;
+        for (int i : model)
+            expected.push_back(std::to_string(i));
+        EXPECT_EQ(log, expected);
+    }
 }
 
 TEST(EventBus, HandlerEqualityIsReceiverAndOperation) {

@@ -5,6 +5,7 @@
 #include "EngineTestKit.h"
 #include "events/EventManager.h"
 #include "events/GameEvents.h"
+#include "platform/Rendering.h"
 
 namespace {
 
@@ -154,6 +155,104 @@ TEST(SteadyFrame, EnablingAndDisablingSubscribersAndRoutinesAllocatesNothingOnce
     const size_t before = AllocationCounter::Snapshot().allocations;
     engine.RunFrames(120);
     EXPECT_EQ(AllocationCounter::Snapshot().allocations - before, 0u);
+}
+
+// Copies made up front and put away, as a pool makes them: they join the step lists only when
+// first lent out, and the lists kept room for them from the start.
+class Stepper : public Component {
+    TL_COMPONENT(Stepper)
+
+protected:
+    void OnFrameStep() override {}
+    void OnLateFrameStep() override {}
+};
+
+class CopiesUpFront : public Component {
+    TL_COMPONENT(CopiesUpFront)
+    Ref<SceneObject> original;
+    int count = 600;
+    std::vector<SceneObject*> copies;
+
+protected:
+    void OnCreated() override {
+        for (int i = 0; i < count; ++i) {
+            SceneObject& copy = Instantiate(*original);
+            copy.SetActive(false);
+            copies.push_back(&copy);
+        }
+    }
+};
+
+TEST(SteadyFrame, CopiesMadeUpFrontJoinTheStepListsWithoutAllocating) {
+    Engine engine;
+    CopiesUpFront* pool = nullptr;
+    engine.SetBuildList({{"Level", [&pool] {
+                              SceneObject& original = CreateTemplate("Stepper");
+                              original.AddComponent<Stepper>();
+                              pool = &SceneObject::Create("Pool").AddComponent<CopiesUpFront>();
+                              pool->original = &original;
+                          }}});
+    engine.LoadScene(0);
+    engine.RunFrames(3);
+    ASSERT_EQ(pool->copies.size(), 600u);
+    const size_t before = AllocationCounter::Snapshot().allocations;
+    for (SceneObject* copy : pool->copies)
+        copy->SetActive(true);
+    engine.RunFrames(2);
+    EXPECT_EQ(engine.stepperCount(Component::kFrameStepHook), 600u);
+    EXPECT_EQ(AllocationCounter::Snapshot().allocations - before, 0u);
+}
+
+// A pooled rail's pattern, many copies at once: each copy has a trail and, when lent out,
+// subscribes a handler and starts a timer. The trail list, the handler list (reserved when each
+// copy is made) and the routine frames (reserved for the level) have room before play, so
+// lending out more copies than ever before still allocates nothing.
+class LentOut : public Component {
+    TL_COMPONENT(LentOut)
+    static inline size_t made = 0;
+    void OnStop() {}
+    Routine Timer() { co_await WaitSeconds(0.5f); }
+
+protected:
+    void OnCreated() override {
+        vexoEventSystem::EventManager::Get<StopGame>()->ReserveListeners(++made);
+    }
+    void OnEnabled() override {
+        vexoEventSystem::EventManager::Get<StopGame>()->AddListener(
+            vexoEventSystem::Handler<>(this, &LentOut::OnStop));
+        StartRoutine(Timer());
+    }
+    void OnDisabled() override {
+        vexoEventSystem::EventManager::Get<StopGame>()->RemoveListener(
+            vexoEventSystem::Handler<>(this, &LentOut::OnStop));
+    }
+    void OnDestroyed() override { --made; }
+};
+
+TEST(SteadyFrame, LendingOutMoreCopiesThanEverBeforeAllocatesNothing) {
+    Engine engine;
+    CopiesUpFront* pool = nullptr;
+    engine.SetBuildList({{"Level", [&pool] {
+                              SceneObject& original = CreateTemplate("Rail");
+                              original.AddComponent<LentOut>();
+                              original.AddComponent<TrailRenderer>();
+                              pool = &SceneObject::Create("Pool").AddComponent<CopiesUpFront>();
+                              pool->original = &original;
+                              pool->count = 1500;
+                          }}});
+    engine.LoadScene(0);
+    Routine::ReserveFrames(512, 1500);
+    engine.RunFrames(3);
+    ASSERT_EQ(pool->copies.size(), 1500u);
+    const size_t before = AllocationCounter::Snapshot().allocations;
+    for (SceneObject* copy : pool->copies)
+        copy->SetActive(true);
+    engine.RunFrames(2);
+    EXPECT_EQ(TrailRenderer::active().size(), 1500u);
+    EXPECT_EQ(vexoEventSystem::EventManager::Get<StopGame>()->listenerCount(), 1500u);
+    EXPECT_EQ(AllocationCounter::Snapshot().allocations - before, 0u);
+    for (SceneObject* copy : pool->copies)
+        copy->SetActive(false);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // carried and refills the moment it is used, and spots that follow their team's phase.
 #include <gtest/gtest.h>
 
+#include "AllocationCounter.h"
 #include "RailFixture.h"
 #include "events/EventManager.h"
 #include "events/GameEvents.h"
@@ -89,6 +90,16 @@ TEST_F(RailSpots, ASpotFollowsOnlyItsOwnTeamsPhaseAndHidesItsRailWithoutPoolingI
     EXPECT_EQ(spot->spawnedRail(), rail.get());  // the same rail, no pool traffic
     EXPECT_TRUE(rail->activeSelf());
     EXPECT_EQ(PoolOf(Pools::Types::RailRed).lentOutCount(), lent);
+}
+
+TEST_F(RailSpots, ASpotOfALaterPhaseTakesItsFirstRailWithoutAllocating) {
+    LoadSpot(TeamColor::Red, 2);
+    Seconds(0.5f);
+    const AllocationCount before = AllocationCounter::Snapshot();
+    Phase(2, TeamColor::Red);
+    EXPECT_EQ(AllocationCounter::Snapshot().allocations - before.allocations, 0u);
+    ASSERT_NE(spot->spawnedRail(), nullptr);
+    EXPECT_EQ(spot->spawnedRail()->parent(), &spot->sceneObject());
 }
 
 TEST_F(RailSpots, ARailUsedWhileItsTeamIsInAnotherPhaseLeavesTheSpotEmpty) {

@@ -2,6 +2,7 @@
 // how it takes a team's colour, and how it resets into the pool of its first colour.
 #include <gtest/gtest.h>
 
+#include "AllocationCounter.h"
 #include "RailFixture.h"
 #include "rails/RailMaterialsManager.h"
 
@@ -196,17 +197,72 @@ TEST_F(RailLife, ARailBelowTheWorldResetsItselfIntoItsPool) {
     EXPECT_EQ(PoolOf(Pools::Types::RailBlue).lentOutCount(), 0);
 }
 
+TEST_F(RailLife, ScatteringARailCarriedAtItsStackScaleAllocatesNothing) {
+    // On a stack a rail shrinks to scale 1 from its spot's 1.4; scattered, its body's colliders
+    // are rebuilt at the new scale. The first cycle grows what the next one reuses.
+    auto cycle = [&] {
+        Rail& rail = SpawnRail(TeamColor::Blue, {0, 0.25f, 0});
+        engine.RunFrames(2);
+        ASSERT_TRUE(rail.TryGather());
+        rail.sceneObject().SetLocalScale(Vec3::one());
+        engine.RunFrames(2);
+        rail.RailScatter();
+        ASSERT_GT(FramesUntilCollectable(rail), 0);
+        ASSERT_TRUE(rail.TryGather());
+        rail.ResetAndDeSpawn();
+        engine.RunFrames(2);
+    };
+    PoolOf(Pools::Types::RailBlue).GrowTo(1);
+    cycle();
+    const AllocationCount before = AllocationCounter::Snapshot();
+    cycle();
+    EXPECT_EQ(AllocationCounter::Snapshot().allocations - before.allocations, 0u);
+}
+
 TEST_F(RailLife, EachCopyDrawsItsScatterPushOnceWithTheTunedStrength) {
-    Rail& rail = SpawnRail(TeamColor::Blue, {0, 0.25f, 0});
-    engine.RunFrames(1);
-    const Vec3 push = rail.scatterForce();
-    EXPECT_FLOAT_EQ(push.y, 8.0f);
-    EXPECT_NEAR(Vec3(push.x, 0, push.z).magnitude(), 0.0f, 4.0f + 1e-3f);
-    ASSERT_TRUE(rail.TryGather());
-    rail.ResetAndDeSpawn();
-    SpawnRail(TeamColor::Blue, {0, 0.25f, 0});
-    engine.RunFrames(1);
-    EXPECT_EQ(rail.scatterForce(), push);
+    // The push is (d.x x radius, 8, d.z x radius) and the spin d x torque for one random unit
+    // direction d per copy: the spin gives d back, so the push can be checked exactly.
+    struct Case {
+        float radius, torque;
+    };
+    const Case cases[] = {{4, 6}, {10, 2}, {0, 3}, {2.5f, 9}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("radius " + std::to_string(c.radius) + ", torque " + std::to_string(c.torque));
+        Load();
+        const nlohmann::ordered_json tuning = {{"scatterRadius", c.radius},
+                                               {"scatterTorque", c.torque}};
+        FieldContext quiet;
+        FieldsOf<GameDataManager>().Read(GameDataManager::Instance.get(), FieldNode(tuning), quiet);
+        Rail& rail = SpawnRail(TeamColor::Blue, {0, 0.25f, 0});
+        engine.RunFrames(1);
+        const Vec3 push = rail.scatterForce();
+        const Vec3 spin = rail.scatterTorque();
+        ASSERT_NEAR(spin.magnitude(), c.torque, 1e-3f);
+        const Vec3 d = spin / c.torque;
+        EXPECT_FLOAT_EQ(push.y, 8.0f);
+        EXPECT_NEAR(push.x, d.x * c.radius, 1e-4f);
+        EXPECT_NEAR(push.z, d.z * c.radius, 1e-4f);
+
+        // The copy keeps its draw when it comes back from the pool.
+        ASSERT_TRUE(rail.TryGather());
+        rail.ResetAndDeSpawn();
+        ASSERT_EQ(&SpawnRail(TeamColor::Blue, {0, 0.25f, 0}), &rail);
+        engine.RunFrames(1);
+        EXPECT_EQ(rail.scatterForce(), push);
+
+        // Scattered, it takes that push as an impulse at the end of its second frame: it flies
+        // off along d at the speed the radius gives it.
+        GatherAndScatter(rail);
+        engine.RunFrames(3);
+        const Rigidbody& body = *rail.GetComponent<Rigidbody>();
+        const Vec3 v = body.velocity();
+        const Vec3 expected = Vec3(push.x, 0, push.z) / body.mass();
+        EXPECT_NEAR(Vec3(v.x, 0, v.z).magnitude(), expected.magnitude(),
+                    0.2f * expected.magnitude() + 0.05f);
+        if (c.radius > 0 && expected.magnitude() > 0.5f) {
+            EXPECT_GT(Vec3::Dot(Vec3(v.x, 0, v.z).normalized(), expected.normalized()), 0.95f);
+        }
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Currency panels: label animations, the burst of flying icons and the test operations.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "platform/Engine.h"
@@ -125,6 +126,63 @@ TEST_F(CurrencyPanels, ABurstFliesIntoTheIconCompletesOnTheLastCreatedAndFreesTh
     EXPECT_EQ(label->text, "40");
     for (const Ref<SceneObject>& icon : panel->FlyingCurrencies(CurrencyAmountHolderID::Coin))
         EXPECT_FALSE(icon) << "every icon is removed on arrival";
+}
+
+// Frame by frame through bursts whose icons land in a random order: the burst completes in the
+// frame its last created icon lands, not before, whatever the others do; the holder is busy until
+// then; a Counter burst starts counting when the first created icon lands, a Normal one changes
+// the label only once the burst has completed.
+TEST_F(CurrencyPanels, ABurstCompletesWhenItsLastCreatedIconLandsWhateverTheOrder) {
+    for (const CurrencyAnimationType type :
+         {CurrencyAnimationType::Normal, CurrencyAnimationType::Counter}) {
+        SCOPED_TRACE(type == CurrencyAnimationType::Normal ? "Normal" : "Counter");
+        int landedBeforeTheLast = 0;
+        int othersStillFlying = 0;
+        for (int burst = 0; burst < 4; ++burst) {
+            done.clear();
+            const std::string before = label->text;
+            const int amount = holder->CurrentAmount() + 15;
+            panel->CreateFlyingCurrencies(CurrencyAmountHolderID::Coin, type, amount, *start,
+                                          Record());
+            const std::vector<Ref<SceneObject>>& icons =
+                panel->FlyingCurrencies(CurrencyAmountHolderID::Coin);
+            ASSERT_EQ(icons.size(), 15u);
+            bool completed = false;
+            for (int frame = 0; frame < 180 && !completed; ++frame) {
+                engine.RunFrames(1);
+                const bool firstLanded = !icons.front();
+                const bool lastLanded = !icons.back();
+                int landed = 0;
+                for (const Ref<SceneObject>& icon : icons)
+                    landed += icon ? 0 : 1;
+                ASSERT_EQ(done.size(), lastLanded ? 1u : 0u) << "frame " << frame;
+                // Busy until the burst completes. Then free at once, although the Normal label
+                // animation has begun (a Counter one may start later, with the first icon).
+                if (!lastLanded || type == CurrencyAnimationType::Normal) {
+                    ASSERT_EQ(holder->IsAnimating(), !lastLanded) << "frame " << frame;
+                }
+                const bool mayHaveChanged =
+                    type == CurrencyAnimationType::Counter ? firstLanded : lastLanded;
+                if (!mayHaveChanged) {
+                    ASSERT_EQ(label->text, before) << "frame " << frame;
+                }
+                if (lastLanded) {
+                    completed = true;
+                    landedBeforeTheLast += landed > 1 ? 1 : 0;
+                    othersStillFlying += landed < 15 ? 1 : 0;
+                }
+            }
+            ASSERT_TRUE(completed);
+            EXPECT_EQ(done, (std::vector<Done>{{CurrencyAmountHolderID::Coin, true}}));
+            Seconds(2.0f);  // the rest land; the label animation ends
+            EXPECT_EQ(label->text, std::to_string(amount));
+            EXPECT_EQ(done.size(), 1u) << "late icons do not complete the burst again";
+        }
+        // The random delays did what the rule is about: icons landed before the last created
+        // one, and it landed while others still flew.
+        EXPECT_GT(landedBeforeTheLast, 0);
+        EXPECT_GT(othersStillFlying, 0);
+    }
 }
 
 TEST_F(CurrencyPanels, ANewBurstFirstRemovesWhatIsLeftOfThePreviousOne) {

@@ -341,3 +341,39 @@ bool CorePenetration(const CoreShape& moving, const CoreShape& still, float tole
     push = dir * reach;
     return true;
 }
+
+namespace {
+
+// How far a core reaches from its centre along the vertical, radius left out.
+float VerticalReach(const CoreShape& c) {
+    if (c.kind != CoreShape::Kind::Box)
+        return 0.5f * std::fabs(c.a.y() - c.b.y());
+    const btMatrix3x3& r = c.pose.getBasis();
+    return std::fabs(r[1][0]) * c.half.x() + std::fabs(r[1][1]) * c.half.y() +
+           std::fabs(r[1][2]) * c.half.z();
+}
+
+float CentreY(const CoreShape& c) {
+    return c.kind == CoreShape::Kind::Box ? c.pose.getOrigin().y() : 0.5f * (c.a.y() + c.b.y());
+}
+
+}  // namespace
+
+float CoreShape::Bottom() const {
+    return CentreY(*this) - VerticalReach(*this) - radius;
+}
+
+float CoreShape::Top() const {
+    return CentreY(*this) + VerticalReach(*this) + radius;
+}
+
+int CoreShape::UprightAxis(float minCos) const {
+    if (kind != Kind::Box)
+        return -1;
+    const btMatrix3x3& r = pose.getBasis();
+    for (int k = 0; k < 3; ++k) {
+        if (std::fabs(r[1][k]) >= minCos)
+            return k;
+    }
+    return -1;
+}

@@ -31,10 +31,16 @@ struct CoreShape {
     CoreShape Shifted(const btVector3& by) const;
     // World bounds, radius included.
     void Bounds(btVector3& min, btVector3& max) const;
+    // The lowest and highest points, radius included.
+    float Bottom() const;
+    float Top() const;
+    // A box's axis within `minCos` of vertical (the cosine of the angle), or -1: lying flat, that
+    // axis is upright and the face across it faces the ground.
+    int UprightAxis(float minCos) const;
 };
 
 struct CoreContact {
-    float distance = 0.0f;  // between the cores; below the summed radii the shapes overlap
+    float distance = 0.0f;        // between the cores; below the summed radii the shapes overlap
     btVector3 onMoving{0, 0, 0};  // closest points of the cores
     btVector3 onStill{0, 0, 0};
 };
@@ -46,7 +52,7 @@ CoreContact CoreDistance(const CoreShape& segment, const CoreShape& other);
 bool CoresTouch(const CoreShape& a, const CoreShape& b);
 
 struct CoreSweepHit {
-    float fraction = 0.0f;  // of the move, 0 when touching or overlapping at the start
+    float fraction = 0.0f;      // of the move, 0 when touching or overlapping at the start
     btVector3 normal{0, 1, 0};  // from the still shape towards the moving one
     btVector3 point{0, 0, 0};   // on the still shape's surface
 };

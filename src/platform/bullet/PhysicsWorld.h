@@ -8,11 +8,19 @@
 // write dynamic bodies' poses back to their objects, then deliver trigger hooks. What did not move
 // sleeps in Bullet, so pairs in which nothing moved keep their touch without being tested again.
 // Bullet stays inside this backend; this header shows none of it.
+//
+// The backend, one concept a file: BulletWorld (the world adapter: registration, syncing,
+// sleeping, the step), ParkedTree (what rests, out of the library's world), TriggerTouches (which
+// trigger pairs touch) with the engine's TriggerPairs (the rules and the hooks), WorldQueries,
+// CharacterMover (the controller's move in passes), RestingTreeBalancer, BulletHeap (the
+// library's block heap), BulletShapes and CoreShape (shapes, and distances between them).
 
 #include <cstddef>
 #include <memory>
 
 #include "platform/Physics.h"
+
+class BulletWorld;
 
 class PhysicsWorld final : public PhysicsService {
 public:
@@ -68,11 +76,8 @@ public:
     // Heap allocations Bullet has made in this process (for benchmarks).
     static std::size_t backendAllocationCount();
 
-    // The Bullet side, defined in PhysicsWorld.cpp.
-    struct Impl;
-
 private:
-    std::unique_ptr<Impl> _impl;
+    std::unique_ptr<BulletWorld> _world;
 };
 
 // Adds the physics world to the engine; call before loading the first scene.

@@ -50,10 +50,11 @@ void DrawList::Build(const std::vector<MeshRenderer*>& renderers, Vec3 cameraPos
         }
     }
 
+    // By creation, not by address: the order, and with it the picture where faces touch, is then
+    // the same in every run.
     auto key = [](const Item& i) {
-        return std::make_tuple(reinterpret_cast<uintptr_t>(i.material),
-                               reinterpret_cast<uintptr_t>(i.mesh), i.castShadows, i.receiveShadows,
-                               i.order);
+        return std::make_tuple(i.material->serial.value(), i.mesh->serial.value(), i.castShadows,
+                               i.receiveShadows, i.order);
     };
     std::sort(_opaqueItems.begin(), _opaqueItems.end(),
               [&](const Item& a, const Item& b) { return key(a) < key(b); });
