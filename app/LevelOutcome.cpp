@@ -59,12 +59,9 @@ std::string LevelOutcome::Line(const Engine& engine, bool timedOut) const {
 std::string LevelOutcome::Line(const Engine& engine, const char* word) const {
     // A win without a cart at the finish (the developer key W) is still the player's team's.
     const TeamColor team =
-        result() == Result::Won && _winner == TeamColor::None ? TeamColor::Blue : _winner;
-    const char* winner = "None";
-    for (const auto& [value, name] : EnumNames<TeamColor>::kValues) {
-        if (value == team)
-            winner = name.data();
-    }
+        result() == Result::Won && _winner == TeamColor::None ? kPlayerTeam : _winner;
+    // The enumeration's names are literals: data() ends with their terminator.
+    const char* winner = TeamColorName(team).data();
     char line[160];
     std::snprintf(line, sizeof(line), "result: %s level: %d winner: %s time: %.2f frames: %d", word,
                   _level, winner, gameSeconds(engine), frames(engine));

@@ -18,7 +18,7 @@
 #include "PoolStats.h"
 #include "ReplayRuns.h"
 #include "Saves.h"
-#include "crew/Autoplayer.h"
+#include "tools/Autoplayer.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/content/ContentLibrary.h"

@@ -17,7 +17,7 @@
 #include "PoolStats.h"
 #include "ReplayRuns.h"
 #include "Saves.h"
-#include "crew/Autoplayer.h"
+#include "tools/Autoplayer.h"
 #include "events/EventTrace.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"

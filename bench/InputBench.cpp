@@ -8,7 +8,7 @@
 
 #include "BenchAllocations.h"
 #include "BenchGame.h"
-#include "crew/Autoplayer.h"
+#include "tools/Autoplayer.h"
 #include "levels/FirstScene.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"

@@ -12,7 +12,7 @@
 
 #include "BenchAllocations.h"
 #include "BenchGame.h"
-#include "crew/Autoplayer.h"
+#include "tools/Autoplayer.h"
 #include "game/GameComponentTypes.h"
 #include "game/GameManager.h"
 #include "levels/FirstScene.h"

@@ -6,7 +6,7 @@ add_executable(tracklayer
     app/LevelOutcome.cpp app/Saves.cpp)
 target_include_directories(tracklayer PRIVATE ${PROJECT_SOURCE_DIR}/app)
 target_compile_options(tracklayer PRIVATE ${TRACKLAYER_WARNINGS})
-target_link_libraries(tracklayer PRIVATE tracklayer_core)
+target_link_libraries(tracklayer PRIVATE tracklayer_tools)
 
 # The font sits at the path the renderer asks for on a desktop (fonts-dejavu-core), cut down to
 # the Latin-1 characters the renderer bakes (fonttools' pyftsubset): 40 KB instead of 740 KB.

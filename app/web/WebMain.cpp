@@ -16,7 +16,7 @@
 #include "Commands.h"
 #include "LevelOutcome.h"
 #include "Saves.h"
-#include "crew/Autoplayer.h"
+#include "tools/Autoplayer.h"
 #include "crew/RailGatherer.h"
 #include "events/EventTrace.h"
 #include "platform/Engine.h"

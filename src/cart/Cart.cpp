@@ -8,6 +8,7 @@
 #include "events/EventManager.h"
 #include "events/GameEvents.h"
 #include "game/GameDataManager.h"
+#include "game/Team.h"
 #include "platform/Log.h"
 #include "platform/PathFollower.h"
 #include "platform/SplinePath.h"
@@ -77,8 +78,7 @@ void Cart::Landed(Rail* rail) {
         return;
     rail->DisableTrails(0.2f);
     _railStack.emplace_back(rail);
-    const GameDataManager* tuning = GameDataManager::Instance.get();
-    if (tuning != nullptr && railCount() == tuning->MinerRailsNeededToStartMovingCart())
+    if (railCount() == GameDataManager::Tuning().MinerRailsNeededToStartMovingCart())
         EventManager::Get<CartHasEnoughResourcesForAIToStartPushing>()->Execute(teamColor);
     CheckForStackEmpty();
 }
@@ -97,7 +97,7 @@ Rail* Cart::GetTopRailInStack() {
 }
 
 bool Cart::CheckForStackEmpty() {
-    if (teamColor != TeamColor::Blue)
+    if (!IsPlayerTeam(teamColor))
         return false;
     if (_railStack.empty()) {
         if (SceneObject* label = emptyText.get())
@@ -135,7 +135,7 @@ bool Cart::TryCartEntry() {
 }
 
 void Cart::HideEmptyText() {
-    if (teamColor != TeamColor::Blue)
+    if (!IsPlayerTeam(teamColor))
         return;
     if (SceneObject* label = emptyText.get())
         label->SetActive(false);
@@ -151,7 +151,7 @@ void Cart::CheckContent(FieldContext& context) const {
         FieldContext::Scope scope(context, "railStackParent");
         context.Error("the cart needs the holder of its pile");
     }
-    if (teamColor == TeamColor::Blue && !emptyText) {
+    if (IsPlayerTeam(teamColor) && !emptyText) {
         FieldContext::Scope scope(context, "emptyText");
         context.Error("the player's cart needs its \"empty\" label");
     }
@@ -185,4 +185,9 @@ void Cart::CheckContent(FieldContext& context) const {
             context.Error(std::string("a cart on a track needs ") + sibling.what +
                           " on its object");
     }
+    // Its crew and its movement find the track and each other through the team.
+    if (context.isSceneDocument() && Team::InDocument(*this, context) == nullptr)
+        context.Error(
+            "a cart on a track must belong to a Team (below it, or one of its members), with its "
+            "track and its two characters");
 }

@@ -14,13 +14,6 @@
 using vexoEventSystem::EventManager;
 using vexoEventSystem::Handler;
 
-namespace {
-float EnterCartDuration() {
-    const GameDataManager* tuning = GameDataManager::Instance.get();
-    return tuning != nullptr ? tuning->EnterCartDuration() : 0.0f;
-}
-}  // namespace
-
 void CartAttachedPeopleController::OnEnabled() {
     EventManager::Get<GameFinishedATeamWon>()->AddListener(
         Handler<TeamColor>(this, &CartAttachedPeopleController::DetachEveryone));
@@ -41,14 +34,14 @@ void CartAttachedPeopleController::OnFirstRun() {
 
 void CartAttachedPeopleController::AttachMiner(RailGatherer& miner) {
     Tween::DelayedCall(
-        EnterCartDuration(),
+        GameDataManager::Tuning().EnterCartDuration(),
         [this, rider = Ref<RailGatherer>(&miner)] { MinerLanded(rider.get()); }, true)
         .SetTarget(*this);
 }
 
 void CartAttachedPeopleController::AttachFootBoy(RailGatherer& footBoy) {
     Tween::DelayedCall(
-        EnterCartDuration(),
+        GameDataManager::Tuning().EnterCartDuration(),
         [this, rider = Ref<RailGatherer>(&footBoy)] { FootBoyLanded(rider.get()); }, true)
         .SetTarget(*this);
 }

@@ -9,20 +9,12 @@
 #include "events/EventManager.h"
 #include "events/GameEvents.h"
 #include "game/GameDataManager.h"
+#include "game/Team.h"
 #include "input/InputManager.h"
 
 using vexoEventSystem::EventManager;
 using vexoEventSystem::Handler;
 using PeopleState = CartAttachedPeopleController::CartPeopleState;
-
-namespace {
-
-// Tuning read at the moment of use; a scene without tuning data moves nothing rather than crash.
-const GameDataManager* Tuning() {
-    return GameDataManager::Instance.get();
-}
-
-}  // namespace
 
 // --- lifecycle
 
@@ -32,10 +24,8 @@ void CartMovement::OnCreated() {
     _cartAttachedPeopleController = self.GetComponent<CartAttachedPeopleController>();
     _cartRailSetter = self.GetComponent<CartRailSetter>();
     _pathFollower = self.GetComponent<PathFollower>();
-    if (PathFollower* follower = _pathFollower.get()) {
-        if (SplinePath* path = follower->spline.get())
-            _splineCoupleHandler = path->sceneObject().GetComponentInParent<SplineCoupleHandler>();
-    }
+    if (const Team* team = Team::Of(*this))
+        _splineCoupleHandler = team->track();
 }
 
 void CartMovement::OnEnabled() {
@@ -77,9 +67,8 @@ void CartMovement::UnsubscribeCartEvents() {
 }
 
 void CartMovement::OnFirstRun() {
-    const GameDataManager* tuning = Tuning();
-    _maxCartSpeed = tuning ? tuning->MaxCartSpeed() : 0.0f;
-    _cartAccelerationSpeed = tuning ? tuning->CartAccelerationSpeed() : 0.0f;
+    _maxCartSpeed = GameDataManager::Tuning().MaxCartSpeed();
+    _cartAccelerationSpeed = GameDataManager::Tuning().CartAccelerationSpeed();
     _maxCartSpeedHalved = _maxCartSpeed * 0.5f;
     _cartAccelerationSpeedHalved = _cartAccelerationSpeed * 0.5f;
     _initialMaxCartSpeed = _maxCartSpeed;
@@ -117,10 +106,9 @@ void CartMovement::DetermineNewSpeed() {
     const bool fullSpeed = crew && crew->cartPeopleState == PeopleState::BothAttachedAndPushing;
     float acceleration = fullSpeed ? _cartAccelerationSpeed : _cartAccelerationSpeedHalved;
     const float cap = fullSpeed ? _maxCartSpeed : _maxCartSpeedHalved;
-    const GameDataManager* tuning = Tuning();
-    if (fullSpeed && _movingBackwards && tuning)
-        acceleration *= tuning->CartAutoMoveBackSpeedMultiplier();
-    const float threshold = tuning ? tuning->CartPushJoystickPercentage() : 0.0f;
+    if (fullSpeed && _movingBackwards)
+        acceleration *= GameDataManager::Tuning().CartAutoMoveBackSpeedMultiplier();
+    const float threshold = GameDataManager::Tuning().CartPushJoystickPercentage();
     const float y = _currentJoystickDeltaPos.y;
     const float dt = Time::deltaTime();
     if (y > threshold)
@@ -141,8 +129,7 @@ void CartMovement::DetermineNewSpeed() {
 }
 
 void CartMovement::ApplyRealisticGravityDeceleration() {
-    const GameDataManager* tuning = Tuning();
-    const float slowDown = (tuning ? tuning->CartDecelerationSpeed() : 0.0f) * Time::deltaTime();
+    const float slowDown = GameDataManager::Tuning().CartDecelerationSpeed() * Time::deltaTime();
     if (_currentSpeed > 0.0f)
         _currentSpeed = std::fmax(0.0f, _currentSpeed - slowDown);
     else if (_currentSpeed < 0.0f)
@@ -154,8 +141,7 @@ void CartMovement::MoveOnTrack() {
     SplineCoupleHandler* track = _splineCoupleHandler.get();
     if (follower == nullptr || track == nullptr)
         return;
-    const GameDataManager* tuning = Tuning();
-    const float multiplier = tuning ? tuning->CartMovementSpeedMultiplier() : 0.0f;
+    const float multiplier = GameDataManager::Tuning().CartMovementSpeedMultiplier();
     double p = follower->percent();
     // The track handler never reports a length below 1, so this divides by a real length.
     p += static_cast<double>(_currentSpeed / track->GetCurrentSplineLength() * multiplier *
@@ -169,7 +155,7 @@ void CartMovement::MoveOnTrack() {
     if (static_cast<float>(p - _lastFrameCartPercentage) == 0.0f)
         _currentSpeed = 0.0f;
     follower->SetPercent(p);
-    const float threshold = tuning ? tuning->CartPushJoystickPercentage() : 0.0f;
+    const float threshold = GameDataManager::Tuning().CartPushJoystickPercentage();
     if (p <= lowest && _currentJoystickDeltaPos.y < -threshold)
         ThrowExitCartEvent(teamColor());
     if (CartRailSetter* setter = _cartRailSetter.get())
@@ -188,16 +174,15 @@ void CartMovement::InputManager_OnJoystickMove(Vec2 deltaPos) {
 void CartMovement::SetPlayerInCartTrueWithDelay(TeamColor team) {
     if (team != teamColor())
         return;
-    const GameDataManager* tuning = Tuning();
-    Tween::DelayedCall(tuning ? tuning->EnterCartDuration() : 0.0f,
+    Tween::DelayedCall(GameDataManager::Tuning().EnterCartDuration(),
                        [self = Ref<CartMovement>(this)] {
                            if (CartMovement* movement = self.get())
-                               movement->SetPlayerInCartTrue();
+                               movement->SetMinerAboard();
                        })
         .SetTarget(*this);
 }
 
-void CartMovement::SetPlayerInCartTrue() {
+void CartMovement::SetMinerAboard() {
     _isPlayerInCart = true;
 }
 
@@ -207,16 +192,16 @@ void CartMovement::SetPlayerInCartFalse(TeamColor team, bool) {
 }
 
 void CartMovement::ThrowExitCartEvent(TeamColor team) {
-    if (team == TeamColor::Blue)
-        EventManager::Get<CartExited>()->Execute(TeamColor::Blue, true);
+    if (IsPlayerTeam(team))
+        EventManager::Get<CartExited>()->Execute(team, true);
     else
         EventManager::Get<AILeaveCart>()->Execute(team);
 }
 
 void CartMovement::ExitCart(bool isRightSide) {
     const TeamColor team = teamColor();
-    if (team == TeamColor::Blue)
-        EventManager::Get<CartExited>()->Execute(TeamColor::Blue, isRightSide);
+    if (IsPlayerTeam(team))
+        EventManager::Get<CartExited>()->Execute(team, isRightSide);
     else
         EventManager::Get<AILeaveCart>()->Execute(team);
     _isPlayerInCart = false;
@@ -255,11 +240,10 @@ Routine CartMovement::WaitAndDoBackwardsMovementEndActions(TeamColor team) {
 
 void CartMovement::ToCatchUpSpeed(int blueTeamPhase) {
     const SplineCoupleHandler* track = _splineCoupleHandler.get();
-    if (teamColor() == TeamColor::Blue || track == nullptr ||
+    if (IsPlayerTeam(teamColor()) || track == nullptr ||
         track->GetCurrentPhaseNo() >= blueTeamPhase)
         return;
-    const GameDataManager* tuning = Tuning();
-    const float factor = tuning ? tuning->AICatchUpSpeedMultiplier() : 1.0f;
+    const float factor = GameDataManager::Tuning().AICatchUpSpeedMultiplier();
     _maxCartSpeed *= factor;
     _maxCartSpeedHalved *= factor;
     _cartAccelerationSpeed *= factor;

@@ -34,7 +34,8 @@ class CartMovement : public Component {
     float initialSplineFollowSpeed = 0.0f;
 
     // --- event handlers and calls from other parts of the cart
-    // Input manager's joystick callback (player's cart only).
+    // Input manager's joystick callback (player's cart only); `deltaPos` is the joystick's
+    // direction, not a movement.
     void InputManager_OnJoystickMove(Vec2 deltaPos);
     // CartEntered: the team's miner counts as aboard EnterCartDuration seconds later.
     void SetPlayerInCartTrueWithDelay(TeamColor team);
@@ -57,7 +58,8 @@ class CartMovement : public Component {
 
     // --- state
     float currentSpeed() const { return _currentSpeed; }
-    bool isPlayerInCart() const { return _isPlayerInCart; }
+    // The team's miner rides (on every cart: a computer cart's too).
+    bool isMinerAboard() const { return _isPlayerInCart; }
     bool movingBackwards() const { return _movingBackwards; }
     bool onPhaseTransition() const { return _onPhaseTransition; }
     // The current speed values (caps and accelerations, full and halved).
@@ -65,7 +67,8 @@ class CartMovement : public Component {
     float maxCartSpeedHalved() const { return _maxCartSpeedHalved; }
     float cartAccelerationSpeed() const { return _cartAccelerationSpeed; }
     float cartAccelerationSpeedHalved() const { return _cartAccelerationSpeedHalved; }
-    // The track handler of the follower's path; others read it from here.
+    // The team's track (the handler of the paths the follower runs on); others read it from
+    // here.
     SplineCoupleHandler* splineCoupleHandler() const;
     PathFollower* pathFollower() const { return _pathFollower.get(); }
     TeamColor teamColor() const;
@@ -87,6 +90,8 @@ protected:
 
     // --- steps of the frame
     void DetermineNewSpeed();
+    // Coasting without input: a constant slow-down towards 0 either way (no gravity is
+    // involved, whatever the name says).
     void ApplyRealisticGravityDeceleration();
     void MoveOnTrack();
     void ThrowExitCartEvent(TeamColor team);
@@ -95,6 +100,8 @@ protected:
     float _currentSpeed = 0.0f;
     Vec2 _currentJoystickDeltaPos;
     bool _inputGivenThisFrame = false;
+    // The team's miner is aboard, on the player's cart and a computer cart alike: it becomes
+    // true EnterCartDuration after the team's CartEntered, which only a miner raises.
     bool _isPlayerInCart = false;
     float _maxCartSpeed = 0.0f;
     float _maxCartSpeedHalved = 0.0f;
@@ -117,5 +124,5 @@ protected:
 
 private:
     friend class SplineTransitionsHandler;
-    void SetPlayerInCartTrue();
+    void SetMinerAboard();
 };

@@ -5,6 +5,7 @@
 #include "cart/SplineCoupleHandler.h"
 #include "feedback/SoundEffectPlayer.h"
 #include "feedback/VibrationManager.h"
+#include "game/Team.h"
 #include "platform/PathFollower.h"
 #include "platform/Time.h"
 #include "platform/Tween.h"
@@ -15,15 +16,8 @@ using PeopleState = CartAttachedPeopleController::CartPeopleState;
 void CartRailSetter::OnFirstRun() {
     _cart = GetComponent<Cart>();
     _cartAttachedPeopleController = GetComponent<CartAttachedPeopleController>();
-    FindTrackHandler();
-}
-
-void CartRailSetter::FindTrackHandler() {
-    const PathFollower* follower = GetComponent<PathFollower>();
-    if (follower == nullptr || !follower->spline)
-        return;
-    _splineCoupleHandler =
-        follower->spline->sceneObject().GetComponentInParent<SplineCoupleHandler>();
+    if (const Team* team = Team::Of(*this))
+        _splineCoupleHandler = team->track();
 }
 
 SplineCoupleHandler* CartRailSetter::splineCoupleHandler() const {
@@ -60,7 +54,7 @@ void CartRailSetter::SetRail() {
         if (Rail* spent = cart->GetTopRailInStack())
             spent->ResetAndDeSpawn();
     }
-    if (cart->teamColor == TeamColor::Blue) {
+    if (IsPlayerTeam(cart->teamColor)) {
         if (VibrationManager* haptics = VibrationManager::Instance.get())
             haptics->Haptic(HapticType::MediumImpact);
         if (SoundEffectPlayer* sound = SoundEffectPlayer::Instance.get())

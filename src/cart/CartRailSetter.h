@@ -56,7 +56,6 @@ private:
     void SetRail();
     void JumpOntoTrack(Rail& rail, Vec3 position, Quat rotation);
     void Landed(Rail* rail);
-    void FindTrackHandler();
 
     float _lastRailSetTime = 0.0f;
     int _railsInFlight = 0;

@@ -116,7 +116,7 @@ void SplineCoupleHandler::IncreaseColoredSplineExtendsByOneRail() {
 }
 
 void SplineCoupleHandler::SetCameraDegreesForNextPhase() {
-    if (teamColor != TeamColor::Blue || IsAtLastPhase())
+    if (!IsPlayerTeam(teamColor) || IsAtLastPhase())
         return;
     EventManager::Get<SetCameraDegrees>()->Execute(
         phaseSplines[static_cast<size_t>(_currentPhase)].newCameraDegree);

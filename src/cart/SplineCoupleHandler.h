@@ -120,6 +120,8 @@ private:
     int _currentPhase = 0;
     int _currentSplineRailCount = 1;
     float _currentOneRailPortion = 1.0f;
+    // The current ghost mesh's repetition count: the phase's length in track units (not a count
+    // of phases).
     int _currentPhaseCount = 1;
     Ref<SplinePath> _transparentSpline;
     Ref<SplinePath> _coloredSpline;

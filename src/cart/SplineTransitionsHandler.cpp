@@ -11,6 +11,7 @@
 #include "events/GameEvents.h"
 #include "game/GameDataManager.h"
 #include "game/GameManager.h"
+#include "game/Team.h"
 #include "platform/Log.h"
 #include "platform/PathFollower.h"
 #include "platform/SplinePath.h"
@@ -20,14 +21,6 @@
 using vexoEventSystem::EventManager;
 
 namespace {
-
-std::string_view TeamName(TeamColor team) {
-    for (const auto& [value, name] : EnumNames<TeamColor>::kValues) {
-        if (value == team)
-            return name;
-    }
-    return "None";
-}
 
 void SwitchCamera(MyCamSwitcher::CamStates state) {
     if (MyCamSwitcher::Instance)
@@ -41,8 +34,8 @@ void SplineTransitionsHandler::OnFirstRun() {
     _cart = GetComponent<Cart>();
     _follower = GetComponent<PathFollower>();
     _cartMovement = GetComponent<CartMovement>();
-    if (_follower && _follower->spline)
-        _splineCoupleHandler = _follower->spline->GetComponentInParent<SplineCoupleHandler>();
+    if (const Team* team = Team::Of(*this))
+        _splineCoupleHandler = team->track();
     if (_splineCoupleHandler)
         _splineCoupleHandler->splineTransitionsHandler = this;
 }
@@ -52,7 +45,7 @@ int SplineTransitionsHandler::GetCurrentPhase() const {
 }
 
 bool SplineTransitionsHandler::IsPlayersCart() const {
-    return _cart && _cart->teamColor == TeamColor::Blue;
+    return _cart && IsPlayerTeam(_cart->teamColor);
 }
 
 void SplineTransitionsHandler::StartPhaseTransition(SplinePath* transitionSpline) {
@@ -106,8 +99,7 @@ Routine SplineTransitionsHandler::StartNextPhaseWhenCartReachesEndOfTransition()
             SwitchCamera(MyCamSwitcher::CamStates::DefaultCam);
         EventManager::Get<ResetSpeedForTeam>()->Execute(team);
         EventManager::Get<PhaseReached>()->Execute(GetCurrentPhase() + 1, team);
-        const float enterCartDuration =
-            GameDataManager::Instance ? GameDataManager::Instance->EnterCartDuration() : 0.0f;
+        const float enterCartDuration = GameDataManager::Tuning().EnterCartDuration();
         _nextPhaseCall.Kill();
         _nextPhaseCall = Tween::DelayedCall(enterCartDuration * 1.1f, [this] {
                              EnterNextPhase();
@@ -116,7 +108,7 @@ Routine SplineTransitionsHandler::StartNextPhaseWhenCartReachesEndOfTransition()
                GameManager::Instance->State() != GameState::GameFinished) {
         SwitchCamera(MyCamSwitcher::CamStates::DefaultCam);
         Log::Info(std::string("<color=cyan>YOU WON !!!!! Team: </color>") +
-                  std::string(TeamName(team)));
+                  std::string(TeamColorName(team)));
         EventManager::Get<GameFinishedATeamWon>()->Execute(team);
     }
     if (IsPlayersCart())

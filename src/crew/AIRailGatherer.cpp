@@ -3,13 +3,13 @@
 #include <limits>
 
 #include "cart/Cart.h"
-#include "cart/CartMovement.h"
 #include "cart/SplineCoupleHandler.h"
 #include "crew/AnimationsHandler.h"
 #include "events/EventManager.h"
 #include "events/GameEvents.h"
 #include "game/GameDataManager.h"
 #include "game/GameManager.h"
+#include "game/Team.h"
 #include "platform/CharacterController.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
@@ -29,10 +29,6 @@ constexpr float kIgnoreMaxSeconds = 0.2f;
 // A character lost outside the world comes back this far behind its cart along world z.
 constexpr float kBehindCart = 4.0f;
 
-float EnterCartDuration() {
-    return GameDataManager::Instance ? GameDataManager::Instance->EnterCartDuration() : 0.0f;
-}
-
 bool Moving(AIRailGatherer::AIState s) {
     using S = AIRailGatherer::AIState;
     return s == S::TravelingToRail || s == S::TravelingToCart || s == S::TravelingToCartToGetIn;
@@ -40,27 +36,19 @@ bool Moving(AIRailGatherer::AIState s) {
 }  // namespace
 
 void AIRailGatherer::CheckContent(FieldContext& context) const {
+    RailGatherer::CheckContent(context);
     if (railMask.value == 0) {
         FieldContext::Scope field(context, "railMask");
         context.Error("sees no layer: the character would never find a rail");
     }
     if (GetComponent<CharacterController>() == nullptr)
         context.Error("a computer character needs a CharacterController on its object to walk");
-    // A level whose computer team has no cart would leave its characters walking for ever:
-    // they would never unload nor get in. A prefab may leave the cart to its scenes.
-    if (!context.isSceneDocument())
-        return;
-    bool cartOfTeam = false;
-    for (const SceneObject* root : context.documentRoots()) {
-        for (const Cart* cart : root->GetComponentsInChildren<Cart>(true))
-            cartOfTeam = cartOfTeam || cart->teamColor == teamColor;
-    }
-    if (!cartOfTeam) {
-        FieldContext::Scope field(context, "teamColor");
+    // A computer character outside every team has no cart: it would walk for ever and never
+    // unload nor get in. A prefab may leave the team to its scenes.
+    if (context.isSceneDocument() && Team::InDocument(*this, context) == nullptr)
         context.Error(
-            "no cart of this team in the level: the character could never unload "
-            "nor get in");
-    }
+            "a computer character must belong to a Team (below it, or one of its members): "
+            "without its cart it could never unload nor get in");
 }
 
 // --- lifecycle
@@ -107,17 +95,12 @@ void AIRailGatherer::OnDisabled() {
 
 void AIRailGatherer::OnFirstRun() {
     RailGatherer::OnFirstRun();
-    _speedToCartToGetIn =
-        (!isFootBoy || isTutorial)
-            ? speed
-            : speed * (GameDataManager::Instance
-                           ? GameDataManager::Instance->AIFollowToCartSpeedMultiplier()
-                           : 1.0f);
+    _speedToCartToGetIn = (!isFootBoy || isTutorial)
+                              ? speed
+                              : speed * GameDataManager::Tuning().AIFollowToCartSpeedMultiplier();
     _initialSpeed = speed;
-    if ((teamColor == TeamColor::Red || teamColor == TeamColor::Green) && TeamCart) {
-        if (const CartMovement* driver = TeamCart->GetComponent<CartMovement>())
-            _splineCoupleHandler = driver->splineCoupleHandler();
-    }
+    if (IsComputerTeam(teamColor) && team() != nullptr)
+        _splineCoupleHandler = team()->track();
     _headwayPosition = sceneObject().position();
     _headwaySince = Time::time();
     StartGathering(false);
@@ -371,7 +354,9 @@ void AIRailGatherer::GetOutOfCart(TeamColor color) {
         EventManager::Get<CartExited>()->Execute(teamColor, false);
     _queuedStartGatheringAction.Kill();
     _queuedStartGatheringAction =
-        Tween::DelayedCall(EnterCartDuration(), [this] { StartGathering(false); }).SetTarget(*this);
+        Tween::DelayedCall(GameDataManager::Tuning().EnterCartDuration(), [this] {
+            StartGathering(false);
+        }).SetTarget(*this);
 }
 
 void AIRailGatherer::StopActionQueues() {
@@ -382,14 +367,13 @@ void AIRailGatherer::StopActionQueues() {
 // --- speeds
 
 void AIRailGatherer::ToCatchUpSpeed(int blueTeamPhase) {
-    if (teamColor != TeamColor::Red && teamColor != TeamColor::Green)
+    if (!IsComputerTeam(teamColor))
         return;
     const int phase = CurrentTeamPhase();
     if (phase >= blueTeamPhase)
         return;
     Log::Infof("blue team phase{}my phase {}", blueTeamPhase, phase);
-    speed *=
-        GameDataManager::Instance ? GameDataManager::Instance->AICatchUpSpeedMultiplier() : 1.0f;
+    speed *= GameDataManager::Tuning().AICatchUpSpeedMultiplier();
 }
 
 void AIRailGatherer::ToInitialSpeed(TeamColor color) {
@@ -416,9 +400,9 @@ void AIRailGatherer::StopEverything() {
 int AIRailGatherer::PodiumRank(TeamColor winner) {
     if (winner == teamColor)
         return 1;
-    if (teamColor == TeamColor::Blue)
+    if (IsPlayerTeam(teamColor))
         return 2;
-    if (winner == TeamColor::Blue) {
+    if (IsPlayerTeam(winner)) {
         const bool second = GameManager::Instance &&
                             GameManager::Instance->WhichTeamsMinersCloserToFinish() == teamColor;
         return second ? 2 : 3;

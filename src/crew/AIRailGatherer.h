@@ -83,7 +83,8 @@ class AIRailGatherer : public RailGatherer {
         t.Field("stuckSeconds", &AIRailGatherer::stuckSeconds).Above(0).Duration();
     }
     // A computer character needs a rail mask that sees something, a character controller and,
-    // in a level, a cart of its team to walk to.
+    // in a level, a Team above it (whose cart it walks to; the Team's own check refuses a team
+    // without one).
     void CheckContent(FieldContext& context) const;
 
     // --- the state machine

@@ -52,7 +52,7 @@ void Self::OnDisabled() {
 TeamColor Self::TeamOf() const {
     if (const RailGatherer* gatherer = _railGatherer.get())
         return gatherer->teamColor;
-    return TeamColor::Blue;
+    return kPlayerTeam;
 }
 
 bool Self::InCart() const {
@@ -147,8 +147,7 @@ void Self::FellOffTheLevel() {
 void Self::EnableInputWithDelay(TeamColor color, bool) {
     if (color != TeamOf())
         return;
-    const GameDataManager* tuning = GameDataManager::Instance.get();
-    const float delay = tuning != nullptr ? tuning->EnterCartDuration() : 0.0f;
+    const float delay = GameDataManager::Tuning().EnterCartDuration();
     if (_enableInputCall.IsActive())
         _enableInputCall.Kill();
     _enableInputCall =

@@ -14,6 +14,7 @@
 #include "feedback/VibrationManager.h"
 #include "game/FinalStandings.h"
 #include "game/GameDataManager.h"
+#include "game/Team.h"
 #include "platform/CharacterController.h"
 #include "platform/Input.h"
 #include "platform/Physics.h"
@@ -26,14 +27,6 @@ using vexoEventSystem::EventManager;
 using vexoEventSystem::Handler;
 
 namespace {
-
-float EnterCartDuration() {
-    return GameDataManager::Instance ? GameDataManager::Instance->EnterCartDuration() : 0.5f;
-}
-
-float CharacterFallDuration() {
-    return GameDataManager::Instance ? GameDataManager::Instance->CharacterFallDuration() : 1.0f;
-}
 
 void PlayHaptic(HapticType type) {
     if (VibrationManager::Instance)
@@ -68,13 +61,20 @@ void RailGatherer::OnDisabled() {
 }
 
 void RailGatherer::OnFirstRun() {
-    for (Cart* cart : FindObjectsOfType<Cart>()) {
-        if (cart->teamColor == teamColor) {
-            TeamCart = cart;
-            break;
-        }
-    }
+    // Found while the character still stands in its yard: once it has jumped off its cart it is
+    // a root object.
+    _team = Team::Of(*this);
+    if (const Team* team = _team.get())
+        TeamCart = team->cart();
     _animationsHandler = GetComponentInChildren<AnimationsHandler>();
+}
+
+void RailGatherer::CheckContent(FieldContext& context) const {
+    if (!isMainPlayer || !context.isSceneDocument() || Team::InDocument(*this, context) != nullptr)
+        return;
+    context.Error(
+        "the player's character must belong to a Team (below it, or one of its members): it "
+        "could never throw its rails into the cart nor climb in");
 }
 
 void RailGatherer::SubscribeEvents() {
@@ -233,7 +233,8 @@ void RailGatherer::EnterCart(Vec3 localPosOnCart, bool executeEvent) {
     self.LookAt(Vec3(cartPosition.x + localPosOnCart.x, self.localPosition().y,
                      cartPosition.z + localPosOnCart.z));
     _jumpTween.Kill();
-    _jumpTween = Tween::JumpLocal(self, localPosOnCart, enterCartJumpPower, 1, EnterCartDuration())
+    _jumpTween = Tween::JumpLocal(self, localPosOnCart, enterCartJumpPower, 1,
+                                  GameDataManager::Tuning().EnterCartDuration())
                      .SetEase(enterCartEase)
                      .OnComplete([this, finalRotation] {
                          Tween::RotateLocal(sceneObject(), finalRotation, 0.35f);
@@ -247,7 +248,7 @@ void RailGatherer::EnterCart(Vec3 localPosOnCart, bool executeEvent) {
         else
             crew->AttachMiner(*this);
     }
-    if (isFootBoy && teamColor == TeamColor::Blue)
+    if (isFootBoy && IsPlayerTeam(teamColor))
         EventManager::Get<BlueFootBoyEnteredCart>()->Execute();
     _inCart = true;
     EventManager::Get<AIToCart>()->Execute(teamColor);
@@ -265,7 +266,8 @@ void RailGatherer::ExitCart(TeamColor color, bool isRightSide) {
     const Vec3 landing = cart.TransformPoint(localLanding);
     self.LookAt(Vec3(landing.x, self.position().y, landing.z));
     _jumpTween.Kill();
-    _jumpTween = Tween::Jump(self, landing, enterCartJumpPower, 1, EnterCartDuration())
+    _jumpTween = Tween::Jump(self, landing, enterCartJumpPower, 1,
+                             GameDataManager::Tuning().EnterCartDuration())
                      .SetEase(exitCartEase)
                      .OnComplete([this] { sceneObject().SetParent(nullptr, true); })
                      .SetTarget(*this);
@@ -277,12 +279,13 @@ void RailGatherer::ExitCart(TeamColor color, bool isRightSide) {
         else
             crew->DetachMiner();
     }
-    if (isFootBoy && teamColor == TeamColor::Blue)
+    if (isFootBoy && IsPlayerTeam(teamColor))
         EventManager::Get<BlueFootBoyExitedCart>()->Execute();
     _inCartResetTween.Kill();
-    _inCartResetTween = Tween::DelayedCall(
-                            EnterCartDuration(), [this] { _inCart = false; }, true)
-                            .SetTarget(*this);
+    _inCartResetTween =
+        Tween::DelayedCall(
+            GameDataManager::Tuning().EnterCartDuration(), [this] { _inCart = false; }, true)
+            .SetTarget(*this);
     if (isMainPlayer)
         EventManager::Get<AILeaveCart>()->Execute(teamColor);
 }
@@ -313,7 +316,7 @@ void RailGatherer::FallDown() {
     }
     SceneObject& self = sceneObject();
     const Vec3 target = self.position() - self.forward() * 4.0f + self.up() * 0.5f;
-    const float fallDuration = CharacterFallDuration();
+    const float fallDuration = GameDataManager::Tuning().CharacterFallDuration();
     _fallTween.Kill();
     _fallTween = Tween::Jump(self, target, 4.0f, 1, fallDuration).SetEase(Ease::OutSine);
     _getUpTween.Kill();
@@ -365,7 +368,7 @@ void RailGatherer::DecreaseStackByAmount(int amount) {
 // --- events and the end ------------------------------------------------------------------------
 
 void RailGatherer::CantEnterCartForXDuration(float cantEnterDuration) {
-    if (teamColor != TeamColor::Blue)
+    if (!IsPlayerTeam(teamColor))
         return;
     _cantEnterCart = true;
     _cantEnterTween.Kill();

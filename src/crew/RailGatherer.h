@@ -28,6 +28,7 @@ class CharacterController;
 class Collider;
 class PlayerMovementControllerOmniDirectional;
 class Rail;
+class Team;
 
 class RailGatherer : public Component {
     TL_COMPONENT(RailGatherer)
@@ -83,6 +84,7 @@ class RailGatherer : public Component {
     TL_FIELDS(RailGatherer, t) { AddRailGathererFields(t); }
 
     // --- state
+    // The cart of the character's team (its Team's), found when first run.
     Ref<Cart> TeamCart;
     // The carried rails; back() is the top, the last gathered.
     std::vector<Ref<Rail>> GatheredRails;
@@ -129,6 +131,12 @@ class RailGatherer : public Component {
     // Local position on the stack of the rail that comes after `n` rails.
     Vec3 StackPosition(int n) const;
 
+    // The character's team, found when first run (null for a character outside every team, such
+    // as a stand-in that only gathers and fights: it has no cart).
+    Team* team() const { return _team.get(); }
+    // In a level, the player's character stands in its team's yard.
+    void CheckContent(FieldContext& context) const;
+
 protected:
     void OnCreated() override;
     void OnEnabled() override;
@@ -150,6 +158,8 @@ protected:
 
     // The crew controller of TeamCart.
     CartAttachedPeopleController* TeamCrew() const;
+
+    Ref<Team> _team;
 
 private:
     void SubscribeEvents();

@@ -23,7 +23,7 @@
 #include "cart/SplineCoupleHandler.h"
 #include "cart/SplineTransitionsHandler.h"
 #include "cart/UnderwaterTrigger.h"
-#include "crew/AIManuelMovement.h"
+#include "playground/AIManuelMovement.h"
 #include "crew/AIRailGatherer.h"
 #include "crew/AnimationsDemo.h"
 #include "crew/AnimationsHandler.h"
@@ -34,29 +34,30 @@
 #include "feedback/DisableAfterSeconds.h"
 #include "feedback/PopUp3DText.h"
 #include "feedback/ScaleUpAndDown.h"
-#include "crew/CharacterMovementController_DirectFollow.h"
-#include "crew/CharacterMovementController_DynamicJoystick.h"
-#include "crew/CharacterMovementController_SmoothFollow.h"
-#include "crew/InstantFollowPos.h"
-#include "crew/MoveForward.h"
-#include "crew/MoverTestKeys.h"
-#include "crew/MyCharacterController.h"
+#include "playground/CharacterMovementController_DirectFollow.h"
+#include "playground/CharacterMovementController_DynamicJoystick.h"
+#include "playground/CharacterMovementController_SmoothFollow.h"
+#include "playground/InstantFollowPos.h"
+#include "playground/MoveForward.h"
+#include "playground/MoverTestKeys.h"
+#include "playground/MyCharacterController.h"
 #include "crew/RailGatherer.h"
-#include "crew/PlayerMovementController.h"
-#include "crew/ReturnToStart.h"
+#include "playground/PlayerMovementController.h"
+#include "playground/ReturnToStart.h"
 #include "feedback/SoundEffectPlayer.h"
 #include "feedback/VibrationManager.h"
 #include "game/FinalStandings.h"
 #include "game/GameDataManager.h"
 #include "game/GameDeveloperKeys.h"
 #include "game/GameManager.h"
+#include "game/Team.h"
 #include "game/TeamPaint.h"
-#include "input/ClassicInputProvider.h"
-#include "input/ContinuousDynamicJoystickInputManager.h"
-#include "input/DirectFollowInputManager.h"
+#include "playground/ClassicInputProvider.h"
+#include "playground/ContinuousDynamicJoystickInputManager.h"
+#include "playground/DirectFollowInputManager.h"
 #include "input/InputManager.h"
 #include "input/JoystickView.h"
-#include "input/SmoothFollowInputManager.h"
+#include "playground/SmoothFollowInputManager.h"
 #include "levels/FirstScene.h"
 #include "levels/Level.h"
 #include "levels/LevelManager.h"
@@ -88,20 +89,22 @@
 #include "ui/UIManager.h"
 
 void AddGameComponentTypes(ComponentRegistry& registry) {
+    // Start-up: the saved progress, the level order, the tuning numbers.
     registry.Add<SaveManager>();
     registry.Add<LevelManager>();
     registry.Add<FirstScene>();
-    registry.Add<Level>();
     registry.Add<GameDataManager>();
-    // Game flow and its screens.
+    // The flow of a level: its state, its teams, the podium, the developer keys.
     registry.Add<GameManager>();
+    registry.Add<Team>();
     registry.Add<FinalStandings>();
     registry.Add<GameDeveloperKeys>();
+    // Input, sound and haptics.
     registry.Add<InputManager>();
     registry.Add<JoystickView>();
     registry.Add<SoundEffectPlayer>();
     registry.Add<VibrationManager>();
-    registry.Add<Panel>();
+    // The panels and their helpers.
     registry.Add<UIManager>();
     registry.Add<GamePanel>();
     registry.Add<TapToStartPanel>();
@@ -109,33 +112,22 @@ void AddGameComponentTypes(ComponentRegistry& registry) {
     registry.Add<EndGameFailPanel>();
     registry.Add<SettingsToggleButton>();
     registry.Add<SetPanelBounds>();
-    registry.Add<FireEventOnClick>();
     registry.Add<PlayKestorAnimationOnEnable>();
     registry.Add<SendMessageOnEnable>();
     registry.Add<ButtonKeyShortcut>();
-    registry.Add<CurrencyAmountHolder>();
-    registry.Add<PanelWithCurrencyAmounts>();
-    registry.Add<FloatingDollarTextPanel>();
-    // Looks: team colours, characters' animations, cart wheels.
+    // Looks: team colours, the characters' animations, cart wheels, the gallery's animations.
     registry.Add<TeamPaint>();
     registry.Add<AnimationsHandler>();
     registry.Add<AnimationsDemo>();
     registry.Add<RollingWheel>();
-    // The cart's scene data.
-    registry.Add<Cart>();
-    registry.Add<CartAttachedPeopleController>();
     // Cameras.
     registry.Add<MainCameraAngle>();
-    registry.Add<MidCamAngle>();
     registry.Add<ChangeCameraSettings>();
     registry.Add<ToggleCameraAngle>();
     registry.Add<MyCamSwitcher>();
-    registry.Add<CamSwitchTrigger>();
     registry.Add<LensorShake>();
-    registry.Add<CameraController>();
     registry.Add<AlignToCamera>();
-    // Rails and their effects.
-    registry.Add<Pools>();
+    // Rails: pools, catalogues, the rail, its spots and their grids, and the rails' effects.
     registry.Add<PoolManager>();
     registry.Add<RailMaterialsManager>();
     registry.Add<RailPrefabsManager>();
@@ -144,13 +136,28 @@ void AddGameComponentTypes(ComponentRegistry& registry) {
     registry.Add<RailSpawner>();
     registry.Add<RailSpawnerSpawner>();
     registry.Add<PhaseShortcut>();
-    registry.Add<PopUp3DText>();
-    registry.Add<AnimateTiling>();
     registry.Add<BackAndForthMovement>();
-    registry.Add<BigToSmallDoScale>();
-    registry.Add<ScaleUpAndDown>();
     registry.Add<DisableAfterSeconds>();
-    // The finger-input family and the movers it drives.
+    // The crew: the characters gathering rails, the player's walking.
+    registry.Add<RailGatherer>();
+    registry.Add<AIRailGatherer>();
+    registry.Add<PlayerMovementControllerOmniDirectional>();
+    // The cart and its track: the pile and the crew aboard, the track's phases and the rail
+    // laying, the speed model (the player's and the computer's), the phase switcher.
+    registry.Add<Cart>();
+    registry.Add<CartAttachedPeopleController>();
+    registry.Add<SplineCoupleHandler>();
+    registry.Add<CartRailSetter>();
+    registry.Add<CartMovement>();
+    registry.Add<CartMovementAI>();
+    registry.Add<SplineTransitionsHandler>();
+    registry.Add<CartDeveloperKeys>();
+    // Track triggers.
+    registry.Add<CartSpeedAlterationTrigger>();
+    registry.Add<UnderwaterTrigger>();
+    registry.Add<Multiplier>();
+    registry.Add<BreakObjectOnCollision>();
+    // The movers' playground: the finger-input family and the movers it drives.
     registry.Add<ClassicInputProvider>();
     registry.Add<ContinuousDynamicJoystickInputManager>();
     registry.Add<DirectFollowInputManager>();
@@ -165,26 +172,29 @@ void AddGameComponentTypes(ComponentRegistry& registry) {
     registry.Add<AIManuelMovement>();
     registry.Add<ReturnToStart>();
     registry.Add<MoverTestKeys>();
-    // Cart, crew and player movement.
-    registry.Add<PlayerMovementControllerOmniDirectional>();
-    registry.Add<CartDeveloperKeys>();
 
-    // Track phases, rail laying and cart movement.
-    registry.Add<SplineCoupleHandler>();
-    registry.Add<CartRailSetter>();
-    registry.Add<CartMovement>();
+    AddUnusedGameComponentTypes(registry);
+}
 
-    // Gatherer, track triggers, transitions and the finish.
-    registry.Add<RailGatherer>();
-    registry.Add<SplineTransitionsHandler>();
-    registry.Add<CartSpeedAlterationTrigger>();
-    registry.Add<UnderwaterTrigger>();
-    registry.Add<Multiplier>();
-    registry.Add<BreakObjectOnCollision>();
+void AddUnusedGameComponentTypes(ComponentRegistry& registry) {
+    // Money and its panels.
+    registry.Add<CurrencyAmountHolder>();
+    registry.Add<PanelWithCurrencyAmounts>();
+    registry.Add<FloatingDollarTextPanel>();
+    // Panels and buttons without a place in the shipped screens.
+    registry.Add<Panel>();
+    registry.Add<FireEventOnClick>();
+    // Floating text and small self-running effects.
+    registry.Add<PopUp3DText>();
+    registry.Add<AnimateTiling>();
+    registry.Add<BigToSmallDoScale>();
+    registry.Add<ScaleUpAndDown>();
+    // Camera operations.
+    registry.Add<MidCamAngle>();
+    registry.Add<CamSwitchTrigger>();
+    registry.Add<CameraController>();
+    // Levels as objects of one scene, pool keys as a component, a marker on track objects.
+    registry.Add<Level>();
+    registry.Add<Pools>();
     registry.Add<SplineController>();
-
-    // Computer teams.
-    registry.Add<AIRailGatherer>();
-    registry.Add<CartMovementAI>();
-
 }

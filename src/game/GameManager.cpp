@@ -101,7 +101,7 @@ void GameManager::NextScene() {
 void GameManager::LevelCompleted(TeamColor color) {
     _state = GameState::GameFinished;
     EventManager::Get<StopGame>()->Execute();
-    if (color != TeamColor::Blue) {
+    if (!IsPlayerTeam(color)) {
         LevelFailed();
         return;
     }

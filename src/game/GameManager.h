@@ -71,13 +71,15 @@ class GameManager : public Component {
     void RestartScene();
     // Records a win and opens the next level at once.
     void NextScene();
-    // Handler of GameFinishedATeamWon: ends the level; a win if `color` is Blue.
+    // Handler of GameFinishedATeamWon: ends the level; a win if `color` is the player's team.
     void LevelCompleted(TeamColor color);
-    // LevelCompleted with Blue, a developer entry.
-    void LevelCompletedTest() { LevelCompleted(TeamColor::Blue); }
+    // LevelCompleted with the player's team, a developer entry.
+    void LevelCompletedTest() { LevelCompleted(kPlayerTeam); }
     // Handler of LevelFailed: the fail panel after failUIDelay; nothing else changes.
     void LevelFailed();
-    // The team of the second place when Blue has won; fixed by its first call in a level.
+    // The team of the second place when the player's team has won: despite the name, the
+    // computer team whose miner stands farther from the podium object (Green on a tie, or the
+    // team present when the other is not). Fixed by its first call in a level.
     TeamColor WhichTeamsMinersCloserToFinish();
 
 protected:

@@ -36,9 +36,9 @@ void Rail::OnEnabled() {
 }
 
 void Rail::OnFirstRun() {
-    const GameDataManager* data = GameDataManager::Instance.get();
-    const float radius = data ? data->ScatterRadius() : 0.0f;
-    const float torque = data ? data->ScatterTorque() : 0.0f;
+    const GameTuning& tuning = GameDataManager::Tuning();
+    const float radius = tuning.ScatterRadius();
+    const float torque = tuning.ScatterTorque();
     const Vec3 d = Random::insideUnitSphere().normalized();
     _scatterForce = Vec3(d.x * radius, 8.0f, d.z * radius);
     _scatterTorque = d * torque;
@@ -125,9 +125,7 @@ Routine Rail::StartFallingAndMakeStateCollectableWhenOnGround() {
     co_await WaitForEndOfFrame();
     co_await WaitForEndOfFrame();
     if (Rigidbody* body = _rigidbody.get()) {
-        const ForceMode mode = GameDataManager::Instance
-                                   ? GameDataManager::Instance->ScatterForceMode()
-                                   : ForceMode::Force;
+        const ForceMode mode = GameDataManager::Tuning().ScatterForceMode();
         body->AddForce(_scatterForce, mode);
         body->AddTorque(_scatterTorque, mode);
     }

@@ -41,11 +41,12 @@ public:
     // Arrow marker above the rail (tutorial levels), with a looping tween of its own.
     Ref<SceneObject> arrowSprite;
 
-    // --- gathering (the gatherer, Part of the crew)
+    // --- gathering (the characters' gatherers call these)
     // True once: collectable becomes onPlayer, the trigger and the physics go off and the spot
     // forgets the rail. False, changing nothing, in any other state.
     bool TryGather();
-    // The caller has made the rail a child of `railsParent`. Jumps to `newLocalPos`, scales to 1
+    // Onto any character's stack, the player's or a computer's. The caller has made the rail a
+    // child of `railsParent`. Jumps to `newLocalPos`, scales to 1
     // and turns upright; on landing shows the colour's gather burst (not for Grey) at
     // `newLocalPos` + `gatherParticleOffset` and switches the trails off 0.2 s later.
     void JumpToPlayerStack(Vec3 newLocalPos, float reachedHeight, float duration,

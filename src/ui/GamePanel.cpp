@@ -127,7 +127,7 @@ void GamePanel::UpdateMoneyText(int amount) {
 }
 
 void GamePanel::EnableCartJoystick(TeamColor color) {
-    if (color != TeamColor::Blue)
+    if (!IsPlayerTeam(color))
         return;
     if (cartJoystick)
         cartJoystick->SetActive(true);
@@ -136,7 +136,7 @@ void GamePanel::EnableCartJoystick(TeamColor color) {
 }
 
 void GamePanel::DisableCartJoystick(TeamColor color, bool) {
-    if (color != TeamColor::Blue)
+    if (!IsPlayerTeam(color))
         return;
     if (cartJoystick)
         cartJoystick->SetActive(false);

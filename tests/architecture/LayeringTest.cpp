@@ -2,6 +2,7 @@
 // headers, and those headers do not expose the libraries behind the backends.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -72,25 +73,80 @@ const std::vector<std::string> kBackendLibraries = {
     "<SDL", "<epoxy", "<GL", "<bt", "<Bullet", "<bullet", "<openssl", "<pugixml", "<stb",
     "<emscripten"};
 
-TEST(Layering, GameCodeIncludesOnlyPlatformGameAndStandardHeaders) {
+// The folders of the game, one a subsystem; everything under src/ but the platform.
+const std::vector<std::string> kGameFolders = {"events/", "game/",     "levels/", "rails/",
+                                               "crew/",   "cart/",     "input/",  "camera/",
+                                               "ui/",     "feedback/", "playground/"};
+
+// The platform headers game code may include: the interface headers at the top of src/platform
+// and the platform code of our own below it. Backends (headless, sdl, web, bullet, file,
+// openssl, xml) and the replay tools built on the headless backend are not among them.
+bool IsPlatformInterface(const std::string& quoted) {
+    const std::string prefix = "\"platform/";
+    if (quoted.rfind(prefix, 0) != 0)
+        return false;
+    const std::string rest = quoted.substr(prefix.size());
+    const size_t slash = rest.find('/');
+    if (slash == std::string::npos)
+        return true;
+    const std::string folder = rest.substr(0, slash);
+    for (const char* own : {"audio", "content", "render", "tween", "ui"}) {
+        if (folder == own)
+            return true;
+    }
+    return false;
+}
+
+TEST(Layering, GameCodeIncludesOnlyPlatformInterfacesGameAndStandardHeaders) {
     const fs::path src = fs::path(TRACKLAYER_SOURCE_DIR) / "src";
-    const std::vector<std::string> gameFolders = {"events/", "game/",    "levels/", "rails/",
-                                                  "crew/",   "cart/",    "input/",  "camera/",
-                                                  "ui/",     "feedback/"};
-    std::vector<std::string> quoted = {"\"platform/"};
-    for (const auto& g : gameFolders)
+    std::vector<std::string> quoted;
+    for (const auto& g : kGameFolders)
         quoted.push_back("\"" + g);
     std::vector<std::string> libraries = kBackendLibraries;
     for (const char* extra : {"<glm", "<fmt", "<nlohmann"})
         libraries.push_back(extra);
 
-    for (const auto& folder : gameFolders) {
+    for (const auto& folder : kGameFolders) {
         for (const Include& inc : IncludesUnder(src / folder, false, true)) {
-            const bool ok = inc.target[0] == '"' ? StartsWithAny(inc.target, quoted)
-                                                 : !StartsWithAny(inc.target, libraries);
+            const bool ok = inc.target[0] == '"'
+                                ? IsPlatformInterface(inc.target) || StartsWithAny(inc.target, quoted)
+                                : !StartsWithAny(inc.target, libraries);
             EXPECT_TRUE(ok) << inc.file << ":" << inc.line << " includes " << inc.target;
         }
     }
+}
+
+// Every folder under src/ is either the platform or a game folder the test above reads: a new
+// subsystem folder cannot slip past the rule by not being listed.
+TEST(Layering, EveryFolderUnderSrcIsThePlatformOrAGameFolder) {
+    const fs::path src = fs::path(TRACKLAYER_SOURCE_DIR) / "src";
+    for (const auto& e : fs::directory_iterator(src)) {
+        if (!e.is_directory())
+            continue;
+        const std::string name = e.path().filename().string() + "/";
+        const bool known =
+            name == "platform/" ||
+            std::find(kGameFolders.begin(), kGameFolders.end(), name) != kGameFolders.end();
+        EXPECT_TRUE(known) << "src/" << name << " is neither the platform nor a game folder";
+    }
+}
+
+// The rule's own check: it tells an interface header from a backend's.
+TEST(Layering, ThePlatformRuleTellsInterfacesFromBackends) {
+    struct Case {
+        const char* include;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"\"platform/SceneGraph.h\"", true},       {"\"platform/ui/Button.h\"", true},
+        {"\"platform/tween/Ease.h\"", true},       {"\"platform/content/ContentLibrary.h\"", true},
+        {"\"platform/headless/HeadlessInput.h\"", false},
+        {"\"platform/bullet/PhysicsWorld.h\"", false},
+        {"\"platform/sdl/SdlPlatform.h\"", false}, {"\"platform/replay/Replay.h\"", false},
+        {"\"platform/web/WebPrefsStore.h\"", false}, {"\"crew/RailGatherer.h\"", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsPlatformInterface(c.include), c.allowed) << c.include;
 }
 
 TEST(Layering, PlatformInterfaceHeadersHideTheBackendLibraries) {

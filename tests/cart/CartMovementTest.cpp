@@ -56,11 +56,11 @@ TEST_F(CartMovementTest, PullingBackAtTheStartOfThePhaseSendsTheCrewOutOnce) {
     LayWholePhase(rig);
     EventLog log(engine);
     Board(TeamColor::Blue);
-    ASSERT_TRUE(rig.movement->isPlayerInCart());
+    ASSERT_TRUE(rig.movement->isMinerAboard());
     Push({0, -1}, 30);
     EXPECT_NEAR(rig.follower->percent(), 0.05, 1e-6);  // held at minPercentageForCart
     EXPECT_EQ(log.Count("CartExited", "Blue,true"), 1);
-    EXPECT_FALSE(rig.movement->isPlayerInCart());
+    EXPECT_FALSE(rig.movement->isMinerAboard());
     EXPECT_EQ(rig.movement->currentSpeed(), 0.0f);
 }
 
@@ -72,7 +72,7 @@ TEST_F(CartMovementTest, AJoystickIsIgnoredUntilTheMinerHasLanded) {
     EXPECT_EQ(rig.movement->currentSpeed(), 0.0f);
     EventManager::Get<CartEntered>()->Execute(TeamColor::Red);  // another team's miner
     Seconds(0.5f);
-    EXPECT_FALSE(rig.movement->isPlayerInCart());
+    EXPECT_FALSE(rig.movement->isMinerAboard());
     EventManager::Get<CartEntered>()->Execute(TeamColor::Blue);
     Push({0, 1}, 12);  // 0.2 s: still in the jump (0.3 s)
     EXPECT_EQ(rig.movement->currentSpeed(), 0.0f);

@@ -86,7 +86,7 @@ TEST_F(RailLayingTest, WhenThePileRunsDryTheCartRollsBackBelow011AndTheCrewLeave
     EXPECT_EQ(log.Count("CartExited", "Blue,true"), 1);
     EXPECT_EQ(log.FirstFrame("CartExited"), lowFrame);
     EXPECT_FALSE(rig.movement->movingBackwards());
-    EXPECT_FALSE(rig.movement->isPlayerInCart());
+    EXPECT_FALSE(rig.movement->isMinerAboard());
     // Standing at the start of the phase, no longer taking the joystick.
     EXPECT_GE(rig.follower->percent(), 0.05);
     EXPECT_LT(rig.follower->percent(), 0.11);

@@ -100,7 +100,7 @@ TEST(CartYardRailLaying, PushingUntilThePileRunsDryLaysItRollsBackAndSendsTheCre
     EXPECT_LT(percentAtExit, 0.11);
     EXPECT_EQ(crew->cartPeopleState, CartAttachedPeopleController::CartPeopleState::NoneAttached);
     EXPECT_EQ(crew->GetMiner(), nullptr);
-    EXPECT_FALSE(Find("BlueCart")->GetComponent<CartMovement>()->isPlayerInCart());
+    EXPECT_FALSE(Find("BlueCart")->GetComponent<CartMovement>()->isMinerAboard());
 }
 
 TEST(CartYardRailLayingSim, TheTraceShowsTheBoardingThePileRunningDryAndTheExitInOrder) {

@@ -11,7 +11,7 @@
 #include "EventLog.h"
 #include "ScriptedGame.h"
 #include "TempDir.h"
-#include "crew/Autoplayer.h"
+#include "tools/Autoplayer.h"
 #include "game/GameManager.h"
 #include "levels/FirstScene.h"
 #include "platform/Log.h"

@@ -1,5 +1,6 @@
 // A computer character as a level writes it: one that could never find a rail, never walk or
-// never reach a cart of its team is refused when the level is read, naming the field.
+// never reach a cart (it stands in no team's yard) is refused when the level is read, naming the
+// field.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -40,7 +41,7 @@ std::vector<std::string> Check(const std::string& objects) {
 TEST(AIRailGathererContent, ACharacterThatCouldNeverGatherWalkOrUnloadIsRefused) {
     const std::string miner = R"({"name": "RedMiner", "components": [
         %CONTROLLER%
-        {"type": "AIRailGatherer", "teamColor": "Red", "railsParent": "RedMiner/Stack" %MASK%}],
+        {"type": "AIRailGatherer", "teamColor": "Red", "railsParent": "%YARD%RedMiner/Stack" %MASK%}],
         "children": [{"name": "Stack"}]})";
     const std::string cart = R"({"name": "RedCart", "tag": "Cart", "components": [
         {"type": "Cart", "teamColor": "Red"}]})";
@@ -48,7 +49,7 @@ TEST(AIRailGathererContent, ACharacterThatCouldNeverGatherWalkOrUnloadIsRefused)
         const char* name;
         bool controller;
         bool mask;
-        bool withCart;
+        bool inYard;
         std::vector<std::string> errors;
     };
     const Case cases[] = {
@@ -57,27 +58,31 @@ TEST(AIRailGathererContent, ACharacterThatCouldNeverGatherWalkOrUnloadIsRefused)
          true,
          false,
          true,
-         {"RedMiner: AIRailGatherer.railMask: sees no layer: the character would never find a "
-          "rail"}},
+         {"RedYard/RedMiner: AIRailGatherer.railMask: sees no layer: the character would never "
+          "find a rail"}},
         {"legless",
          false,
          true,
          true,
-         {"RedMiner: AIRailGatherer: a computer character needs a CharacterController on its "
-          "object to walk"}},
-        {"no cart of its team",
+         {"RedYard/RedMiner: AIRailGatherer: a computer character needs a CharacterController on "
+          "its object to walk"}},
+        {"in no team's yard",
          true,
          true,
          false,
-         {"RedMiner: AIRailGatherer.teamColor: no cart of this team in the level: the character "
-          "could never unload nor get in"}},
+         {"RedMiner: AIRailGatherer: a computer character must belong to a Team (below it, or "
+          "one of its members): without its cart it could never unload nor get in"}},
     };
     for (const Case& c : cases) {
         std::string m = miner;
         m.replace(m.find("%CONTROLLER%"), 12,
                   c.controller ? R"({"type": "CharacterController"},)" : "");
         m.replace(m.find("%MASK%"), 6, c.mask ? R"(, "railMask": ["Default", "RailRed"])" : "");
-        const std::string objects = "[" + m + (c.withCart ? "," + cart : "") + "]";
+        m.replace(m.find("%YARD%"), 6, c.inYard ? "RedYard/" : "");
+        const std::string objects =
+            c.inYard ? R"([{"name": "RedYard", "components": [{"type": "Team"}], "children": [)" +
+                           m + "," + cart + "]}]"
+                     : "[" + m + "]";
         EXPECT_EQ(Check(objects), c.errors) << c.name;
     }
 }

@@ -14,6 +14,7 @@
 #include "events/GameEvents.h"
 #include "game/FinalStandings.h"
 #include "game/GameManager.h"
+#include "game/Team.h"
 #include "platform/Log.h"
 #include "rails/RailFixture.h"
 #include "rails/RailSpawner.h"
@@ -53,7 +54,10 @@ protected:
             }
             podium.AddComponent<FinalStandings>().standingLocations = places;
 
-            SceneObject& cartObject = SceneObject::Create("RedCart");
+            // The Red team: a yard whose Team holds the cart and the two characters.
+            yard = &SceneObject::Create("RedYard");
+            yard->AddComponent<Team>();
+            SceneObject& cartObject = SceneObject::Create("RedCart", yard);
             cartObject.SetTag("Cart");
             cartObject.AddComponent<BoxCollider>().SetSize({2, 1.5f, 3});
             cartObject.GetComponent<BoxCollider>()->SetIsTrigger(true);
@@ -76,6 +80,7 @@ protected:
 
     AIRailGatherer* Character(const SceneObject& body, const char* name, bool footBoy, Vec3 at) {
         SceneObject& o = Instantiate(body);
+        o.SetParent(yard, false);
         o.SetName(name);
         o.SetPosition(at);
         AIRailGatherer& g = o.AddComponent<AIRailGatherer>();
@@ -99,6 +104,7 @@ protected:
 
     void Step(int frames = 1) { engine.RunFrames(frames); }
 
+    SceneObject* yard = nullptr;
     Cart* cart = nullptr;
     AIRailGatherer* redMiner = nullptr;
     AIRailGatherer* redFootBoy = nullptr;

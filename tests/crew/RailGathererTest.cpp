@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "events/EventTrace.h"
 #include "events/GameEvents.h"
 #include "game/FinalStandings.h"
+#include "game/Team.h"
 #include "platform/Rendering.h"
 #include "platform/headless/InputScript.h"
 #include "rails/RailFixture.h"
@@ -69,11 +71,22 @@ class Gatherers : public RailFixture {
 protected:
     Gatherers() { Load(); }
 
+    // The yard of `team`, a root with a Team: the team's characters and cart are made in it.
+    SceneObject& Yard(TeamColor team) {
+        SceneObject*& yard = yards[team];
+        if (yard == nullptr) {
+            yard = &SceneObject::Create("Yard" + std::to_string(static_cast<int>(team)));
+            yard->AddComponent<Team>();
+        }
+        return *yard;
+    }
+    std::map<TeamColor, SceneObject*> yards;
+
     // A character as the crew prefabs build it: a kinematic body with a trigger capsule and the
     // holder of its stack.
     RailGatherer& Character(const std::string& name, TeamColor team, Vec3 position,
                             const char* tag = "AI") {
-        SceneObject& o = SceneObject::Create(name);
+        SceneObject& o = SceneObject::Create(name, &Yard(team));
         o.SetTag(tag);
         o.SetPosition(position);
         o.AddComponent<Rigidbody>().SetIsKinematic(true);
@@ -118,7 +131,7 @@ protected:
     }
 
     Cart& TeamCart(TeamColor team, Vec3 position) {
-        SceneObject& o = SceneObject::Create("Cart");
+        SceneObject& o = SceneObject::Create("Cart", &Yard(team));
         o.SetTag("Cart");
         o.SetPosition(position);
         BoxCollider& box = o.AddComponent<BoxCollider>();

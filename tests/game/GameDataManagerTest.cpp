@@ -43,6 +43,34 @@ TEST_F(TuningAcrossScenes, FirstInstanceSurvivesLoadsAndLaterOnesRemoveTheirObje
     EXPECT_EQ(FindObjectsOfType<GameDataManager>().size(), 1u);
 }
 
+// Readers take tuning from GameDataManager::Tuning(): the live instance's values once a scene has
+// one, and the defaults of the one table before (a run or a test without tuning).
+TEST(GameDataManagerTuning, ReadsTheDefaultsWithoutAnInstanceAndTheLiveValuesWithOne) {
+    Engine engine;
+    engine.SetBuildList(
+        {{"Bare", [] {}}, {"Tuned", [] {
+                               SceneObject& o = SceneObject::Create("Tuning");
+                               GameDataManager& data = o.AddComponent<GameDataManager>();
+                               const nlohmann::ordered_json values = {
+                                   {"enterCartDuration", 0.4}, {"characterFallDuration", 1.5}};
+                               FieldContext context;
+                               FieldsOf<GameDataManager>().Read(&data, FieldNode(values), context);
+                           }}});
+    engine.LoadScene(0);
+    engine.RunFrames(1);
+    ASSERT_FALSE(GameDataManager::Instance);
+    EXPECT_FLOAT_EQ(GameDataManager::Tuning().CharacterFallDuration(), 2.0f);
+    EXPECT_FLOAT_EQ(GameDataManager::Tuning().EnterCartDuration(), 0.0f);
+
+    engine.LoadScene(1);
+    engine.RunFrames(1);
+    ASSERT_TRUE(GameDataManager::Instance);
+    EXPECT_EQ(&GameDataManager::Tuning(),
+              static_cast<const GameTuning*>(GameDataManager::Instance.get()));
+    EXPECT_FLOAT_EQ(GameDataManager::Tuning().EnterCartDuration(), 0.4f);
+    EXPECT_FLOAT_EQ(GameDataManager::Tuning().CharacterFallDuration(), 1.5f);
+}
+
 TEST(GameDataManagerFields, FallDurationIsTwoWhenTheSceneLeavesItOut) {
     GameDataManager data;
     const nlohmann::ordered_json values = {{"maxCartSpeed", 4.0}, {"scatterForceMode", "Impulse"}};

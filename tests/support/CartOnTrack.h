@@ -1,7 +1,8 @@
 #pragma once
 // A cart built in code on the first phase of a placed track prefab, with its pile holder, crew,
-// follower, rail setter and movement: what a cart prefab and a level give, without either, for
-// tests and benchmarks that drive the track and the cart directly.
+// follower, rail setter and movement, the two below one root with a Team as a yard has them: what
+// a cart prefab and a level give, without either, for tests and benchmarks that drive the track
+// and the cart directly.
 
 #include <string>
 
@@ -11,6 +12,7 @@
 #include "cart/CartMovementAI.h"
 #include "cart/CartRailSetter.h"
 #include "cart/SplineCoupleHandler.h"
+#include "game/Team.h"
 #include "platform/PathFollower.h"
 #include "platform/SceneGraph.h"
 
@@ -22,6 +24,8 @@ struct CartOnTrack {
     CartMovement* movement = nullptr;
     PathFollower* follower = nullptr;
     SplineCoupleHandler* track = nullptr;
+    // The yard's root: the track and the cart are its children.
+    SceneObject* yard = nullptr;
 
     // `trackObject` is a placed track prefab; the cart stands on its Phase1/Ghost at 0.05. With
     // `computerDriver` the cart is driven by CartMovementAI.
@@ -31,7 +35,12 @@ struct CartOnTrack {
         CartOnTrack rig;
         rig.track = trackObject.GetComponent<SplineCoupleHandler>();
         rig.track->teamColor = team;
-        SceneObject& o = SceneObject::Create("Cart" + std::to_string(static_cast<int>(team)));
+        const std::string number = std::to_string(static_cast<int>(team));
+        SceneObject& yard = SceneObject::Create("Yard" + number);
+        yard.AddComponent<Team>();
+        rig.yard = &yard;
+        trackObject.SetParent(&yard, true);
+        SceneObject& o = SceneObject::Create("Cart" + number, &yard);
         SceneObject& pile = SceneObject::Create("Pile", &o);
         pile.SetLocalPosition({0, 0.9f, -1.0f});
         rig.object = &o;
