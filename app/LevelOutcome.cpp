@@ -5,6 +5,7 @@
 #include "events/EventManager.h"
 #include "events/GameEvents.h"
 #include "game/GameManager.h"
+#include "game/RaceStats.h"
 #include "platform/SceneGraph.h"
 #include "ui/EndGameFailPanel.h"
 #include "ui/EndGameSuccessPanel.h"
@@ -65,6 +66,16 @@ std::string LevelOutcome::Line(const Engine& engine, const char* word) const {
     char line[160];
     std::snprintf(line, sizeof(line), "result: %s level: %d winner: %s time: %.2f frames: %d", word,
                   _level, winner, gameSeconds(engine), frames(engine));
+    return line;
+}
+
+std::string LevelOutcome::StatsLine(TeamColor team) {
+    const RaceStats::Counts c = RaceStats::Of(team);
+    char line[160];
+    std::snprintf(line, sizeof(line),
+                  "stats: %s gathered: %d laid: %d falls: %d stacks-won: %d gates: %d rescues: %d",
+                  TeamColorName(team).data(), c.gathered, c.laid, c.falls, c.stacksWon, c.gates,
+                  c.rescues);
     return line;
 }
 

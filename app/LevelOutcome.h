@@ -38,6 +38,10 @@ public:
     std::string Line(const Engine& engine, bool timedOut) const;
     // The same with another word for how it went ("unfinished": a replay stopped first).
     std::string Line(const Engine& engine, const char* word) const;
+    // What one team did in the level so far: "stats: Blue gathered: 40 laid: 44 falls: 1
+    // stacks-won: 2 gates: 1 rescues: 0" (rescues: the times a character was put beside its
+    // cart because it could not walk on).
+    static std::string StatsLine(TeamColor team);
     // The bound of a run until the end: a level undecided after `maxSeconds` of game time, or of
     // real time while the start panel holds the clock; or, decided or not, four times that in
     // real time (something keeps the next level from opening).

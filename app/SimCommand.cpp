@@ -19,6 +19,7 @@
 #include "Saves.h"
 #include "tools/Autoplayer.h"
 #include "events/EventTrace.h"
+#include "game/RaceStats.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/PlatformSetup.h"
@@ -50,6 +51,12 @@ void PrintMemory(const char* when) {
         std::printf("sim: pools %s:\n%s\n", when, pools->DescribePools().c_str());
 }
 
+// One stats line per racing team, as the level stands now.
+void AddStatsLines(std::vector<std::string>& results) {
+    for (const TeamColor team : RaceStats::kTeams)
+        results.push_back(LevelOutcome::StatsLine(team));
+}
+
 // Plays levels until `levels` have ended or one times out: the exit status (0, or 3 for a
 // timeout). Each level's result line goes to `results`, printed after everything else. A trace
 // that can no longer be written stops the run (the caller reports it).
@@ -67,6 +74,7 @@ int RunUntilEnd(Engine& engine, const LevelOutcome& outcome, double frameTime, i
             reportedLoad = outcome.levelsLoaded();
             ++ended;
             results.push_back(outcome.Line(engine, false));
+            AddStatsLines(results);
             if (memory && ended == 2)
                 PrintMemory("after level 2");
             continue;
@@ -79,6 +87,7 @@ int RunUntilEnd(Engine& engine, const LevelOutcome& outcome, double frameTime, i
         if ((!decided && (game >= maxSeconds || (real >= maxSeconds && game <= 0.0))) ||
             real >= 4 * maxSeconds) {
             results.push_back(outcome.Line(engine, true));
+            AddStatsLines(results);
             return 3;
         }
     }
@@ -126,7 +135,11 @@ const CommandTable& SimTable() {
             FlagOption("--until-end",
                        "run until the level's success or fail panel shows, then print\n"
                        "'result: won|lost|timeout level: N winner: COLOUR time: S frames: F'\n"
-                       "(time in game seconds); exit status 0 for won or lost, 3 for a\n"
+                       "(time in game seconds), then one line per team, 'stats: COLOUR\n"
+                       "gathered: N laid: N falls: N stacks-won: N gates: N rescues: N'\n"
+                       "(rails gathered and laid, its characters' falls, stacks it won in\n"
+                       "fights, gates used, characters put beside the cart because they\n"
+                       "could not walk on); exit status 0 for won or lost, 3 for a\n"
                        "timeout. Without --autoplay the player taps the start panel once\n"
                        "and then stays idle"),
             NumberOption("--max-seconds", "SECONDS", 1, 1'000'000,
@@ -311,7 +324,7 @@ int RunSim(const Args& args) {
         PrintMemory("at the end");
     else
         PrintPoolStats();
-    // The result lines come last, so that a script reads the outcome from the final line.
+    // The result lines come last, each followed by its level's stats lines.
     for (const std::string& result : results)
         std::printf("%s\n", result.c_str());
     return status;

@@ -5,6 +5,7 @@
 #include "cart/SplineCoupleHandler.h"
 #include "feedback/SoundEffectPlayer.h"
 #include "feedback/VibrationManager.h"
+#include "game/RaceStats.h"
 #include "game/Team.h"
 #include "platform/PathFollower.h"
 #include "platform/Time.h"
@@ -96,8 +97,10 @@ void CartRailSetter::Landed(Rail* rail) {
         rail->ResetAndDeSpawn();
     }
     // The laid track is the coloured mesh; the flying rail was only its picture.
-    if (SplineCoupleHandler* track = _splineCoupleHandler.get())
+    if (SplineCoupleHandler* track = _splineCoupleHandler.get()) {
+        RaceStats::Laid(track->teamColor);
         track->IncreaseColoredSplineExtendsByOneRail();
+    }
 }
 
 void CartRailSetter::CheckContent(FieldContext& context) const {

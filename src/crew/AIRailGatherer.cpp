@@ -9,6 +9,7 @@
 #include "events/GameEvents.h"
 #include "game/GameDataManager.h"
 #include "game/GameManager.h"
+#include "game/RaceStats.h"
 #include "game/Team.h"
 #include "platform/CharacterController.h"
 #include "platform/Input.h"
@@ -116,8 +117,10 @@ void AIRailGatherer::OnFrameStep() {
     // Developer shortcut: every computer character falls, keeping its rails.
     if (Input::GetKeyDown(KeyCode::S))
         FallDown();
-    if (sceneObject().position().y < kLostHeight && TeamCart)
+    if (sceneObject().position().y < kLostHeight && TeamCart) {
+        RaceStats::Rescued(teamColor);
         sceneObject().SetPosition(TeamCart->sceneObject().position() + Vec3(0, 0, -kBehindCart));
+    }
     WatchHeadway();
 }
 
@@ -225,6 +228,7 @@ void AIRailGatherer::WatchHeadway() {
                                                          : AIState::TravelingToCart;
     } else if (TeamCart) {
         Log::Infof("{}: no way to the cart; put beside it", sceneObject().name());
+        RaceStats::Rescued(teamColor);
         sceneObject().SetPosition(TeamCart->sceneObject().position() + Vec3(0, 0, -kBehindCart));
     }
     _headwayState = _aiState;

@@ -14,6 +14,7 @@
 #include "feedback/VibrationManager.h"
 #include "game/FinalStandings.h"
 #include "game/GameDataManager.h"
+#include "game/RaceStats.h"
 #include "game/Team.h"
 #include "platform/CharacterController.h"
 #include "platform/Input.h"
@@ -110,7 +111,7 @@ void RailGatherer::OnTriggerEntered(Collider& other) {
                 return;
             // Each side judges for itself: the smaller stack falls, equal stacks stand.
             if (StackSize() < gatherer->StackSize())
-                ScatterAllRails();
+                ScatterAllRails(gatherer->teamColor);
         }
     }
     if (object.CompareTag("Multiplier")) {
@@ -118,6 +119,7 @@ void RailGatherer::OnTriggerEntered(Collider& other) {
         // Used once: a second character entering in the same step as the first finds it used.
         if (gate == nullptr || gate->used())
             return;
+        RaceStats::GateUsed(teamColor);
         const int n = StackSize();
         const int target = GateTarget(gate->UseMultiplier(static_cast<float>(n)), n);
         if (n < target)
@@ -169,6 +171,7 @@ Vec3 RailGatherer::StackPosition(int n) const {
 void RailGatherer::GatherRail(Rail& gatheredRail) {
     if (!gatheredRail.TryGather())
         return;
+    RaceStats::Gathered(teamColor);
     if (gatheredRail.teamColor == TeamColor::Grey)
         gatheredRail.ChangeRailColor(teamColor, true);
     gatheredRail.EnableTrails();
@@ -292,9 +295,10 @@ void RailGatherer::ExitCart(TeamColor color, bool isRightSide) {
 
 // --- fights and gates --------------------------------------------------------------------------
 
-void RailGatherer::ScatterAllRails() {
+void RailGatherer::ScatterAllRails(TeamColor knockedDownBy) {
     if (fellDown)
         return;
+    RaceStats::Fell(teamColor, knockedDownBy);
     if (isMainPlayer)
         PlayHaptic(HapticType::HeavyImpact);
     while (!GatheredRails.empty()) {

@@ -109,7 +109,8 @@ class RailGatherer : public Component {
     void ExitCart(TeamColor color, bool isRightSide);
 
     // --- fights and gates
-    void ScatterAllRails();
+    // `knockedDownBy`: the team whose bigger stack won the fight (None outside a fight).
+    void ScatterAllRails(TeamColor knockedDownBy = TeamColor::None);
     virtual void FallDown();
     virtual void IncreaseStackByAmount(int amount);
     void DecreaseStackByAmount(int amount);

@@ -3,6 +3,7 @@
 #include "events/EventManager.h"
 #include "events/GameEvents.h"
 #include "game/FinalStandings.h"
+#include "game/RaceStats.h"
 #include "input/InputManager.h"
 #include "levels/LevelManager.h"
 #include "platform/Analytics.h"
@@ -36,6 +37,7 @@ void GameManager::OnCreated() {
         return;
     }
     Instance = this;
+    RaceStats::Clear();
     Tween::SetCapacity(kTweenCapacity, kSequenceCapacity);
     Routine::ReserveFrames(kRoutineFrameBytes, kRoutineFramesPerSize);
 }

@@ -10,6 +10,7 @@
 
 #include "AuthoredLevels.h"
 #include "RunCommand.h"
+#include "StatsLines.h"
 #include "TempDir.h"
 
 namespace {
@@ -130,6 +131,55 @@ TEST(UntilEnd, EachLevelEndsWithOneResultLineAndTheExitStatusSaysWhetherItEnded)
             // Frames at 60 a second: the clock stands still under the start panel only.
             EXPECT_GE(line.frames, static_cast<int>(line.seconds * 60));
         }
+    }
+}
+
+TEST(UntilEnd, EachResultLineIsFollowedByItsLevelsStatsOneLinePerTeam) {
+    // Level one: the player's miner scatters its stack (the developer key A) before the Blue
+    // finish; level two starts its counts afresh.
+    TempDir dir;
+    const auto script = dir.path() / "keys.txt";
+    std::ofstream(script) << "1s key A\n2s key B\n7s key B\n";
+    const CommandResult r = RunTracklayer("sim --levels 2 --input " + script.string() +
+                                          " --data-dir " + (dir.path() / "data").string());
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const std::vector<LevelLines> levels = ReadLevelLines(r.output);
+    ASSERT_EQ(levels.size(), 2u) << r.output;
+    for (size_t i = 0; i < levels.size(); ++i) {
+        SCOPED_TRACE(levels[i].result);
+        ASSERT_EQ(levels[i].stats.size(), 3u) << r.output;
+        EXPECT_EQ(levels[i].stats[0].team, "Blue");
+        EXPECT_EQ(levels[i].stats[1].team, "Red");
+        EXPECT_EQ(levels[i].stats[2].team, "Green");
+        for (const TeamStats& s : levels[i].stats) {
+            EXPECT_GE(s.gathered, 0) << s.team;
+            EXPECT_EQ(s.stacksWon, 0) << s.team;
+        }
+        EXPECT_EQ(levels[i].Of("Blue").falls, i == 0 ? 1 : 0);
+        EXPECT_EQ(levels[i].Of("Red").falls, 0);
+    }
+}
+
+TEST(UntilEnd, AnAutoplayedWinCountsTheRailsItTookToLayTheTrack) {
+    // The first race of the order, won: every phase laid took its landings, each landing spent
+    // a gathered rail, and the player's team gathered and laid more than nothing at all.
+    const std::vector<int> order = AuthoredLevelIds();
+    ASSERT_GE(order.size(), 2u);
+    TempDir dir;
+    const CommandResult r = RunTracklayer("sim --autoplay --until-end --level " +
+                                          std::to_string(order[1]) + " --data-dir " +
+                                          (dir.path() / "data").string());
+    const std::vector<LevelLines> levels = ReadLevelLines(r.output);
+    ASSERT_EQ(levels.size(), 1u) << r.output;
+    ASSERT_EQ(Parse(levels[0].result).word, "won") << r.output;
+    const TeamStats blue = levels[0].Of("Blue");
+    EXPECT_GE(blue.laid, 30) << r.output;
+    EXPECT_GE(blue.gathered, blue.laid) << r.output;
+    EXPECT_EQ(blue.rescues, 0) << r.output;
+    for (const char* rival : {"Red", "Green"}) {
+        const TeamStats s = levels[0].Of(rival);
+        EXPECT_GT(s.laid, 0) << rival;
+        EXPECT_GE(s.gathered, s.laid) << rival;
     }
 }
 
