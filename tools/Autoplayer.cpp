@@ -111,14 +111,20 @@ void Autoplayer::SceneLoaded(int /*buildIndex*/) {
     _ignored.clear();
     _cast.Clear();
     _nextThought = _frame;
+    // How this player plays this level: a little more or less greedy and cautious than its
+    // skill alone says, so that seeds play it differently at every skill.
+    _loadShift = static_cast<int>(std::lround((Chance() * 2.0f - 1.0f) * Lerp(3.0f, 2.0f)));
+    _cautionScale = 0.6f + 0.8f * Chance();
 }
 
 void Autoplayer::InputPoll() {
     ++_frame;
     if (_frame < _nextThought)
         return;
-    // A person's reaction time: about 4 frames at best, about 16 for a beginner.
-    _nextThought = _frame + static_cast<int>(std::lround(Lerp(16.0f, 4.0f)));
+    // A person's reaction time: about 4 frames at best, about 16 for a beginner, never the
+    // same twice.
+    const float reaction = Lerp(16.0f, 4.0f) * (0.75f + 0.5f * Chance());
+    _nextThought = _frame + std::max(1, static_cast<int>(std::lround(reaction)));
     Look();
     Think();
 }
@@ -308,8 +314,9 @@ void Autoplayer::ThinkOnFoot() {
     // small ones.
     const float planning = _settings.skill * _settings.skill;
     const int load = std::clamp(
-        static_cast<int>(std::lround(5.0f + (static_cast<float>(needed) - 5.0f) * planning)), 1,
-        60);
+        static_cast<int>(std::lround(5.0f + (static_cast<float>(needed) - 5.0f) * planning)) +
+            _loadShift,
+        1, 60);
     Vec3 rail;
     const bool railInSight = NearestRail(me, rail);
     const bool railNear = railInSight && Vec3::Distance(me, rail) < kReach;
@@ -368,7 +375,7 @@ bool Autoplayer::NearestRail(Vec3 from, Vec3& rail) const {
     float best = 1e30f;
     bool found = false;
     // A good player keeps out of the way of bigger stacks; a beginner hardly looks.
-    const float caution = Lerp(0.5f, 4.0f);
+    const float caution = Lerp(0.5f, 4.0f) * _cautionScale;
     for (const Vec3& r : _rails) {
         if (Ignored(r))
             continue;
@@ -492,8 +499,8 @@ void Autoplayer::Walk(Vec3 target) {
     Vec2 stick = StickFor(dir.normalized());
     if (Time::realtimeSinceStartup() < _sidestepUntil)
         stick = _sidestep;
-    // A beginner's thumb is off by a few tens of degrees.
-    const float wobble = (Chance() * 2.0f - 1.0f) * Lerp(0.6f, 0.0f);
+    // A beginner's thumb is off by a few tens of degrees, a good player's by a few.
+    const float wobble = (Chance() * 2.0f - 1.0f) * Lerp(0.6f, 0.06f);
     const float c = std::cos(wobble);
     const float s = std::sin(wobble);
     stick = Vec2(stick.x * c - stick.y * s, stick.x * s + stick.y * c);

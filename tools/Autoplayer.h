@@ -11,7 +11,9 @@
 // A service of the game loop: in the input phase of a frame it looks at the scene and queues the
 // finger of the next frame, so it reacts a frame late at best. It thinks again every few frames
 // (a reaction time); `skill` 1 plays well, lower values think later, aim worse, hesitate, carry
-// smaller loads and steer less around characters that carry more.
+// smaller loads and steer less around characters that carry more. Its reaction times, its aim
+// and how greedy and cautious it is in a level draw from its own seeded generator, so seeds play
+// differently at every skill while the game's own randomness stays the engine's.
 //
 // The player's behaviour, as a small state machine of goals:
 //   TapToStart -> Gather (nearest Blue/Grey rail, away from bigger stacks)
@@ -181,4 +183,8 @@ private:
     float _sidestepUntil = -1.0f;
     Vec2 _sidestep;
     Vec3 _target;
+    // Drawn when a level loads: rails more or fewer than the skill's load, and how much more
+    // or less than the skill's caution the player keeps from bigger stacks.
+    int _loadShift = 0;
+    float _cautionScale = 1.0f;
 };
