@@ -58,8 +58,10 @@ namespace {
 float LaidEnd(const PathMesh* colored) {
     return colored ? static_cast<float>(colored->clipTo()) : 0.0f;
 }
-// The laid clip at which a phase counts as complete (single-precision 0.99, compared as a double).
-constexpr double kPhaseLaidAt = static_cast<double>(0.99f);
+// The laid clip at which a phase counts as complete (single-precision 0.99, compared as a double),
+// less what the single-precision portions lose when they add up: 21 landings of 2/50 from 0.15
+// end at 0.98999998, which must count as 0.99.
+constexpr double kPhaseLaidAt = static_cast<double>(0.99f) - 1e-6;
 }  // namespace
 
 float SplineCoupleHandler::GetMaxPercentageOfSpline() const {

@@ -23,8 +23,8 @@ class SplineCoupleHandlerTest : public ::testing::Test {
 protected:
     // Two straight phases of 20 m (ghost meshes of 25 pieces), 20 portions each, the laid track
     // at 0.1; phase 2 turns the camera to 90 degrees.
-    void Build(TeamColor team = TeamColor::Blue) {
-        engine.SetBuildList({{"Track", [this, team] {
+    void Build(TeamColor team = TeamColor::Blue, int portions = 20, double laidTo = 0.1) {
+        engine.SetBuildList({{"Track", [this, team, portions, laidTo] {
                                   SceneObject& root = SceneObject::Create("Track");
                                   handler = &root.AddComponent<SplineCoupleHandler>();
                                   handler->teamColor = team;
@@ -34,9 +34,10 @@ protected:
                                       const float z = 30.0f * static_cast<float>(i);
                                       PhaseSplines phase;
                                       phase.name = "Phase" + std::to_string(i + 1);
-                                      phase.transparentSpline = &Path(root, "Ghost", z, 0.1, 1);
-                                      phase.coloredSpline = &Path(root, "Laid", z, 0, 0.1);
-                                      phase.splineRailCount = 20;
+                                      phase.transparentSpline =
+                                          &Path(root, "Ghost", z, laidTo, 1);
+                                      phase.coloredSpline = &Path(root, "Laid", z, 0, laidTo);
+                                      phase.splineRailCount = portions;
                                       phase.newCameraDegree = 45.0f * static_cast<float>(i + 1);
                                       handler->phaseSplines.push_back(phase);
                                       handler->phaseTransitionSplines.push_back(
@@ -112,6 +113,19 @@ TEST_F(SplineCoupleHandlerTest, EachLandingLaysTwoPortionsAndTheNinthStartsThePh
     // Further landings on the complete phase change nothing and do not fail.
     handler->IncreaseColoredSplineExtendsByOneRail();
     EXPECT_DOUBLE_EQ(handler->coloredMesh()->clipTo(), 1.0);
+}
+
+TEST_F(SplineCoupleHandlerTest, LandingsThatAddUpToTheEndCompleteThePhase) {
+    // 50 portions laid from 0.15: the 21st landing ends at 0.99 less what the single-precision
+    // portions lose on the way, and the phase is done, not 99 % laid.
+    Build(TeamColor::Blue, 50, 0.15);
+    for (int landing = 1; landing <= 20; ++landing)
+        handler->IncreaseColoredSplineExtendsByOneRail();
+    EXPECT_FALSE(handler->IsSplineRailsAllSet());
+    EXPECT_EQ(handler->PortionsLeftToLay(), 2);
+    handler->IncreaseColoredSplineExtendsByOneRail();
+    EXPECT_TRUE(handler->IsSplineRailsAllSet());
+    EXPECT_EQ(handler->PortionsLeftToLay(), 0);
 }
 
 TEST_F(SplineCoupleHandlerTest, ACompletePhaseWithoutASwitcherJustStaysComplete) {
