@@ -143,10 +143,14 @@ bool AIRailGatherer::FindNearestRail(bool toIdleIfEmpty) {
         railMask.value, QueryTriggerInteraction::Collide);
     // Only rails count: Default, the layer of scattered rails, is also where bodies, carts and
     // the character itself sit unless a level moves them, and walking to those never ends.
+    // And only rails it could pick up: a scattered rail still in the air, or one on a stack or
+    // in a cart, is walked to for ever.
     int rails = 0;
     for (int i = 0; i < found; ++i) {
         Collider* c = _currentRailColliders[static_cast<size_t>(i)];
-        if (c->sceneObject().GetComponent<Rail>() != nullptr)
+        const Rail* rail = c->sceneObject().GetComponent<Rail>();
+        if (rail != nullptr && rail->railState == Rail::RailState::collectable &&
+            (rail->teamColor == teamColor || rail->teamColor == TeamColor::Grey))
             _currentRailColliders[static_cast<size_t>(rails++)] = c;
     }
     if (rails == 0) {
