@@ -46,6 +46,10 @@ constexpr float kBoardEarlySkill = 0.7f;
 constexpr float kTapAgainSeconds = 1.5f;
 // While throwing from the seat, the cart is pushed on only with this many rails in its pile.
 constexpr int kPileToPushOn = 4;
+// Closer than this to a rail is standing on it; one that is not gathered within the seconds
+// after is given up.
+constexpr float kOnTheRail = 0.6f;
+constexpr float kGiveUpOnRailSeconds = 1.0f;
 // Moved less than this between thoughts while walking: stuck.
 constexpr float kStuckDistance = 0.05f;
 
@@ -108,6 +112,7 @@ void Autoplayer::SceneLoaded(int /*buildIndex*/) {
     _yawLearnt = false;
     _walkedLastThought = false;
     _stuckThoughts = 0;
+    _onRailSince = -1.0f;
     _ignored.clear();
     _cast.Clear();
     _nextThought = _frame;
@@ -348,6 +353,18 @@ void Autoplayer::ThinkOnFoot() {
         return;
     }
     if (railInSight) {
+        // Standing on a rail that does not come up (one lying against something): a person
+        // gives it up and takes another.
+        if (Vec3::Distance(me, rail) < kOnTheRail) {
+            if (_onRailSince < 0.0f)
+                _onRailSince = now;
+            if (now - _onRailSince > kGiveUpOnRailSeconds) {
+                Ignore(rail, now);
+                _onRailSince = -1.0f;
+            }
+        } else {
+            _onRailSince = -1.0f;
+        }
         _goal = Goal::Gather;
         Walk(rail);
         return;
@@ -401,6 +418,12 @@ float Autoplayer::Threat(Vec3 at) const {
     return threat;
 }
 
+void Autoplayer::Ignore(Vec3 target, float now) {
+    if (_ignored.size() >= 16)
+        _ignored.erase(_ignored.begin());
+    _ignored.emplace_back(target, now + 4.0f);
+}
+
 bool Autoplayer::Ignored(Vec3 target) const {
     const float now = Time::realtimeSinceStartup();
     for (const auto& [at, until] : _ignored) {
@@ -436,9 +459,7 @@ void Autoplayer::LearnHeading() {
         if (++_stuckThoughts >= 3) {
             _stuckThoughts = 0;
             const float t = Time::realtimeSinceStartup();
-            if (_ignored.size() >= 16)
-                _ignored.erase(_ignored.begin());
-            _ignored.emplace_back(_target, t + 4.0f);
+            Ignore(_target, t);
             const float side = Chance() < 0.5f ? -1.0f : 1.0f;
             _sidestep = Vec2(-_lastStick.y * side, _lastStick.x * side);
             _sidestepUntil = t + 0.5f;

@@ -143,6 +143,8 @@ private:
     Vec3 NearestEntryPoint() const;
     float Threat(Vec3 at) const;
     bool Ignored(Vec3 target) const;
+    // Gives `target` up for a few seconds.
+    void Ignore(Vec3 target, float now);
     float Chance();
     float Lerp(float atSkill0, float atSkill1) const;
 
@@ -180,6 +182,8 @@ private:
     bool _walkedLastThought = false;
     Vec2 _lastStick;
     int _stuckThoughts = 0;
+    // Real time since which the miner has stood on the rail it is after (-1: it does not).
+    float _onRailSince = -1.0f;
     float _sidestepUntil = -1.0f;
     Vec2 _sidestep;
     Vec3 _target;
