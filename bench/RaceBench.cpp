@@ -1,5 +1,6 @@
-// Cost of a frame of the largest race (Race3: three teams on three phases, about 300 rails on
-// the ground and on stacks, six characters, three carts, the camera rig, the HUD, physics), the
+// Cost of a frame of the largest race (DeepYard: three teams on three long phases, 7 x 6 grids,
+// about 400 rails on the ground and on stacks, six characters, three carts, the camera rig, the
+// HUD, physics), the
 // player idle after the tap, measured in the thick of it, while the rivals gather, unload, push
 // and lay rails. Reports the median frame as well as the mean, and the heap allocations of the
 // run. Also a whole race won by the autoplayer, with every allocation after start-up.
@@ -26,12 +27,15 @@
 #include "rails/Rail.h"
 
 namespace {
+// The race with the most rail spots and the longest track.
+constexpr const char* kLargestRace = "DeepYard";
+
 void BM_RaceFrame(benchmark::State& state) {
     Log::SetQuiet(true);
     Engine engine;
     ComponentRegistry registry;
     const HeadlessPlatform platform = InstallBenchGame(engine, registry).platform;
-    FirstScene::startScene = engine.BuildIndexOf("Race3");
+    FirstScene::startScene = engine.BuildIndexOf(kLargestRace);
     engine.LoadScene(0);
     engine.RunFrames(3);
     platform.input.TouchDown(1, {270, 480}).Wait().TouchUp(1, {270, 480});

@@ -24,7 +24,7 @@ TEST(RailsDemoCli, SimEndsWithEachPoolsCopiesAndLentOutCount) {
     EXPECT_EQ(r.exitCode, 0) << r.output;
     for (const char* line : {"[RailBlue] 97 copies, 48 lent out, 49 in the pool",
                              "[RailRed] 97 copies, 48 lent out, 49 in the pool",
-                             "[GatherParticleGreen] 16 copies, 0 lent out, 16 in the pool"}) {
+                             "[GatherParticleGreen] 32 copies, 0 lent out, 32 in the pool"}) {
         EXPECT_TRUE(Has(r.output, line)) << line << "\n" << r.output;
     }
 }
