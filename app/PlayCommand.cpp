@@ -68,6 +68,9 @@ const CommandTable& PlayTable() {
                          "window's width)"),
             IntegerOption("--seed", "N", 0, std::numeric_limits<int64_t>::max(),
                           "seed of the engine's random generator (default 1)"),
+            FlagOption("--verbose",
+                       "also print the developer's debug lines (a rival's route, its\n"
+                       "catch-up) to standard error"),
             RecordOption(),
             ReplayOption("--screenshot, --frames, --stats, --content, --data-dir and\n"
                          "--replay-anyway; the window takes the recording's size"),
@@ -123,6 +126,7 @@ int RunPlay(const Args& args) {
     CommandLine line(PlayTable(), args);
     if (line.done())
         return line.exitCode();
+    Log::SetVerbose(line.Has("--verbose"));
     if (!NoneBesideReplay(line, {"--level", "--scene", "--input", "--autoplay", "--skill", "--seed",
                                  "--size", "--safe-area", "--phone", "--render-check", "--record"}))
         return line.exitCode();

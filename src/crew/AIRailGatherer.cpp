@@ -219,12 +219,12 @@ void AIRailGatherer::WatchHeadway() {
     _headwayPosition = here;
     _headwaySince = now;
     if (_aiState == AIState::TravelingToRail) {
-        Log::Infof("{}: no way to the rail at ({}, {}, {}); heading for the cart",
-                   sceneObject().name(), _nearestRailPos.x, _nearestRailPos.y, _nearestRailPos.z);
+        Log::Debugf("{}: no way to the rail at ({}, {}, {}); heading for the cart",
+                    sceneObject().name(), _nearestRailPos.x, _nearestRailPos.y, _nearestRailPos.z);
         _aiState = (!isFootBoy && GatheredRails.empty()) ? AIState::TravelingToCartToGetIn
                                                          : AIState::TravelingToCart;
     } else if (TeamCart) {
-        Log::Infof("{}: no way to the cart; put beside it", sceneObject().name());
+        Log::Debugf("{}: no way to the cart; put beside it", sceneObject().name());
         sceneObject().SetPosition(TeamCart->sceneObject().position() + Vec3(0, 0, -kBehindCart));
     }
     _headwayState = _aiState;
@@ -372,7 +372,7 @@ void AIRailGatherer::ToCatchUpSpeed(int blueTeamPhase) {
     const int phase = CurrentTeamPhase();
     if (phase >= blueTeamPhase)
         return;
-    Log::Infof("blue team phase{}my phase {}", blueTeamPhase, phase);
+    Log::Debugf("blue team phase{}my phase {}", blueTeamPhase, phase);
     speed *= GameDataManager::Tuning().AICatchUpSpeedMultiplier();
 }
 
