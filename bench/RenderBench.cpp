@@ -46,8 +46,8 @@ void BM_DrawListForRails(benchmark::State& state) {
         list.Build(MeshRenderer::active(), Vec3(0, 10, -10));
         benchmark::DoNotOptimize(list.batchCount());
     }
-    state.counters["draw calls"] = list.batchCount();
-    state.counters["instances"] = list.instanceCount();
+    state.counters["draw calls"] = list.drawCalls();
+    state.counters["objects"] = list.objectCount();
     ReportAllocations(state, before, "frame");
 }
 BENCHMARK(BM_DrawListForRails)->Arg(30)->Arg(300)->Arg(3000)->Unit(benchmark::kMicrosecond);
