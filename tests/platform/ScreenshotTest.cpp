@@ -369,6 +369,44 @@ TEST_F(Screenshot, StatisticsLeaveTheHudUncovered) {
     EXPECT_GT(bottomRowsChanged, 100) << "--stats drew nothing at the bottom of the safe area";
 }
 
+// `--stats` also prints a line a second to standard output, "stats-frame:" and key=value pairs,
+// for scripts; read here as a script would, in a race of the largest level drawn for real.
+TEST_F(Screenshot, StatsPrintALineASecondThatAScriptCanRead) {
+    const CommandResult r = Play("--level 5 --autoplay --stats --frames 420 --data-dir " +
+                                 (dir / "data").string() + " --screenshot " +
+                                 (dir / "race.png").string());
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    int lines = 0, mostDrawCalls = 0;
+    size_t at = 0;
+    while ((at = r.output.find("stats-frame: ", at)) != std::string::npos) {
+        const std::string line = r.output.substr(at, r.output.find('\n', at) - at);
+        at += line.size();
+        int second = 0, drawCalls = 0, most = 0, objects = 0, triangles = 0;
+        double fps = 0, frameMs = 0, drawMs = 0;
+        ASSERT_EQ(std::sscanf(line.c_str(),
+                              "stats-frame: second=%d fps=%lf frame_ms=%lf draw_ms=%lf "
+                              "draw_calls=%d max_draw_calls=%d objects=%d triangles=%d",
+                              &second, &fps, &frameMs, &drawMs, &drawCalls, &most, &objects,
+                              &triangles),
+                  8)
+            << line;
+        ++lines;
+        EXPECT_EQ(second, lines) << line;
+        EXPECT_GT(fps, 0.0) << line;
+        // The same second two ways, each rounded to its printed digits.
+        EXPECT_NEAR(fps * frameMs, 1000.0, 0.05 * frameMs + 0.005 * fps + 0.01) << line;
+        EXPECT_LE(drawMs, frameMs + 0.01) << line;
+        EXPECT_GT(drawCalls, 2) << line;
+        EXPECT_LE(drawCalls, most) << line;
+        EXPECT_GT(objects, 300) << line;
+        EXPECT_GT(triangles, 0) << line;
+        mostDrawCalls = std::max(mostDrawCalls, most);
+    }
+    // 420 frames of llvmpipe take several seconds.
+    EXPECT_GE(lines, 1) << r.output;
+    EXPECT_LE(mostDrawCalls, 40) << "a phone's budget, shadows and the overlay included";
+}
+
 // Replays in the window: a recorded run plays back to the same picture at the same frame.
 TEST_F(Screenshot, AnAutoplayedLevelReplaysToTheSamePicture) {
     const std::string data = " --data-dir " + (dir / "data").string();
