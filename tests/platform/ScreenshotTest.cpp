@@ -14,6 +14,8 @@
 #include <tuple>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "RunCommand.h"
 #include "TempDir.h"
 
@@ -85,6 +87,7 @@ TEST_F(Screenshot, RenderCheckSceneShowsEveryTeamColourLitAndShaded) {
     const std::string png = (dir / "check.png").string();
     const CommandResult r = Play("--render-check --frames 20 --screenshot " + png);
     ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find("render-check: 0 layout faults"), std::string::npos) << r.output;
     Image image;
     ASSERT_TRUE(Load(png, image)) << png;
     EXPECT_EQ(image.width, 540);
@@ -372,9 +375,9 @@ TEST_F(Screenshot, StatisticsLeaveTheHudUncovered) {
 // `--stats` also prints a line a second to standard output, "stats-frame:" and key=value pairs,
 // for scripts; read here as a script would, in a race of the largest level drawn for real.
 TEST_F(Screenshot, StatsPrintALineASecondThatAScriptCanRead) {
-    const CommandResult r = Play("--level 5 --autoplay --stats --frames 420 --data-dir " +
-                                 (dir / "data").string() + " --screenshot " +
-                                 (dir / "race.png").string());
+    const CommandResult r =
+        Play("--level 5 --autoplay --stats --frames 420 --data-dir " + (dir / "data").string() +
+             " --screenshot " + (dir / "race.png").string());
     ASSERT_EQ(r.exitCode, 0) << r.output;
     int lines = 0, mostDrawCalls = 0;
     size_t at = 0;
@@ -383,12 +386,12 @@ TEST_F(Screenshot, StatsPrintALineASecondThatAScriptCanRead) {
         at += line.size();
         int second = 0, drawCalls = 0, most = 0, objects = 0, triangles = 0;
         double fps = 0, frameMs = 0, drawMs = 0;
-        ASSERT_EQ(std::sscanf(line.c_str(),
-                              "stats-frame: second=%d fps=%lf frame_ms=%lf draw_ms=%lf "
-                              "draw_calls=%d max_draw_calls=%d objects=%d triangles=%d",
-                              &second, &fps, &frameMs, &drawMs, &drawCalls, &most, &objects,
-                              &triangles),
-                  8)
+        ASSERT_EQ(
+            std::sscanf(line.c_str(),
+                        "stats-frame: second=%d fps=%lf frame_ms=%lf draw_ms=%lf "
+                        "draw_calls=%d max_draw_calls=%d objects=%d triangles=%d",
+                        &second, &fps, &frameMs, &drawMs, &drawCalls, &most, &objects, &triangles),
+            8)
             << line;
         ++lines;
         EXPECT_EQ(second, lines) << line;
@@ -405,6 +408,57 @@ TEST_F(Screenshot, StatsPrintALineASecondThatAScriptCanRead) {
     // 420 frames of llvmpipe take several seconds.
     EXPECT_GE(lines, 1) << r.output;
     EXPECT_LE(mostDrawCalls, 40) << "a phone's budget, shadows and the overlay included";
+}
+
+// The render check of a scene of the game: a HUD badge pinned to the top of the screen is drawn
+// under a phone's notch until it is moved below it; the check names it and fails the run.
+TEST_F(Screenshot, RenderCheckFailsAHudElementUnderTheNotch) {
+    namespace fs = std::filesystem;
+    const fs::path content = dir / "content";
+    fs::copy(fs::path(TRACKLAYER_SOURCE_DIR) / "content", content, fs::copy_options::recursive);
+    nlohmann::json build;
+    std::ifstream(content / "build.json") >> build;
+    build["scenes"] = {{{"name", "Notch"}, {"file", "scenes/notch.json"}}};
+    std::ofstream(content / "build.json") << build.dump();
+    for (const int fromTop : {10, 150}) {
+        const nlohmann::json badge = {{"name", "Badge"},
+                                      {"components",
+                                       {{{"type", "RectTransform"},
+                                         {"anchorMin", {0.5, 1}},
+                                         {"anchorMax", {0.5, 1}},
+                                         {"pivot", {0.5, 1}},
+                                         {"anchoredPosition", {0, -fromTop}},
+                                         {"sizeDelta", {300, 100}}},
+                                        {{"type", "Image"}, {"color", {0.1, 0.1, 0.1, 1}}}}}};
+        const nlohmann::json scene = {{"objects",
+                                       {{{"name", "Main Camera"},
+                                         {"tag", "MainCamera"},
+                                         {"position", {0, 10, -10}},
+                                         {"rotation", {45, 0, 0}},
+                                         {"components", {{{"type", "Camera"}}}}},
+                                        {{"name", "Canvas"},
+                                         {"components", {{{"type", "Canvas"}}}},
+                                         {"children", {badge}}}}}};
+        std::ofstream(content / "scenes/notch.json") << scene.dump();
+        const CommandResult r =
+            Play("--render-check --scene Notch --content " + content.string() +
+                     " --size 1080x2340 --phone notch --frames 5 --data-dir " +
+                     (dir / "data").string() + " --screenshot " + (dir / "notch.png").string(),
+                 "1100x2400x24");
+        SCOPED_TRACE(fromTop);
+        const bool under = fromTop < 132;
+        EXPECT_EQ(r.exitCode, under ? 1 : 0) << r.output;
+        EXPECT_EQ(
+            r.output.find("HUD element Canvas/Badge at (390, " + std::to_string(fromTop) +
+                          ")-(690, " + std::to_string(fromTop + 100) +
+                          ") leaves the safe area (0, 132)-(1080, 2256)") != std::string::npos,
+            under)
+            << r.output;
+        EXPECT_NE(r.output.find(under ? "render-check: 1 layout fault\n"
+                                      : "render-check: 0 layout faults\n"),
+                  std::string::npos)
+            << r.output;
+    }
 }
 
 // Replays in the window: a recorded run plays back to the same picture at the same frame.

@@ -203,7 +203,8 @@ void PaintText(Painter& p, const Text& text, const Rect& r, std::vector<FontAtla
 
 }  // namespace
 
-void AddUserInterface(SpriteBatch& batch, const FontAtlas& font, Vec2 screenSize) {
+void AddUserInterface(SpriteBatch& batch, const FontAtlas& font, Vec2 screenSize,
+                      GraphicPainted painted, void* context) {
     static std::vector<FontAtlas::Quad> glyphs = [] {
         std::vector<FontAtlas::Quad> v;
         v.reserve(256);
@@ -214,10 +215,13 @@ void AddUserInterface(SpriteBatch& batch, const FontAtlas& font, Vec2 screenSize
         if (g.color.a <= 0.0f)
             return;
         painter.matrix = &g.sceneObject().localToWorldMatrix();
+        const size_t first = batch.vertices().size();
         if (const auto* image = dynamic_cast<const Image*>(&g)) {
             PaintImage(painter, *image, rect);
         } else if (const auto* text = dynamic_cast<const Text*>(&g)) {
             PaintText(painter, *text, rect, glyphs);
         }
+        if (painted != nullptr)
+            painted(g, first, batch.vertices().size(), context);
     });
 }
