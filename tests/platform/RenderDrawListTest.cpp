@@ -172,6 +172,42 @@ TEST_F(RenderDrawList, MergedVerticesAreInWorldSpace) {
     }
 }
 
+// What stands still is not merged again: the next build rewrites only what moved, and the
+// stream reads as if it had been built afresh.
+TEST_F(RenderDrawList, OnlyWhatChangedIsMergedAgain) {
+    auto red = Material::Create("Red", TeamColors::Red);
+    std::vector<MeshRenderer*> boxes;
+    for (int i = 0; i < 4; ++i)
+        boxes.push_back(&Add(box, red, {static_cast<float>(i) * 2, 0, 0}));
+    list.Build(MeshRenderer::active(), Vec3::zero());
+    EXPECT_EQ(list.rewrittenVertices(), (std::pair<size_t, size_t>{0, 4 * box->positions.size()}));
+    const std::vector<MergedVertex> first = list.mergedVertices();
+
+    list.Build(MeshRenderer::active(), Vec3::zero());
+    EXPECT_EQ(list.rewrittenVertices().first, list.rewrittenVertices().second) << "nothing moved";
+    EXPECT_EQ(list.rewrittenIndices().first, list.rewrittenIndices().second);
+
+    // The third box moves: its vertices only.
+    boxes[2]->sceneObject().SetPosition({4, 3, 0});
+    list.Build(MeshRenderer::active(), Vec3::zero());
+    const size_t n = box->positions.size();
+    EXPECT_EQ(list.rewrittenVertices(), (std::pair<size_t, size_t>{2 * n, 3 * n}));
+    EXPECT_NEAR(list.mergedVertices()[2 * n].position.y - first[2 * n].position.y, 3.0f, 1e-5f);
+    EXPECT_EQ(list.mergedVertices()[3 * n].position.x, first[3 * n].position.x);
+
+    // A colour change is a change; one fewer object shifts the rest, which are merged anew.
+    red->color = TeamColors::Green;
+    list.Build(MeshRenderer::active(), Vec3::zero());
+    EXPECT_EQ(list.rewrittenVertices(), (std::pair<size_t, size_t>{0, 4 * n}));
+    Destroy(&boxes[0]->sceneObject());
+    engine.RunFrames(1);
+    list.Build(MeshRenderer::active(), Vec3::zero());
+    ASSERT_EQ(list.mergedVertices().size(), 3 * n);
+    EXPECT_EQ(list.rewrittenVertices(), (std::pair<size_t, size_t>{0, 3 * n}));
+    EXPECT_NEAR(list.mergedVertices()[0].position.x, first[n].position.x, 1e-5f);
+    EXPECT_EQ(list.mergedVertices()[0].color.g, TeamColors::Green.g);
+}
+
 TEST_F(RenderDrawList, TransparentObjectsComeLastFarthestFirst) {
     auto ghost = Material::Create("Ghost", Color(1, 1, 1, 0.4f), true);
     auto glow = Material::Create("Glow", Color(1, 1, 0, 0.5f), true);
@@ -195,8 +231,8 @@ TEST_F(RenderDrawList, TransparentObjectsComeLastFarthestFirst) {
         return z;
     };
     EXPECT_EQ(order(), (std::vector<float>{20, 10, 5}));
-    EXPECT_FLOAT_EQ(list.mergedVertices()[list.mergedIndices()[list.transparent()[0].first]].color.a,
-                    0.4f);
+    EXPECT_FLOAT_EQ(
+        list.mergedVertices()[list.mergedIndices()[list.transparent()[0].first]].color.a, 0.4f);
 
     // Seen from the other side the order turns round.
     list.Build(MeshRenderer::active(), Vec3(0, 0, 40));

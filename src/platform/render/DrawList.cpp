@@ -10,12 +10,6 @@
 
 namespace {
 
-auto LookKey(const Material& m, bool receiveShadows) {
-    return std::make_tuple(m.lit, static_cast<int>(m.mainTexture), m.mainTextureOffset.x,
-                           m.mainTextureOffset.y, m.mainTextureScale.x, m.mainTextureScale.y,
-                           receiveShadows);
-}
-
 Color InstanceColor(const Material& m) {
     Color c = m.color;
     if (!m.transparent)
@@ -45,6 +39,8 @@ void NormalMatrix(const Mat4& m, float out[9]) {
 }  // namespace
 
 DrawList::DrawList() {
+    _looks.reserve(64);
+    _slots.reserve(2048);
     _opaqueItems.reserve(2048);
     _transparentItems.reserve(256);
     _merging.reserve(2048);
@@ -55,12 +51,15 @@ DrawList::DrawList() {
     _indices.reserve(131072);
 }
 
-bool DrawList::SameLook(const Item& a, const Item& b) {
-    return LookKey(*a.material, a.receiveShadows) == LookKey(*b.material, b.receiveShadows);
-}
-
-bool DrawList::LookBefore(const Item& a, const Item& b) {
-    return LookKey(*a.material, a.receiveShadows) < LookKey(*b.material, b.receiveShadows);
+int DrawList::LookOf(const Material& m, bool receiveShadows) {
+    const Look look{m.lit, static_cast<int>(m.mainTexture), m.mainTextureOffset, m.mainTextureScale,
+                    receiveShadows};
+    for (size_t i = 0; i < _looks.size(); ++i) {
+        if (_looks[i] == look)
+            return static_cast<int>(i);
+    }
+    _looks.push_back(look);
+    return static_cast<int>(_looks.size()) - 1;
 }
 
 int DrawList::drawCalls() const {
@@ -71,13 +70,18 @@ int DrawList::drawCalls() const {
 }
 
 void DrawList::Build(const std::vector<MeshRenderer*>& renderers, Vec3 cameraPosition) {
+    _looks.clear();
     _opaqueItems.clear();
     _transparentItems.clear();
     _opaque.clear();
     _transparent.clear();
     _instances.clear();
-    _vertices.clear();
-    _indices.clear();
+    // The merged stream is rewritten only where it changed (see AppendMerged).
+    _slot = 0;
+    _vertexEnd = 0;
+    _indexEnd = 0;
+    _dirtyVertices = {0, 0};
+    _dirtyIndices = {0, 0};
     _objects = 0;
 
     int order = 0;
@@ -91,8 +95,17 @@ void DrawList::Build(const std::vector<MeshRenderer*>& renderers, Vec3 cameraPos
         const SceneObject& o = r->sceneObject();
         const Mat4& matrix = o.localToWorldMatrix();
         const Mesh* mesh = filter->mesh().get();
-        Item item{mesh,    filter, material,         &matrix, 0.0f, order++,
-                  static_cast<int>(mesh->positions.size()), r->castShadows, r->receiveShadows};
+        Item item{};
+        item.mesh = mesh;
+        item.filter = filter;
+        item.material = material;
+        item.matrix = &matrix;
+        item.order = order++;
+        item.vertices = static_cast<int>(mesh->positions.size());
+        item.look = LookOf(*material, r->receiveShadows);
+        item.meshSerial = mesh->serial.value();
+        item.castShadows = r->castShadows;
+        item.receiveShadows = r->receiveShadows;
         if (material->transparent && material->color.a < 1.0f - 1e-4f) {
             // Sorting by the object's origin is enough for tracks and markers; an object that
             // pierces another transparent one may blend in the wrong order.
@@ -106,21 +119,22 @@ void DrawList::Build(const std::vector<MeshRenderer*>& renderers, Vec3 cameraPos
     _objects = order;
     BuildOpaque();
     BuildTransparent();
+    _slots.resize(_slot);
+    _vertices.resize(_vertexEnd);
+    _indices.resize(_indexEnd);
 }
 
 void DrawList::BuildOpaque() {
     // By creation, not by address: the order, and with it the picture where faces touch, is then
     // the same in every run. Within a mesh the shadow casters come first.
     std::sort(_opaqueItems.begin(), _opaqueItems.end(), [](const Item& a, const Item& b) {
-        if (!SameLook(a, b))
-            return LookBefore(a, b);
-        return std::make_tuple(a.mesh->serial.value(), !a.castShadows, a.order) <
-               std::make_tuple(b.mesh->serial.value(), !b.castShadows, b.order);
+        return std::make_tuple(a.look, a.meshSerial, !a.castShadows, a.order) <
+               std::make_tuple(b.look, b.meshSerial, !b.castShadows, b.order);
     });
     const size_t n = _opaqueItems.size();
     for (size_t look = 0; look < n;) {
         size_t lookEnd = look;
-        while (lookEnd < n && SameLook(_opaqueItems[look], _opaqueItems[lookEnd]))
+        while (lookEnd < n && _opaqueItems[look].look == _opaqueItems[lookEnd].look)
             ++lookEnd;
         _merging.clear();
         for (size_t run = look; run < lookEnd;) {
@@ -128,7 +142,8 @@ void DrawList::BuildOpaque() {
             while (runEnd < lookEnd && _opaqueItems[runEnd].mesh == _opaqueItems[run].mesh)
                 ++runEnd;
             const int vertices = _opaqueItems[run].vertices;
-            const int64_t total = static_cast<int64_t>(vertices) * static_cast<int64_t>(runEnd - run);
+            const int64_t total =
+                static_cast<int64_t>(vertices) * static_cast<int64_t>(runEnd - run);
             if (vertices > kMergeMaxVertices || total >= kInstanceVertices) {
                 AddInstanced(&_opaqueItems[run], runEnd - run, _opaque);
             } else {
@@ -141,16 +156,16 @@ void DrawList::BuildOpaque() {
             DrawBatch batch;
             batch.material = _merging.front()->material;
             batch.receiveShadows = _merging.front()->receiveShadows;
-            batch.first = static_cast<int>(_indices.size());
+            batch.first = static_cast<int>(_indexEnd);
             for (bool casting : {true, false}) {
                 for (const Item* item : _merging) {
                     if (item->castShadows == casting)
                         AppendMerged(*item);
                 }
                 if (casting)
-                    batch.shadowCount = static_cast<int>(_indices.size()) - batch.first;
+                    batch.shadowCount = static_cast<int>(_indexEnd) - batch.first;
             }
-            batch.count = static_cast<int>(_indices.size()) - batch.first;
+            batch.count = static_cast<int>(_indexEnd) - batch.first;
             batch.objects = static_cast<int>(_merging.size());
             _opaque.push_back(batch);
         }
@@ -173,16 +188,16 @@ void DrawList::BuildTransparent() {
         }
         // The shadow pass draws opaque objects only.
         if (_transparent.empty() || !_transparent.back().merged() ||
-            !SameLook(_transparentItems[i - 1], item)) {
+            _transparentItems[i - 1].look != item.look) {
             DrawBatch batch;
             batch.material = item.material;
             batch.receiveShadows = item.receiveShadows;
-            batch.first = static_cast<int>(_indices.size());
+            batch.first = static_cast<int>(_indexEnd);
             _transparent.push_back(batch);
         }
         AppendMerged(item);
         DrawBatch& batch = _transparent.back();
-        batch.count = static_cast<int>(_indices.size()) - batch.first;
+        batch.count = static_cast<int>(_indexEnd) - batch.first;
         ++batch.objects;
     }
 }
@@ -198,37 +213,74 @@ void DrawList::AddInstanced(const Item* items, size_t count, std::vector<DrawBat
     batch.objects = static_cast<int>(count);
     for (size_t i = 0; i < count; ++i) {
         const Item& item = items[i];
-        _instances.push_back({*item.matrix, InstanceColor(*item.material), item.material->emission});
+        _instances.push_back(
+            {*item.matrix, InstanceColor(*item.material), item.material->emission});
         if (item.castShadows)
             ++batch.shadowCount;
     }
     out.push_back(batch);
 }
 
+namespace {
+void Widen(std::pair<size_t, size_t>& range, size_t begin, size_t end) {
+    if (range.first == range.second) {
+        range = {begin, end};
+    } else {
+        range = {std::min(range.first, begin), std::max(range.second, end)};
+    }
+}
+}  // namespace
+
 void DrawList::AppendMerged(const Item& item) {
     const Mesh& mesh = *item.mesh;
     const Mat4& m = *item.matrix;
-    float normal[9];
-    NormalMatrix(m, normal);
     const Color color = InstanceColor(*item.material);
     const Color emission = item.material->emission;
-    const uint32_t base = static_cast<uint32_t>(_vertices.size());
     const size_t n = mesh.positions.size();
+    const size_t base = _vertexEnd, first = _indexEnd;
+    _vertexEnd += n;
+    _indexEnd += mesh.indices.size();
+    // An object that has not changed since the last frame, at the same place in the stream,
+    // is there already: most of a race stands still.
+    const Slot now{mesh.serial.value(), mesh.revision, m, color, emission, base, first};
+    if (_slot < _slots.size() && _slots[_slot] == now) {
+        ++_slot;
+        return;
+    }
+    if (_slot < _slots.size()) {
+        _slots[_slot] = now;
+    } else {
+        _slots.push_back(now);
+    }
+    ++_slot;
+    if (_vertices.size() < _vertexEnd)
+        _vertices.resize(_vertexEnd);
+    if (_indices.size() < _indexEnd)
+        _indices.resize(_indexEnd);
+    Widen(_dirtyVertices, base, _vertexEnd);
+    Widen(_dirtyIndices, first, _indexEnd);
+
+    float normal[9];
+    NormalMatrix(m, normal);
+    const bool normals = mesh.normals.size() >= n, uvs = mesh.uvs.size() >= n,
+               colors = mesh.colors.size() >= n;
+    MergedVertex* out = _vertices.data() + base;
     for (size_t i = 0; i < n; ++i) {
-        MergedVertex v;
+        MergedVertex& v = out[i];
         v.position = m.MultiplyPoint(mesh.positions[i]);
-        const Vec3 local = i < mesh.normals.size() ? mesh.normals[i] : Vec3::up();
+        const Vec3 local = normals ? mesh.normals[i] : Vec3::up();
         const Vec3 world{normal[0] * local.x + normal[1] * local.y + normal[2] * local.z,
                          normal[3] * local.x + normal[4] * local.y + normal[5] * local.z,
                          normal[6] * local.x + normal[7] * local.y + normal[8] * local.z};
         const float length = std::sqrt(world.sqrMagnitude());
         v.normal = length > 0.0f ? world * (1.0f / length) : Vec3::up();
-        v.uv = i < mesh.uvs.size() ? mesh.uvs[i] : Vec2();
-        const Color vc = i < mesh.colors.size() ? mesh.colors[i] : Color::white();
+        v.uv = uvs ? mesh.uvs[i] : Vec2();
+        const Color vc = colors ? mesh.colors[i] : Color::white();
         v.color = Color(vc.r * color.r, vc.g * color.g, vc.b * color.b, vc.a * color.a);
         v.emission = emission;
-        _vertices.push_back(v);
     }
-    for (uint32_t index : mesh.indices)
-        _indices.push_back(base + index);
+    uint32_t* indices = _indices.data() + first;
+    const uint32_t offset = static_cast<uint32_t>(base);
+    for (size_t i = 0; i < mesh.indices.size(); ++i)
+        indices[i] = offset + mesh.indices[i];
 }

@@ -14,7 +14,10 @@
 // Within a draw the objects that cast shadows come first, so the shadow pass draws a prefix of
 // the same batch. No graphics library here: the builder is tested and benchmarked headless.
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <utility>
 #include <vector>
 
 #include "platform/Math.h"
@@ -78,6 +81,10 @@ public:
     const std::vector<DrawInstance>& instances() const { return _instances; }
     const std::vector<MergedVertex>& mergedVertices() const { return _vertices; }
     const std::vector<uint32_t>& mergedIndices() const { return _indices; }
+    // What of the merged stream this build rewrote, [first, second): the rest is as the last
+    // build left it, so a renderer that keeps the stream uploads only these.
+    std::pair<size_t, size_t> rewrittenVertices() const { return _dirtyVertices; }
+    std::pair<size_t, size_t> rewrittenIndices() const { return _dirtyIndices; }
     int batchCount() const { return static_cast<int>(_opaque.size() + _transparent.size()); }
     // Draw calls of the scene's meshes: the batches and the shadow pass's share of them.
     int drawCalls() const;
@@ -92,23 +99,51 @@ private:
         float distance;
         int order;
         int vertices;
+        int look;  // index into _looks
+        uint64_t meshSerial;
         bool castShadows;
         bool receiveShadows;
     };
-    static bool SameLook(const Item& a, const Item& b);
-    static bool LookBefore(const Item& a, const Item& b);
+    struct Look {
+        bool lit;
+        int texture;
+        Vec2 offset, scale;
+        bool receiveShadows;
+        bool operator==(const Look&) const = default;
+    };
+    // The look's number in this frame's list: few looks, found by a short scan.
+    int LookOf(const Material& material, bool receiveShadows);
     void BuildOpaque();
     void BuildTransparent();
     void AddInstanced(const Item* items, size_t count, std::vector<DrawBatch>& out);
     void AppendMerged(const Item& item);
 
+    std::vector<Look> _looks;
     std::vector<Item> _opaqueItems;
     std::vector<Item> _transparentItems;
     std::vector<const Item*> _merging;
     std::vector<DrawBatch> _opaque;
     std::vector<DrawBatch> _transparent;
     std::vector<DrawInstance> _instances;
+    // What was merged at each place of the stream in the last build.
+    struct Slot {
+        uint64_t meshSerial;
+        uint64_t meshRevision;
+        Mat4 matrix;
+        Color color, emission;
+        size_t firstVertex, firstIndex;
+        bool operator==(const Slot& o) const {
+            return meshSerial == o.meshSerial && meshRevision == o.meshRevision &&
+                   std::memcmp(matrix.m, o.matrix.m, sizeof(matrix.m)) == 0 && color == o.color &&
+                   emission == o.emission && firstVertex == o.firstVertex &&
+                   firstIndex == o.firstIndex;
+        }
+    };
+    std::vector<Slot> _slots;
+    size_t _slot = 0;
     std::vector<MergedVertex> _vertices;
     std::vector<uint32_t> _indices;
+    size_t _vertexEnd = 0, _indexEnd = 0;
+    std::pair<size_t, size_t> _dirtyVertices, _dirtyIndices;
     int _objects = 0;
 };

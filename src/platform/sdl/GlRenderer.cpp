@@ -8,6 +8,8 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
+#include <utility>
+#include <vector>
 
 #include "platform/Log.h"
 #include "platform/Mesh.h"
@@ -111,6 +113,23 @@ void StreamInto(GLenum target, size_t& capacity, const void* data, size_t bytes)
     }
     if (bytes > 0)
         glBufferSubData(target, 0, static_cast<GLsizeiptr>(bytes), data);
+}
+
+// The same for a buffer that keeps its contents: only the items in [range.first, range.second)
+// changed, unless the buffer has to grow.
+template <class T>
+void StreamChanged(GLenum target, size_t& capacity, const std::vector<T>& items,
+                   std::pair<size_t, size_t> range) {
+    const size_t bytes = items.size() * sizeof(T);
+    if (bytes > capacity) {
+        StreamInto(target, capacity, items.data(), bytes);
+        return;
+    }
+    if (range.second > range.first) {
+        glBufferSubData(target, static_cast<GLintptr>(range.first * sizeof(T)),
+                        static_cast<GLsizeiptr>((range.second - range.first) * sizeof(T)),
+                        items.data() + range.first);
+    }
 }
 
 }  // namespace
@@ -363,17 +382,16 @@ void GlRenderer::DrawBatches(const std::vector<DrawBatch>& batches, bool shadowP
         if (b.merged()) {
             glBindVertexArray(_mergedVao);
             SetMergedConstants();
-            glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT,
-                           reinterpret_cast<const void*>(static_cast<size_t>(b.first) *
-                                                         sizeof(uint32_t)));
+            glDrawElements(
+                GL_TRIANGLES, count, GL_UNSIGNED_INT,
+                reinterpret_cast<const void*>(static_cast<size_t>(b.first) * sizeof(uint32_t)));
             _stats.triangles += count / 3;
         } else {
             const GpuMesh* gpu = Upload(b);
             glBindVertexArray(gpu->vao);
             glBindBuffer(GL_ARRAY_BUFFER, _instanceBuffer);
             SetInstanceAttributes(static_cast<size_t>(b.first));
-            glDrawElementsInstanced(GL_TRIANGLES, gpu->indexCount, GL_UNSIGNED_INT, nullptr,
-                                    count);
+            glDrawElementsInstanced(GL_TRIANGLES, gpu->indexCount, GL_UNSIGNED_INT, nullptr, count);
             _stats.triangles += gpu->indexCount / 3 * count;
         }
         ++_stats.drawCalls;
@@ -440,11 +458,11 @@ void GlRenderer::RenderScene(int width, int height) {
                instances.size() * sizeof(DrawInstance));
     glBindVertexArray(_mergedVao);
     glBindBuffer(GL_ARRAY_BUFFER, _mergedVbo);
-    StreamInto(GL_ARRAY_BUFFER, _mergedVertexCapacity, _drawList.mergedVertices().data(),
-               _drawList.mergedVertices().size() * sizeof(MergedVertex));
+    StreamChanged(GL_ARRAY_BUFFER, _mergedVertexCapacity, _drawList.mergedVertices(),
+                  _drawList.rewrittenVertices());
     // The element buffer is the vertex array's: bound with it.
-    StreamInto(GL_ELEMENT_ARRAY_BUFFER, _mergedIndexCapacity, _drawList.mergedIndices().data(),
-               _drawList.mergedIndices().size() * sizeof(uint32_t));
+    StreamChanged(GL_ELEMENT_ARRAY_BUFFER, _mergedIndexCapacity, _drawList.mergedIndices(),
+                  _drawList.rewrittenIndices());
     glBindVertexArray(0);
 
     // --- shadow map: an orthographic box around where the camera looks
