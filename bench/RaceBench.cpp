@@ -12,7 +12,6 @@
 
 #include "BenchAllocations.h"
 #include "BenchGame.h"
-#include "tools/Autoplayer.h"
 #include "game/GameComponentTypes.h"
 #include "game/GameManager.h"
 #include "levels/FirstScene.h"
@@ -24,18 +23,14 @@
 #include "platform/headless/MemoryPrefsStore.h"
 #include "rails/PoolManager.h"
 #include "rails/Rail.h"
+#include "tools/Autoplayer.h"
 
 namespace {
 void BM_RaceFrame(benchmark::State& state) {
     Log::SetQuiet(true);
     Engine engine;
     ComponentRegistry registry;
-    const HeadlessPlatform platform = InstallBenchGame(engine, registry).platform;
-    FirstScene::startScene = engine.BuildIndexOf("Race3");
-    engine.LoadScene(0);
-    engine.RunFrames(3);
-    platform.input.TouchDown(1, {270, 480}).Wait().TouchUp(1, {270, 480});
-    engine.RunFrames(60 * static_cast<int>(state.range(0)));
+    StartRace3(engine, registry, static_cast<int>(state.range(0)));
     int rails = 0;
     for (Rail* rail : FindObjectsOfType<Rail>())
         rails += rail->sceneObject().activeInHierarchy() ? 1 : 0;

@@ -11,7 +11,6 @@
 #include "platform/Log.h"
 #include "platform/Mesh.h"
 #include "platform/Rendering.h"
-#include "platform/headless/HeadlessInput.h"
 #include "platform/render/DrawList.h"
 #include "platform/render/SpriteBatch.h"
 
@@ -63,12 +62,7 @@ void BM_DrawListForRace3(benchmark::State& state) {
     Log::SetQuiet(true);
     Engine engine;
     ComponentRegistry registry;
-    const HeadlessPlatform platform = InstallBenchGame(engine, registry).platform;
-    FirstScene::startScene = engine.BuildIndexOf("Race3");
-    engine.LoadScene(0);
-    engine.RunFrames(3);
-    platform.input.TouchDown(1, {270, 480}).Wait().TouchUp(1, {270, 480});
-    engine.RunFrames(60 * 20);
+    StartRace3(engine, registry, 20);
     const Vec3 eye = Camera::main() ? Camera::main()->sceneObject().position() : Vec3(0, 10, -10);
     DrawList list;
     list.Build(MeshRenderer::active(), eye);  // warm: capacities settle

@@ -2,19 +2,14 @@
 // 1080 x 2340 with a notch and a home bar: the frames it draws from the start panel to the end.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <set>
 #include <string>
 
 #include "AuthoredLevels.h"
-#include "game/GameComponentTypes.h"
+#include "ScriptedGame.h"
+#include "TempDir.h"
 #include "game/GameManager.h"
 #include "levels/FirstScene.h"
-#include "platform/Engine.h"
-#include "platform/Log.h"
-#include "platform/PlatformSetup.h"
-#include "platform/content/ContentLibrary.h"
-#include "platform/headless/MemoryPrefsStore.h"
 #include "platform/render/FontAtlas.h"
 #include "platform/render/FrameLayoutCheck.h"
 #include "platform/ui/Screen.h"
@@ -28,13 +23,10 @@ std::set<std::string> LevelFaults(FrameLayoutCheck::FaultKind kind) {
     EXPECT_TRUE(font.Load(FontAtlas::DefaultPath(), 48, nullptr)) << "fonts-dejavu-core missing";
     std::set<std::string> found;
     for (int level : AuthoredLevelIds()) {
+        TempDir data;
         Engine engine;
-        ComponentRegistry registry = ComponentRegistry::Default();
-        AddGameComponentTypes(registry);
-        const HeadlessPlatform platform = InstallHeadlessPlatform(engine);
-        InstallMemoryPrefsStore(engine);
-        InstallContent(engine, (std::filesystem::path(TRACKLAYER_SOURCE_DIR) / "content").string(),
-                       registry);
+        ComponentRegistry registry;
+        const HeadlessPlatform platform = InstallScriptedGame(engine, registry, data.path(), "");
         constexpr int kWidth = 1080, kHeight = 2340;
         Screen::SetSize(kWidth, kHeight);
         Screen::SetDpi(Screen::PhoneDpi(kWidth, kHeight));

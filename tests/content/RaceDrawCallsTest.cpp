@@ -4,16 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 
-#include "game/GameComponentTypes.h"
+#include "ScriptedGame.h"
+#include "TempDir.h"
 #include "game/GameManager.h"
 #include "levels/FirstScene.h"
-#include "platform/Engine.h"
-#include "platform/PlatformSetup.h"
 #include "platform/Rendering.h"
-#include "platform/content/ContentLibrary.h"
-#include "platform/headless/MemoryPrefsStore.h"
 #include "platform/render/DrawList.h"
 #include "tools/Autoplayer.h"
 
@@ -22,14 +18,10 @@ namespace {
 TEST(RaceDrawCalls, TheLargestRaceDrawsInAtMostFortyCallsFromStartToFinish) {
     constexpr int kSpriteAndOverlayCalls = 2;
     constexpr int kPhoneBudget = 40;
+    TempDir data;
     Engine engine;
-    ComponentRegistry registry = ComponentRegistry::Default();
-    AddGameComponentTypes(registry);
-    const HeadlessPlatform platform = InstallHeadlessPlatform(engine);
-    InstallMemoryPrefsStore(engine);
-    ContentLibrary& content = InstallContent(
-        engine, (std::filesystem::path(TRACKLAYER_SOURCE_DIR) / "content").string(), registry);
-    ASSERT_TRUE(content.errors().empty());
+    ComponentRegistry registry;
+    const HeadlessPlatform platform = InstallScriptedGame(engine, registry, data.path(), "");
     Autoplayer::Settings settings;
     settings.pressesEndButtons = false;
     engine.AddService<Autoplayer>(platform.input, settings);
