@@ -254,8 +254,9 @@ Vec2 SdlWindow::windowSize() const {
 
 void SdlWindow::DrawStats(SpriteBatch& overlay, Vec2 size) {
     const GlRenderer::FrameStats& s = _renderer->stats();
+    // The scene is drawn already; the overlay this line is part of takes one call more.
     std::snprintf(_statsText, sizeof(_statsText), "%.1f ms  %d draw calls  %d objects",
-                  static_cast<double>(_smoothedFrameMs), s.drawCalls, s.instances);
+                  static_cast<double>(_smoothedFrameMs), s.drawCalls + 1, s.instances);
     DrawStatsLine(overlay, size, 0, _statsText);
 }
 
