@@ -16,8 +16,7 @@ int Count(const std::string& text, const std::string& part) {
     return n;
 }
 
-// Race1 played by the autoplayer: the Blue cart reaches a phase ahead of the rivals, whose
-// characters then log their catch-up.
+// Race1 played to its end by the autoplayer: the rivals' catch-up lines stay out of a plain run.
 TEST(LogLines, DebugLinesOnlyWithVerboseAndTheWinnerWithoutMarkup) {
     struct Run {
         const char* options;
@@ -31,7 +30,11 @@ TEST(LogLines, DebugLinesOnlyWithVerboseAndTheWinnerWithoutMarkup) {
         SCOPED_TRACE(run.options);
         ASSERT_EQ(r.exitCode, 0) << r.output;
         ASSERT_EQ(Count(r.output, "result: "), 1) << r.output;
-        EXPECT_EQ(Count(r.output, "blue team phase") > 0, run.verbose) << r.output;
+        // Every run starts the analytics stub, which says so at the debug level.
+        EXPECT_EQ(Count(r.output, "Analytics initialized") > 0, run.verbose) << r.output;
+        if (!run.verbose) {
+            EXPECT_EQ(Count(r.output, "my phase"), 0) << r.output;
+        }
         // The finish line names the winner in plain text.
         EXPECT_EQ(Count(r.output, "\nYOU WON !!!!! Team: "), 1) << r.output;
         EXPECT_EQ(Count(r.output, "<color"), 0) << r.output;
