@@ -87,10 +87,17 @@ Collider* BulletWorld::ColliderOf(const btCollisionObject* o, int childIndex) co
 }
 
 void BulletWorld::RefreshFacts(ColliderEntry& e) {
-    const std::uint64_t stamp = SceneObject::structureCount();
-    if (e.factsStamp == stamp)
-        return;
-    e.factsStamp = stamp;
+    // The facts are lookups in the collider's object and its parents: they hold while none of
+    // those objects changed since (a rail gathered elsewhere does not drop every collider's).
+    if (e.factsStamp != kFactsUnknown) {
+        bool fresh = true;
+        for (const SceneObject* o = &e.collider->sceneObject(); o != nullptr && fresh;
+             o = o->parent())
+            fresh = o->structureStamp() <= e.factsStamp;
+        if (fresh)
+            return;
+    }
+    e.factsStamp = SceneObject::structureCount();
     e.attached = e.collider->attachedRigidbody();
     e.moving = e.controller || e.attached != nullptr ||
                e.collider->GetComponentInParent<CharacterController>(true) != nullptr;
