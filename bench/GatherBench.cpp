@@ -218,10 +218,10 @@ void RunYard(benchmark::State& state, YardSettings settings) {
     Log::SetQuiet(true);
     GatherYard yard(settings);
     const int handedBefore = yard.HandedBack();
+    std::vector<double> frames;  // reserved before counting: the run's own allocation
+    frames.reserve(1 << 16);
     const AllocationCount before = AllocationCounter::Snapshot();
     const std::size_t bulletBefore = PhysicsWorld::backendAllocationCount();
-    std::vector<double> frames;
-    frames.reserve(1 << 16);
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         yard.engine.Step(kFrame);
@@ -230,10 +230,11 @@ void RunYard(benchmark::State& state, YardSettings settings) {
                 std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
                     .count());
     }
-    std::sort(frames.begin(), frames.end());
-    state.counters["median_us"] = frames.empty() ? 0.0 : frames[frames.size() / 2];
+    // Counted before the counters are filled in: they allocate.
     ReportAllocations(state, before, "frame");
     ReportBulletAllocations(state, bulletBefore, "frame");
+    std::sort(frames.begin(), frames.end());
+    state.counters["median_us"] = frames.empty() ? 0.0 : frames[frames.size() / 2];
     state.counters["stacksHandedBack/s"] =
         benchmark::Counter(static_cast<double>(yard.HandedBack() - handedBefore) /
                            (static_cast<double>(state.iterations()) * kFrame));
