@@ -64,16 +64,6 @@ void BulletWorld::ForgetComponents() {
 
 // --- lookups
 
-ColliderEntry* BulletWorld::EntryOf(const Collider& c) const {
-    const int slot = c.physicsSlot();
-    return slot >= 0 && slot < static_cast<int>(colliders.size()) ? colliders[slot].get() : nullptr;
-}
-
-BodyEntry* BulletWorld::EntryOf(const Rigidbody& rb) const {
-    const int slot = rb.physicsSlot();
-    return slot >= 0 && slot < static_cast<int>(bodies.size()) ? bodies[slot].get() : nullptr;
-}
-
 Collider* BulletWorld::ColliderOf(const btCollisionObject* o, int childIndex) const {
     if (o->getUserIndex() == kColliderObject) {
         return colliders[static_cast<size_t>(o->getUserIndex2())]->collider;
