@@ -55,6 +55,13 @@ class YardWalker : public Component {
     bool fallFromSpots = false;  // whose new rails fall from 1 m (or wait there, kinematic)
 
 protected:
+    void OnFirstRun() override {
+        // Kept, as the game's components keep theirs: looking them up every frame is the
+        // benchmark's cost, not the yard's.
+        _controller = GetComponent<CharacterController>();
+        _gatherer = GetComponent<RailGatherer>();
+    }
+
     void OnFrameStep() override {
         angle += speed / radius * Time::deltaTime();
         const Vec3 target = centre + Vec3(std::cos(angle), 0.0f, std::sin(angle)) * radius;
@@ -62,9 +69,9 @@ protected:
         to.y = 0.0f;
         if (to.magnitude() > 0.01f) {
             sceneObject().SetForward(to.normalized());
-            GetComponent<CharacterController>()->SimpleMove(to.normalized() * speed);
+            _controller->SimpleMove(to.normalized() * speed);
         }
-        RailGatherer* gatherer = GetComponent<RailGatherer>();
+        RailGatherer* gatherer = _gatherer;
         if (gatherer->StackSize() < handBackAt)
             return;
         if (dropStacks)
@@ -75,6 +82,9 @@ protected:
     }
 
 private:
+    CharacterController* _controller = nullptr;
+    RailGatherer* _gatherer = nullptr;
+
     // The stack goes back to its pools and the spots it came from put new rails down, which
     // fall from their spot, 1 m up, onto the ground (as a fresh copy from a pool does).
     void DropStack(RailGatherer& gatherer, bool fall) {
