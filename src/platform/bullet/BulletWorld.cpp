@@ -633,9 +633,15 @@ void BulletWorld::SyncCollider(ColliderEntry& e) {
     }
     if (e.body >= 0 || !TakeNewPose(e, o))
         return;
-    if (RefreshShape(e, false))
+    const bool newShape = RefreshShape(e, false);
+    const btTransform pose = BulletShapes::PoseOf(*e.collider, e.shapeScale);
+    // A controller's capsule does not turn with its object: a character turning in place
+    // moves nothing of it.
+    if (!newShape && pose == e.object.getWorldTransform())
+        return;
+    if (newShape)
         e.object.setCollisionShape(e.shape.get());
-    e.object.setWorldTransform(BulletShapes::PoseOf(*e.collider, e.shapeScale));
+    e.object.setWorldTransform(pose);
     world.updateSingleAabb(&e.object);
     Wake(e);
 }
