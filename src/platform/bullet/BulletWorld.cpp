@@ -23,10 +23,6 @@ BulletWorld::BulletWorld() {
     dispatcher.touches = &touches;
     dispatcher.setNearCallback(&TriggerTouches::NearCallback);
     broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
-    // New pairs are looked for once a step, for what moved, when the step needs them: moving an
-    // object (a controller's every move, each sync) then only updates its leaf, instead of
-    // walking both trees for it each time, and no pair is made for a place passed between steps.
-    broadphase.m_deferedcollide = true;
     world.setGravity(ToBt(gravity));
     gDeactivationTime = kRestSeconds;
     // Bounds are refreshed where objects move (SyncTransforms) and for active bodies.
