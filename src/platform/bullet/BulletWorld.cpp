@@ -23,6 +23,10 @@ BulletWorld::BulletWorld() {
     dispatcher.touches = &touches;
     dispatcher.setNearCallback(&TriggerTouches::NearCallback);
     broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
+    // A moving leaf is grown ahead of its move by half its size, so that a walking character's
+    // controller and trigger, which outrun the library's 5 cm margin every frame, leave their
+    // leaves (and look for new pairs) every few frames instead of at every move.
+    broadphase.m_prediction = 0.5f;
     world.setGravity(ToBt(gravity));
     gDeactivationTime = kRestSeconds;
     // Bounds are refreshed where objects move (SyncTransforms) and for active bodies.
