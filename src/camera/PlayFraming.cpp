@@ -144,6 +144,7 @@ void PlayFraming::OnLateFrameStep() {
                 heading = follower->eulerAngles().y;
         }
     }
+    const Quat rotation = Quat::Euler(pitch, heading + yawOffset, 0.0f);
     const Vec3 minerAt = miner != nullptr ? miner->sceneObject().position() : Vec3::zero();
     // The cart as framed: put down elsewhere by the game (at a phase's start), it glides there.
     const Vec3 cartNow = cart != nullptr ? cart->sceneObject().position() : minerAt;
@@ -180,7 +181,9 @@ void PlayFraming::OnLateFrameStep() {
             points[count++] = Vec3::LerpUnclamped(cartAt, minerAt + corner, _minerWeight);
     }
     if (cart != nullptr && _cartWeight > 0.0f) {
-        points[count++] = Vec3::LerpUnclamped(minerAt, cartAt, _cartWeight);
+        const Vec3 side = rotation * Vec3::right() * cartRadius;
+        for (const Vec3& part : {Vec3::zero(), side, side * -1.0f, Vec3::up() * cartHeight})
+            points[count++] = Vec3::LerpUnclamped(minerAt, cartAt + part, _cartWeight);
         // The next stretch of the path it runs on; past its end, straight on, so the point does
         // not jump back when the cart moves onto the path that follows.
         if (const auto* follower = cart->GetComponent<PathFollower>()) {
@@ -188,7 +191,11 @@ void PlayFraming::OnLateFrameStep() {
                 const double at = follower->percent();
                 const double ahead = path->Travel(at, lookAhead);
                 const PathSample end = path->Evaluate(ahead);
-                const float left = lookAhead - path->CalculateLength(std::min(at, ahead), ahead);
+                // Measured only when the path ran out before the look-ahead did.
+                const float left =
+                    ahead >= 1.0 && !path->closed()
+                        ? lookAhead - path->CalculateLength(std::min(at, ahead), ahead)
+                        : 0.0f;
                 const Vec3 point = _aheadGlide.Follow(
                     end.position + end.forward * std::max(0.0f, left), first, smoothTime);
                 points[count++] = Vec3::LerpUnclamped(minerAt, point, _cartWeight);
@@ -198,7 +205,6 @@ void PlayFraming::OnLateFrameStep() {
     if (count == 0)
         return;
 
-    const Quat rotation = Quat::Euler(pitch, heading + yawOffset, 0.0f);
     const Rect safe = Screen::safeArea();
     const float width = static_cast<float>(Screen::width());
     const float height = static_cast<float>(Screen::height());

@@ -34,6 +34,10 @@ class PlayFraming : public Component {
     // The miner's cart is framed while it stands at most this far from the miner; farther, the
     // HUD's edge marker points to it.
     float cartSpan = 16.0f;
+    // The cart's half width and its height with what shows over it (the "empty" badge), so the
+    // whole cart is framed, not its middle.
+    float cartRadius = 1.6f;
+    float cartHeight = 3.8f;
     // Whether the miner is framed at all (a camera that shows the cart's run only need not).
     bool frameMiner = true;
     // Seconds the camera takes to settle on a new framing (a spring without overshoot), so a
@@ -55,6 +59,8 @@ class PlayFraming : public Component {
         t.Field("lookAhead", &PlayFraming::lookAhead).Min(0).Size();
         t.Field("gatherRadius", &PlayFraming::gatherRadius).Min(0).Size();
         t.Field("cartSpan", &PlayFraming::cartSpan).Min(0).Size();
+        t.Field("cartRadius", &PlayFraming::cartRadius).Min(0).Size();
+        t.Field("cartHeight", &PlayFraming::cartHeight).Min(0).Size();
         t.Field("frameMiner", &PlayFraming::frameMiner);
         t.Field("smoothTime", &PlayFraming::smoothTime).Min(0).Duration();
         t.Field("frameLeft", &PlayFraming::frameLeft).Range(0, 1);
@@ -93,7 +99,7 @@ protected:
     void OnLateFrameStep() override;
 
 private:
-    static constexpr int kMaxPoints = 8;
+    static constexpr int kMaxPoints = 12;
     // A cart that moves farther than this in one frame was put down elsewhere (world units).
     static constexpr float kJump = 1.5f;
     Team* FindTeam();

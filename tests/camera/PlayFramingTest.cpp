@@ -17,6 +17,8 @@
 #include "camera/PlayFraming.h"
 #include "cart/Cart.h"
 #include "crew/RailGatherer.h"
+#include "events/EventManager.h"
+#include "events/GameEvents.h"
 #include "game/GameManager.h"
 #include "game/Team.h"
 #include "levels/FirstScene.h"
@@ -265,5 +267,27 @@ INSTANTIATE_TEST_SUITE_P(Phones, RaceFraming,
                          ::testing::Values(PhoneScreen{"Notch1080x2340", 1080, 2340, true},
                                            PhoneScreen{"Plain1080x1920", 1080, 1920, false}),
                          [](const auto& test) { return std::string(test.param.name); });
+
+}  // namespace
+
+namespace {
+
+TEST_P(RaceFraming, ANewPhasesHeadingTurnsTheViewAndKeepsTheMinerInIt) {
+    Open("0.5s tap 0.5 0.5\n", false);
+    engine.RunFrames(60, kFrame);
+    // What the track raises when the player's cart enters a phase turned a quarter.
+    vexoEventSystem::EventManager::Get<SetCameraDegrees>()->Execute(90.0f);
+    float biggestTurn = 0.0f;
+    Quat last = brain->sceneObject().rotation();
+    for (int frame = 0; frame < 90; ++frame) {
+        engine.Step(kFrame);
+        biggestTurn = std::max(biggestTurn, Quat::Angle(brain->sceneObject().rotation(), last));
+        last = brain->sceneObject().rotation();
+    }
+    EXPECT_NEAR(brain->sceneObject().eulerAngles().y, 90.0f, 0.5f);
+    EXPECT_LT(biggestTurn, 6.0f) << "the view turns over the follower's half second";
+    EXPECT_TRUE(Inside(OnScreen(*brain, team->miner()->sceneObject().position()),
+                       Screen::safeArea()));
+}
 
 }  // namespace
