@@ -228,12 +228,12 @@ TEST_P(RaceFraming, TheMinerTheCartAndTheRideStayInViewAndTheCameraNeverJumps) {
 }
 
 TEST_P(RaceFraming, AMinerFarFromItsCartSeesAMarkerAtTheEdgePointingToIt) {
-    // The start tapped, then a long drag down and left: the miner walks away from its cart.
-    Open("0.5s tap 0.5 0.5\n1s drag 0.5 0.3 0.2 0.15 7s\n", false);
+    // The start tapped, then a long drag down and right: the miner walks away from its cart.
+    Open("0.5s tap 0.5 0.5\n1s drag 0.5 0.3 0.8 0.1 9s\n", false);
     const CartEdgeMarker* marker = FindObjectOfType<CartEdgeMarker>();
     ASSERT_NE(marker, nullptr);
     int shown = 0, offScreen = 0;
-    for (int frame = 0; frame < 60 * 9 && GameManager::Instance->State() == GameState::Play;
+    for (int frame = 0; frame < 60 * 11 && GameManager::Instance->State() == GameState::Play;
          ++frame) {
         engine.Step(kFrame);
         const Rect safe = Screen::safeArea();
