@@ -3,10 +3,12 @@
 #include "camera/AlignToCamera.h"
 #include "camera/CamSwitchTrigger.h"
 #include "camera/CameraController.h"
+#include "camera/CameraRigTrigger.h"
 #include "camera/ChangeCameraSettings.h"
 #include "camera/LensorShake.h"
 #include "camera/MainCameraAngle.h"
 #include "camera/MidCamAngle.h"
+#include "camera/PlayFraming.h"
 #include "camera/MyCamSwitcher.h"
 #include "camera/ToggleCameraAngle.h"
 #include "cart/BreakObjectOnCollision.h"
@@ -73,6 +75,7 @@
 #include "rails/RailSpawner.h"
 #include "rails/RailSpawnerSpawner.h"
 #include "ui/ButtonKeyShortcut.h"
+#include "ui/CartEdgeMarker.h"
 #include "ui/CurrencyAmountHolder.h"
 #include "ui/EndGameFailPanel.h"
 #include "ui/EndGameSuccessPanel.h"
@@ -107,6 +110,7 @@ void AddGameComponentTypes(ComponentRegistry& registry) {
     // The panels and their helpers.
     registry.Add<UIManager>();
     registry.Add<GamePanel>();
+    registry.Add<CartEdgeMarker>();
     registry.Add<TapToStartPanel>();
     registry.Add<EndGameSuccessPanel>();
     registry.Add<EndGameFailPanel>();
@@ -127,6 +131,8 @@ void AddGameComponentTypes(ComponentRegistry& registry) {
     registry.Add<MyCamSwitcher>();
     registry.Add<LensorShake>();
     registry.Add<AlignToCamera>();
+    registry.Add<PlayFraming>();
+    registry.Add<CameraRigTrigger>();
     // Rails: pools, catalogues, the rail, its spots and their grids, and the rails' effects.
     registry.Add<PoolManager>();
     registry.Add<RailMaterialsManager>();

@@ -48,9 +48,9 @@ struct TraceLog : EventTraceSink {
     std::vector<std::string> lines;
     void Raised(std::string_view name, const TraceValue* values, int count) override {
         static constexpr std::string_view kFlow[] = {
-            "OnGameStateChanged", "StartGame",  "PauseGame",      "StartUserInput",
-            "StopUserInput",      "StopGame",   "LevelCompleted", "LevelFailed",
-            "GameFinishedATeamWon"};
+            "OnGameStateChanged", "StartGame",     "PauseGame",
+            "StartUserInput",     "StopUserInput", "StopGame",
+            "LevelCompleted",     "LevelFailed",   "GameFinishedATeamWon"};
         if (std::find(std::begin(kFlow), std::end(kFlow), name) == std::end(kFlow))
             return;
         std::string line(name);
@@ -298,11 +298,12 @@ TEST_F(LevelFlow, SoundAndHapticsSwitchedOffStayOffAfterTheGameIsRestarted) {
     ASSERT_FALSE(SaveManager::Instance->state.isHapticOn);
 
     Start();
-    auto caption = [&](const char* toggle) {
-        return Find(toggles + toggle + "/Caption")->GetComponent<Text>()->text;
+    // The buttons show their icons' off state: the picture struck through.
+    auto icon = [&](const char* toggle) {
+        return Find(toggles + toggle + "/State")->GetComponent<Image>()->sprite;
     };
-    EXPECT_EQ(caption("SoundToggle"), "SOUND OFF");
-    EXPECT_EQ(caption("HapticsToggle"), "BUZZ OFF");
+    EXPECT_EQ(icon("SoundToggle"), "icon/speaker-off");
+    EXPECT_EQ(icon("HapticsToggle"), "icon/vibrate-off");
     EXPECT_FALSE(Find(toggles + "SoundToggle")->GetComponent<SettingsToggleButton>()->isOn);
     platform->audio.Clear();
     platform->haptics.Clear();
@@ -339,8 +340,12 @@ TEST_F(LevelFlow, ThePanelsReadOnAPhoneAndStayInsideTheSafeArea) {
         int width, height;
         Rect safe;
     };
+    const ScreenInsets notch = *Screen::PhoneInsets("notch", 1080);
+    const Rect notched{0, static_cast<float>(notch.bottom), 1080,
+                       static_cast<float>(2340 - notch.top - notch.bottom)};
     for (const PhoneScreen& phone :
-         {PhoneScreen{540, 960, {0, 0, 540, 960}}, PhoneScreen{1080, 2340, {0, 100, 1080, 2080}}}) {
+         {PhoneScreen{540, 960, {0, 0, 540, 960}}, PhoneScreen{1080, 2340, {0, 100, 1080, 2080}},
+          PhoneScreen{1080, 2340, notched}, PhoneScreen{1080, 1920, {0, 0, 1080, 1920}}}) {
         SCOPED_TRACE(std::to_string(phone.width) + "x" + std::to_string(phone.height));
         Start();
         Screen::SetSize(phone.width, phone.height);

@@ -292,10 +292,11 @@ TEST_F(Screenshot, Level1ShowsTheMinersStackAndAReadableGateLabel) {
     auto white = [](int red, int green, int blue) {
         return red > 235 && green > 235 && blue > 235;
     };
-    // The labels float above the gates, below the HUD's header.
+    // The labels float above the gates, below the HUD's header (the framing shows the whole
+    // yard, so they stand smaller than under a fixed close camera).
     const Image labels = part(0.0, 0.26, 1.0, 0.37);
     EXPECT_GT(Share(labels, backing), 0.08) << "no dark label backings";
-    EXPECT_GT(Share(labels, white), 0.015) << "no white label text";
+    EXPECT_GT(Share(labels, white), 0.008) << "no white label text";
     // The miner in the middle of the screen, its stack on its back.
     const Image miner = part(0.38, 0.39, 0.58, 0.54);
     EXPECT_GT(Share(miner, Blue), 0.15) << "no Blue stack on the miner";
