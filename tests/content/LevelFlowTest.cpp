@@ -206,7 +206,7 @@ TEST_F(LevelFlow, ABlueWinSavesTheNextLevelThenShowsTheSuccessPanelAfterItsRealD
     EXPECT_FALSE(Shown(std::string(kPanels) + "GamePanel/LevelLabel"));
 
     const float won = Time::realtimeSinceStartup();
-    const int frames = FramesUntilShown(std::string(kPanels) + "LevelCompleted", 120);
+    const int frames = FramesUntilShown(std::string(kPanels) + "LevelCompleted", 240);
     ASSERT_GT(frames, 0) << "no success panel";
     EXPECT_NEAR(Time::realtimeSinceStartup() - won, GameManager::Instance->successUIDelay, 0.05f);
     EXPECT_FALSE(Shown(std::string(kPanels) + "FailedLevel"));
@@ -243,7 +243,7 @@ TEST_P(LevelLosses, ShowTheFailPanelChangeNothingSavedAndRestartReplaysTheLevel)
     key += GetParam().key;
     key += '\n';
     Feed(key);
-    const int frames = FramesUntilShown(std::string(kPanels) + "FailedLevel", 120);
+    const int frames = FramesUntilShown(std::string(kPanels) + "FailedLevel", 240);
     ASSERT_GT(frames, 0);
     EXPECT_NEAR(frames / 60.0f, GameManager::Instance->failUIDelay, 0.05f);
     EXPECT_EQ(trace.lines, GetParam().trace);
@@ -278,7 +278,7 @@ TEST_F(LevelFlow, TheLevelLabelCountsWinsAndKeepsThemAcrossARestartOfTheGame) {
     for (int win = 0; win < 2; ++win) {
         TapToStart();
         Feed("1 key W\n");
-        ASSERT_GT(FramesUntilShown(std::string(kPanels) + "LevelCompleted", 120), 0);
+        ASSERT_GT(FramesUntilShown(std::string(kPanels) + "LevelCompleted", 240), 0);
         Frames(20);
         Feed("1 key Space\n");
         Frames(4);
@@ -333,7 +333,8 @@ TEST_F(LevelFlow, ASteadyFrameOfTheLevelAllocatesNothingEvenWithAFingerOnTheJoys
 }
 
 // Every label is at least 4 % of the screen's short side tall, every button a thumb's size,
-// and everything the panels draw lies inside the safe area, on a small and a notched phone.
+// and everything the panels draw lies inside the safe area but their dimming, which covers the
+// whole screen, on a small and a notched phone.
 TEST_F(LevelFlow, ThePanelsReadOnAPhoneAndStayInsideTheSafeArea) {
     struct PhoneScreen {
         int width, height;
@@ -375,6 +376,14 @@ TEST_F(LevelFlow, ThePanelsReadOnAPhoneAndStayInsideTheSafeArea) {
         for (Graphic* g : safe->GetComponentsInChildren<Graphic>()) {
             SCOPED_TRACE(g->sceneObject().path());
             const Rect r = g->rectTransform()->screenRect();
+            if (g->sceneObject().name() == "Backdrop") {
+                // The dimming covers the whole screen, notch and home bar included.
+                EXPECT_NEAR(r.xMin(), 0.0f, 0.5f);
+                EXPECT_NEAR(r.yMin(), 0.0f, 0.5f);
+                EXPECT_NEAR(r.xMax(), static_cast<float>(phone.width), 0.5f);
+                EXPECT_NEAR(r.yMax(), static_cast<float>(phone.height), 0.5f);
+                continue;
+            }
             EXPECT_GE(r.xMin(), phone.safe.xMin() - 0.5f);
             EXPECT_GE(r.yMin(), phone.safe.yMin() - 0.5f);
             EXPECT_LE(r.xMax(), phone.safe.xMax() + 0.5f);

@@ -214,7 +214,7 @@ TEST(PlayWithoutDisplay, SaysSoInOneLineAndSuggestsSim) {
 }
 
 // The first level as a player sees it: the HUD after the tap to start, then the success panel
-// that a win brings up a second later. The taps and the win key come from an input script.
+// that a win brings up two seconds later. The taps and the win key come from an input script.
 TEST_F(Screenshot, LevelShowsTheHudAndThenTheSuccessPanel) {
     const std::filesystem::path script = dir / "win.txt";
     std::FILE* f = std::fopen(script.c_str(), "w");
@@ -240,7 +240,7 @@ TEST_F(Screenshot, LevelShowsTheHudAndThenTheSuccessPanel) {
     EXPECT_GT(Share(hud, white), 0.002);
 
     const std::string winPng = (dir / "win.png").string();
-    r = Play("--frames 100" + data + input + " --screenshot " + winPng);
+    r = Play("--frames 160" + data + input + " --screenshot " + winPng);
     ASSERT_EQ(r.exitCode, 0) << r.output;
     Image win;
     ASSERT_TRUE(Load(winPng, win)) << winPng;
@@ -258,7 +258,7 @@ TEST_F(Screenshot, LevelShowsTheHudAndThenTheSuccessPanel) {
 
 // Level 1 played by its route to the moment the miner, carrying the stack it swept up, walks
 // up to the X2 gate: the stack stands on its back rail by rail, the gate labels read as white
-// text on dark backings, and the Red stand-in carries its own stack.
+// text on dark boards standing on the gates, and the Red stand-in carries its own stack.
 TEST_F(Screenshot, Level1ShowsTheMinersStackAndAReadableGateLabel) {
     const std::filesystem::path route =
         std::filesystem::path(TRACKLAYER_SOURCE_DIR) / "tests/app/routes/level1-win.txt";
@@ -285,7 +285,9 @@ TEST_F(Screenshot, Level1ShowsTheMinersStackAndAReadableGateLabel) {
         }
         return out;
     };
-    auto backing = [](int red, int green, int blue) { return red < 40 && green < 40 && blue < 48; };
+    auto backing = [](int red, int green, int blue) {
+        return red < 60 && green < 64 && blue < 84 && blue > red;
+    };
     auto white = [](int red, int green, int blue) {
         return red > 235 && green > 235 && blue > 235;
     };
