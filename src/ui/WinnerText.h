@@ -1,7 +1,8 @@
 #pragma once
 // Names the team that won on an end panel: when a cart reaches the finish, `label` reads
 // `format` with "{team}" replaced by the winner's name ("Red"). A level lost without a winner
-// (a fall off the ground) keeps the label's own text.
+// (a fall off the ground) keeps the label's own text. Put it on an object that is active during
+// the race: an end panel is inactive, and hears nothing, until it shows.
 //
 // Events: GameFinishedATeamWon (heard).
 
