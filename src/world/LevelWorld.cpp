@@ -608,6 +608,8 @@ void LevelWorld::Build() {
     _markedYards = static_cast<int>(yards.size());
     Scatter scatter(s);
     Mesh land;
+    // Room for the tiles, the land's facets and the rest, so the arrays grow once.
+    land.Reserve(40000, 40000);
     AddGround(land, _area, p, yards, s);
     AddCliff(land, _area, p, scatter);
     AddLand(land, _area, hillDistance, p, s);
@@ -617,6 +619,7 @@ void LevelWorld::Build() {
                          false, true);
 
     Mesh props;
+    props.Reserve(24000, 36000);
     AddScenery(props, _area, sceneryBand, theme, p, scatter);
     props.RecalculateBounds();
     _scenery =
