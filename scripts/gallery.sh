@@ -39,7 +39,7 @@ shoot() {  # level name frames size
         phone) args="--size 1080x2340 --phone notch" ;;
         tall) args="--size 1080x1920" ;;
     esac
-    LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1100x2400x24" "$bin" play --autoplay \
+    LIBGL_ALWAYS_SOFTWARE=1 LP_NUM_THREADS="${GALLERY_THREADS:-2}" xvfb-run -a -s "-screen 0 1100x2400x24" "$bin" play --autoplay \
         --seed "$seed" --level "$level" $args --frames "$frames" \
         --screenshot "$out/$name-$size.png" --data-dir "$tmp/data-$name-$size" >/dev/null 2>&1 ||
         echo "gallery: $name-$size failed" >&2

@@ -350,7 +350,7 @@ void AddHills(Mesh& m, const Bounds& area, float distance, const WorldPalette& p
     if (p.hillHeight <= 0.0f)
         return;
     const Vec3 c = area.center();
-    const float ring = std::max(area.size().x, area.size().z) * 0.5f + distance * 0.45f;
+    const float ring = std::max(area.size().x, area.size().z) * 0.5f + distance * 0.8f;
     const float level = area.max.y - p.cliffDepth - 2.0f;
     const int count = 18;
     for (int i = 0; i < count; ++i) {
@@ -358,7 +358,7 @@ void AddHills(Mesh& m, const Bounds& area, float distance, const WorldPalette& p
             2.0f * kPi * (static_cast<float>(i) + s.Range(-0.3f, 0.3f)) / static_cast<float>(count);
         const float r = ring + s.Range(0.0f, 25.0f);
         const Vec3 base(c.x + std::cos(angle) * r, level, c.z + std::sin(angle) * r);
-        Cone(m, base, s.Range(22.0f, 38.0f), p.hillHeight * s.Range(0.55f, 1.3f), 7, p.hillColorB,
+        Cone(m, base, s.Range(26.0f, 40.0f), p.hillHeight * s.Range(0.5f, 1.1f), 7, p.hillColorB,
              p.hillColor, s);
     }
 }

@@ -14,6 +14,7 @@
 #include <tuple>
 #include <vector>
 
+#include "AuthoredLevels.h"
 #include "RunCommand.h"
 #include "TempDir.h"
 
@@ -486,3 +487,34 @@ TEST_F(Screenshot, ACrashLeavesAReplayThatReproducesIt) {
     }
 }
 }  // namespace
+
+// The finish is seen before any panel covers it: a second and a half after the Blue cart
+// finishes the first race, the crews stand on the lit podium (its gold step in the middle of the
+// picture) under the Blue arch, and no panel has come yet.
+TEST_F(Screenshot, TheFinishIsCelebratedOnThePodiumBeforeThePanel) {
+    const std::filesystem::path script = dir / "finish.txt";
+    std::FILE* f = std::fopen(script.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("5 tap 0.5 0.5\n10 key B\n", f);
+    std::fclose(f);
+    const std::vector<int> order = AuthoredLevelIds();
+    ASSERT_GE(order.size(), 3u);
+    const std::string png = (dir / "finish.png").string();
+    const CommandResult r =
+        Play("--level " + std::to_string(order[1]) + " --frames 100 --data-dir " +
+             (dir / "data").string() + " --input " + script.string() + " --screenshot " + png);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    Image image;
+    ASSERT_TRUE(Load(png, image)) << png;
+    // The lit gold step: warm, bright, well saturated.
+    auto gold = [](int red, int green, int blue) {
+        return red > 220 && green > 180 && blue < 120 && red - blue > 130;
+    };
+    EXPECT_GT(Share(image, gold), 0.005) << "no lit podium";
+    EXPECT_GT(Share(image, Blue), 0.01) << "no Blue arch, track or crew";
+    // The success panel's dark card is not there yet.
+    auto card = [](int red, int green, int blue) {
+        return red < 45 && green < 55 && blue > 40 && blue < 100 && blue > red + 15;
+    };
+    EXPECT_LT(Share(image, card), 0.01);
+}
