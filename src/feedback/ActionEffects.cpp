@@ -19,14 +19,7 @@ void ActionEffects::OnCreated() {
             SceneObject& o =
                 SceneObject::Create(std::string(names[k]) + std::to_string(i + 1), &sceneObject());
             ParticleEffect& burst = o.AddComponent<ParticleEffect>();
-            burst.burstCount = look.burstCount;
-            burst.startColor = look.color;
-            burst.lifetime = look.lifetime;
-            burst.startSpeed = look.speed;
-            burst.startSize = look.size;
-            burst.gravity = look.gravity;
-            burst.upwardsOnly = true;
-            burst.ownRandom = true;
+            look.ApplyTo(burst);
             copies.emplace_back(&burst);
         }
     }

@@ -6,6 +6,7 @@
 
 #include "platform/Fields.h"
 #include "platform/Math.h"
+#include "platform/Rendering.h"
 
 struct BurstLook {
     int32_t burstCount = 12;
@@ -16,6 +17,19 @@ struct BurstLook {
     float gravity = 6.0f;
     Vec3 offset;
     int32_t copies = 4;
+
+    // Gives a burst this look; its directions come from its own generator (so playing it leaves
+    // the game's random sequence alone) and spray upwards.
+    void ApplyTo(ParticleEffect& burst) const {
+        burst.burstCount = burstCount;
+        burst.startColor = color;
+        burst.lifetime = lifetime;
+        burst.startSpeed = speed;
+        burst.startSize = size;
+        burst.gravity = gravity;
+        burst.upwardsOnly = true;
+        burst.ownRandom = true;
+    }
 
     TL_RECORD_FIELDS(BurstLook, t) {
         t.Field("burstCount", &BurstLook::burstCount).Range(0, 96);

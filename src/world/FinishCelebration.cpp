@@ -21,14 +21,9 @@ void FinishCelebration::OnCreated() {
                 "Confetti" + std::to_string(place + 1) + "-" + std::to_string(i + 1),
                 &sceneObject());
             ParticleEffect& burst = o.AddComponent<ParticleEffect>();
-            burst.burstCount = confetti.burstCount;
-            burst.startColor = i == 2 ? Color::white() : confetti.color;
-            burst.lifetime = confetti.lifetime;
-            burst.startSpeed = confetti.speed;
-            burst.startSize = confetti.size;
-            burst.gravity = confetti.gravity;
-            burst.upwardsOnly = true;
-            burst.ownRandom = true;
+            confetti.ApplyTo(burst);
+            if (i == 2)
+                burst.startColor = Color::white();
             _bursts.emplace_back(&burst);
         }
     }
