@@ -38,6 +38,16 @@ private:
 };
 
 // A value in [0, 1) fixed by a grid point, so neighbouring cells agree on shared corners.
+// A count from a length, kept in [lo, hi] before it becomes a whole number (a huge or broken
+// ground must not overflow it).
+int CountOf(float value, int lo, int hi) {
+    if (!(value >= static_cast<float>(lo)))
+        return lo;
+    if (value >= static_cast<float>(hi))
+        return hi;
+    return static_cast<int>(value);
+}
+
 // A colour made lighter or darker, opaque.
 Color Shade(Color c, float k) {
     return Color(c.r * k, c.g * k, c.b * k, 1.0f);
@@ -233,10 +243,8 @@ void AddGround(Mesh& m, const Bounds& area, const WorldPalette& p,
                const std::vector<YardMark>& yards, uint32_t seed) {
     const Vec3 size = area.size();
     const float top = area.max.y;
-    const int nx =
-        std::clamp(static_cast<int>(std::ceil(size.x / p.tileSize)), 1, kMostTilesPerSide);
-    const int nz =
-        std::clamp(static_cast<int>(std::ceil(size.z / p.tileSize)), 1, kMostTilesPerSide);
+    const int nx = CountOf(std::ceil(size.x / p.tileSize), 1, kMostTilesPerSide);
+    const int nz = CountOf(std::ceil(size.z / p.tileSize), 1, kMostTilesPerSide);
     const float tx = size.x / static_cast<float>(nx);
     const float tz = size.z / static_cast<float>(nz);
     const Vec3 up = Vec3::up();
@@ -296,7 +304,7 @@ void AddCliff(Mesh& m, const Bounds& area, const WorldPalette& p, Scatter& s) {
         const Vec3 a = corners[side];
         const Vec3 b = corners[(side + 1) % 4];
         const float length = Vec3::Distance(a, b);
-        const int strips = std::clamp(static_cast<int>(length / 3.0f), 1, kMostTilesPerSide);
+        const int strips = CountOf(length / 3.0f, 1, kMostTilesPerSide);
         const Vec3 along = (b - a) * (1.0f / static_cast<float>(strips));
         Vec3 out = Vec3(a.x + b.x, 0, a.z + b.z) * 0.5f - Vec3(centre.x, 0, centre.z);
         out = out.normalized();
@@ -321,8 +329,8 @@ void AddLand(Mesh& m, const Bounds& area, float reach, const WorldPalette& p, ui
     const Vec3 c = area.center();
     const float halfX = area.size().x * 0.5f + reach;
     const float halfZ = area.size().z * 0.5f + reach;
-    const int nx = std::clamp(static_cast<int>(2.0f * halfX / 8.0f), 2, kMostLandCellsPerSide);
-    const int nz = std::clamp(static_cast<int>(2.0f * halfZ / 8.0f), 2, kMostLandCellsPerSide);
+    const int nx = CountOf(2.0f * halfX / 8.0f, 2, kMostLandCellsPerSide);
+    const int nz = CountOf(2.0f * halfZ / 8.0f, 2, kMostLandCellsPerSide);
     const float cx = 2.0f * halfX / static_cast<float>(nx);
     const float cz = 2.0f * halfZ / static_cast<float>(nz);
     auto point = [&](int i, int k) {
@@ -416,7 +424,7 @@ void AddScenery(Mesh& m, const Bounds& area, float band, LevelTheme theme, const
         const float length = Vec3::Distance(a, b);
         if (length < 0.5f)
             continue;
-        const int posts = std::clamp(static_cast<int>(length / 2.5f), 1, 4 * kMostTilesPerSide);
+        const int posts = CountOf(length / 2.5f, 1, 4 * kMostTilesPerSide);
         const Vec3 step = (b - a) * (1.0f / static_cast<float>(posts));
         const float yaw = std::atan2(b.x - a.x, b.z - a.z) * 180.0f / kPi;
         for (int i = 0; i < posts; ++i) {

@@ -190,3 +190,26 @@ TEST_F(LevelWorldTest, AThemeWithoutAPaletteIsAContentError) {
 }
 
 }  // namespace
+
+namespace {
+
+// A ground far too big (or far away) still gives a world of bounded size, built at once.
+TEST_F(LevelWorldTest, AHugeGroundGivesABoundedWorld) {
+    for (float side : {0.01f, 5000.0f, 1.0e7f}) {
+        SCOPED_TRACE(side);
+        Stage([side] {
+            SceneObject& ground = SceneObject::Create("Ground");
+            ground.AddComponent<MeshFilter>().SetMesh(
+                std::make_shared<const Mesh>(MeshBuilder::Box(Vec3(side, 1, side))));
+            ground.AddComponent<MeshRenderer>();
+        });
+        LevelWorld& world = SceneObject::Create("World").AddComponent<LevelWorld>();
+        world.palettes.resize(1);
+        world.Build();
+        ASSERT_NE(world.groundSurface(), nullptr);
+        EXPECT_LT(MeshOf(world.groundSurface()).vertexCount(), 400000);
+        EXPECT_LT(MeshOf(world.scenery()).vertexCount(), 400000);
+    }
+}
+
+}  // namespace
