@@ -297,6 +297,8 @@ void RailGatherer::ScatterAllRails() {
         return;
     if (isMainPlayer)
         PlayHaptic(HapticType::HeavyImpact);
+    const Vec3 at = sceneObject().position();
+    EventManager::Get<StackScattered>()->Execute(teamColor, StackSize(), at.x, at.y, at.z);
     while (!GatheredRails.empty()) {
         Ref<Rail> rail = GatheredRails.back();
         GatheredRails.pop_back();

@@ -90,6 +90,12 @@
 #include "ui/SettingsToggleButton.h"
 #include "ui/TapToStartPanel.h"
 #include "ui/UIManager.h"
+#include "feedback/ActionEffects.h"
+#include "feedback/WaterSplash.h"
+#include "ui/FullScreenBackdrop.h"
+#include "ui/WinnerText.h"
+#include "world/FinishCelebration.h"
+#include "world/LevelWorld.h"
 
 void AddGameComponentTypes(ComponentRegistry& registry) {
     // Start-up: the saved progress, the level order, the tuning numbers.
@@ -102,11 +108,18 @@ void AddGameComponentTypes(ComponentRegistry& registry) {
     registry.Add<Team>();
     registry.Add<FinalStandings>();
     registry.Add<GameDeveloperKeys>();
+    // The world around the race and the finish's celebration.
+    registry.Add<LevelWorld>();
+    registry.Add<FinishCelebration>();
     // Input, sound and haptics.
     registry.Add<InputManager>();
     registry.Add<JoystickView>();
     registry.Add<SoundEffectPlayer>();
     registry.Add<VibrationManager>();
+    // Effects that make actions felt, the water's moving surface.
+    registry.Add<ActionEffects>();
+    registry.Add<WaterSplash>();
+    registry.Add<AnimateTiling>();
     // The panels and their helpers.
     registry.Add<UIManager>();
     registry.Add<GamePanel>();
@@ -119,6 +132,8 @@ void AddGameComponentTypes(ComponentRegistry& registry) {
     registry.Add<PlayKestorAnimationOnEnable>();
     registry.Add<SendMessageOnEnable>();
     registry.Add<ButtonKeyShortcut>();
+    registry.Add<WinnerText>();
+    registry.Add<FullScreenBackdrop>();
     // Looks: team colours, the characters' animations, cart wheels, the gallery's animations.
     registry.Add<TeamPaint>();
     registry.Add<AnimationsHandler>();
@@ -192,7 +207,6 @@ void AddUnusedGameComponentTypes(ComponentRegistry& registry) {
     registry.Add<FireEventOnClick>();
     // Floating text and small self-running effects.
     registry.Add<PopUp3DText>();
-    registry.Add<AnimateTiling>();
     registry.Add<BigToSmallDoScale>();
     registry.Add<ScaleUpAndDown>();
     // Camera operations.

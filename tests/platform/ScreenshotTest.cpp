@@ -16,6 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "AuthoredLevels.h"
 #include "RunCommand.h"
 #include "TempDir.h"
 
@@ -217,7 +218,7 @@ TEST(PlayWithoutDisplay, SaysSoInOneLineAndSuggestsSim) {
 }
 
 // The first level as a player sees it: the HUD after the tap to start, then the success panel
-// that a win brings up a second later. The taps and the win key come from an input script.
+// that a win brings up two seconds later. The taps and the win key come from an input script.
 TEST_F(Screenshot, LevelShowsTheHudAndThenTheSuccessPanel) {
     const std::filesystem::path script = dir / "win.txt";
     std::FILE* f = std::fopen(script.c_str(), "w");
@@ -243,7 +244,7 @@ TEST_F(Screenshot, LevelShowsTheHudAndThenTheSuccessPanel) {
     EXPECT_GT(Share(hud, white), 0.002);
 
     const std::string winPng = (dir / "win.png").string();
-    r = Play("--frames 100" + data + input + " --screenshot " + winPng);
+    r = Play("--frames 160" + data + input + " --screenshot " + winPng);
     ASSERT_EQ(r.exitCode, 0) << r.output;
     Image win;
     ASSERT_TRUE(Load(winPng, win)) << winPng;
@@ -261,7 +262,7 @@ TEST_F(Screenshot, LevelShowsTheHudAndThenTheSuccessPanel) {
 
 // Level 1 played by its route to the moment the miner, carrying the stack it swept up, walks
 // up to the X2 gate: the stack stands on its back rail by rail, the gate labels read as white
-// text on dark backings, and the Red stand-in carries its own stack.
+// text on dark boards standing on the gates, and the Red stand-in carries its own stack.
 TEST_F(Screenshot, Level1ShowsTheMinersStackAndAReadableGateLabel) {
     const std::filesystem::path route =
         std::filesystem::path(TRACKLAYER_SOURCE_DIR) / "tests/app/routes/level1-win.txt";
@@ -288,7 +289,9 @@ TEST_F(Screenshot, Level1ShowsTheMinersStackAndAReadableGateLabel) {
         }
         return out;
     };
-    auto backing = [](int red, int green, int blue) { return red < 40 && green < 40 && blue < 48; };
+    auto backing = [](int red, int green, int blue) {
+        return red < 60 && green < 64 && blue < 84 && blue > red;
+    };
     auto white = [](int red, int green, int blue) {
         return red > 235 && green > 235 && blue > 235;
     };
@@ -577,3 +580,34 @@ TEST_F(Screenshot, ACrashLeavesAReplayThatReproducesIt) {
     }
 }
 }  // namespace
+
+// The finish is seen before any panel covers it: a second and a half after the Blue cart
+// finishes the first race, the crews stand on the lit podium (its gold step in the middle of the
+// picture) under the Blue arch, and no panel has come yet.
+TEST_F(Screenshot, TheFinishIsCelebratedOnThePodiumBeforeThePanel) {
+    const std::filesystem::path script = dir / "finish.txt";
+    std::FILE* f = std::fopen(script.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("5 tap 0.5 0.5\n10 key B\n", f);
+    std::fclose(f);
+    const std::vector<int> order = AuthoredLevelIds();
+    ASSERT_GE(order.size(), 3u);
+    const std::string png = (dir / "finish.png").string();
+    const CommandResult r =
+        Play("--level " + std::to_string(order[1]) + " --frames 100 --data-dir " +
+             (dir / "data").string() + " --input " + script.string() + " --screenshot " + png);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    Image image;
+    ASSERT_TRUE(Load(png, image)) << png;
+    // The lit gold step: warm, bright, well saturated.
+    auto gold = [](int red, int green, int blue) {
+        return red > 220 && green > 180 && blue < 120 && red - blue > 130;
+    };
+    EXPECT_GT(Share(image, gold), 0.005) << "no lit podium";
+    EXPECT_GT(Share(image, Blue), 0.01) << "no Blue arch, track or crew";
+    // The success panel's dark card is not there yet.
+    auto card = [](int red, int green, int blue) {
+        return red < 45 && green < 55 && blue > 40 && blue < 100 && blue > red + 15;
+    };
+    EXPECT_LT(Share(image, card), 0.01);
+}
