@@ -296,9 +296,9 @@ TEST_F(Screenshot, Level1ShowsTheMinersStackAndAReadableGateLabel) {
         return red > 235 && green > 235 && blue > 235;
     };
     // The labels float above the gates, below the HUD's header (the framing shows the whole
-    // yard, so they stand smaller than under a fixed close camera).
+    // yard, so they stand smaller than under a fixed close camera, as signs sized to their gates).
     const Image labels = part(0.0, 0.26, 1.0, 0.37);
-    EXPECT_GT(Share(labels, backing), 0.08) << "no dark label backings";
+    EXPECT_GT(Share(labels, backing), 0.04) << "no dark label backings";
     EXPECT_GT(Share(labels, white), 0.008) << "no white label text";
     // The miner in the middle of the screen, its stack on its back.
     const Image miner = part(0.38, 0.39, 0.58, 0.54);
