@@ -417,7 +417,8 @@ void RailGatherer::TeleportToFinalLocation(int ranking) {
 }
 
 bool RailGatherer::CheckForTutorialAmountGathered() {
-    if (StackSize() != tutorialGatherAmount)
+    // At least, not exactly: a gate can take the stack past the amount in one step.
+    if (StackSize() < tutorialGatherAmount)
         return false;
     if (!tutorialCapacityMaxEventSent && isTutorial) {
         tutorialCapacityMaxEventSent = true;
