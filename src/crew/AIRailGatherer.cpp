@@ -28,6 +28,8 @@ constexpr float kHeadwayDistance = 0.25f;
 constexpr float kIgnoreMaxSeconds = 0.2f;
 // A character lost outside the world comes back this far behind its cart along world z.
 constexpr float kBehindCart = 4.0f;
+// Metres a second a walk to the cart sinks while it is off the ground.
+constexpr float kSettleSpeed = 2.0f;
 
 bool Moving(AIRailGatherer::AIState s) {
     using S = AIRailGatherer::AIState;
@@ -101,7 +103,7 @@ void AIRailGatherer::OnFirstRun() {
     _initialSpeed = speed;
     if (IsComputerTeam(teamColor) && team() != nullptr)
         _splineCoupleHandler = team()->track();
-    _headwayPosition = sceneObject().position();
+    _headwayTarget = WalkTarget();
     _headwaySince = Time::time();
     StartGathering(false);
 }
@@ -179,21 +181,37 @@ void AIRailGatherer::MoveToNearestRail() {
         if (_aiState != AIState::TravelingToRail)
             return;
     }
-    const Vec3 direction = (_nearestRailPos - sceneObject().position()).normalized();
+    const Vec3 direction = SteerTowards(_nearestRailPos, nullptr);
     FaceAlong(direction);
     if (_characterController)
         _characterController->SimpleMove(direction * speed);
 }
 
+Vec3 AIRailGatherer::SteerTowards(Vec3 target, const SceneObject* goal) {
+    const Vec3 here = sceneObject().position();
+    const Vec3 steered = _steering.Steer(sceneObject(), here, target, goal, StackSize());
+    // Nothing in the way: straight at the target, climbing or dropping with it as before.
+    if (_steering.turn() == 0.0f || steered.sqrMagnitude() < 0.5f)
+        return (target - here).normalized();
+    return steered;
+}
+
 void AIRailGatherer::MoveToCart() {
     if (!TeamCart)
         return;
-    const Vec3 direction =
-        (TeamCart->sceneObject().position() - sceneObject().position()).normalized();
+    const SceneObject& cart = TeamCart->sceneObject();
+    const Vec3 direction = SteerTowards(cart.position(), &cart);
     FaceAlong(direction);
     const float walk = _aiState == AIState::TravelingToCartToGetIn ? _speedToCartToGetIn : speed;
-    if (_characterController)
-        _characterController->Move(direction * (Time::deltaTime() * walk));
+    if (_characterController == nullptr)
+        return;
+    Vec3 step = direction * (Time::deltaTime() * walk);
+    // This walk has no gravity of its own (it may climb to a cart standing higher). Off the
+    // ground and not climbing, it settles back down: a character hovering a hand above the
+    // ground cannot step over a rail lying in its way, and would stand against it.
+    if (!_characterController->isGrounded() && cart.position().y <= sceneObject().position().y)
+        step.y -= kSettleSpeed * Time::deltaTime();
+    _characterController->Move(step);
 }
 
 void AIRailGatherer::FaceAlong(Vec3 direction) {
@@ -203,20 +221,32 @@ void AIRailGatherer::FaceAlong(Vec3 direction) {
         sceneObject().SetRotation(Quat::LookRotation(flat.normalized()));
 }
 
+Vec3 AIRailGatherer::WalkTarget() const {
+    if (_aiState == AIState::TravelingToRail || !TeamCart)
+        return _nearestRailPos;
+    return TeamCart->sceneObject().position();
+}
+
 void AIRailGatherer::WatchHeadway() {
     const Vec3 here = sceneObject().position();
+    const Vec3 target = WalkTarget();
     const float now = Time::time();
+    // Headway is coming closer to the target (or following one that moves away), not merely
+    // moving: a walk steered along a wall round a dead end moves, and gets nowhere.
+    const float distance = Vec3::Distance(here, target);
     if (!Moving(_aiState) || _aiState != _headwayState ||
-        Vec3::Distance(here, _headwayPosition) >= kHeadwayDistance) {
+        distance <= _headwayDistance - kHeadwayDistance ||
+        Vec3::Distance(target, _headwayTarget) >= kHeadwayDistance) {
         _headwayState = _aiState;
-        _headwayPosition = here;
+        _headwayTarget = target;
+        _headwayDistance = distance;
         _headwaySince = now;
         return;
     }
     if (now - _headwaySince < stuckSeconds)
         return;
     // No headway: the target cannot be reached from here.
-    _headwayPosition = here;
+    _headwayDistance = distance;
     _headwaySince = now;
     if (_aiState == AIState::TravelingToRail) {
         Log::Infof("{}: no way to the rail at ({}, {}, {}); heading for the cart",
