@@ -1,5 +1,6 @@
 #include "crew/AIRailGatherer.h"
 
+#include <cmath>
 #include <limits>
 
 #include "cart/Cart.h"
@@ -28,8 +29,8 @@ constexpr float kHeadwayDistance = 0.25f;
 constexpr float kIgnoreMaxSeconds = 0.2f;
 // A character lost outside the world comes back this far behind its cart along world z.
 constexpr float kBehindCart = 4.0f;
-// Metres a second a walk to the cart sinks while it is off the ground.
-constexpr float kSettleSpeed = 2.0f;
+// A walk to the cart that makes less than this share of its stride is caught on something.
+constexpr float kCaughtShare = 0.25f;
 
 bool Moving(AIRailGatherer::AIState s) {
     using S = AIRailGatherer::AIState;
@@ -190,10 +191,13 @@ void AIRailGatherer::MoveToNearestRail() {
 Vec3 AIRailGatherer::SteerTowards(Vec3 target, const SceneObject* goal) {
     const Vec3 here = sceneObject().position();
     const Vec3 steered = _steering.Steer(sceneObject(), here, target, goal, StackSize());
-    // Nothing in the way: straight at the target, climbing or dropping with it as before.
+    const Vec3 straight = (target - here).normalized();
     if (_steering.turn() == 0.0f || steered.sqrMagnitude() < 0.5f)
-        return (target - here).normalized();
-    return steered;
+        return straight;
+    // Turned aside on the ground, still climbing or dropping towards the target as the straight
+    // walk would: a walk without gravity that lost its drop would hover and catch on rails.
+    const float across = std::sqrt(straight.x * straight.x + straight.z * straight.z);
+    return Vec3(steered.x * across, straight.y, steered.z * across);
 }
 
 void AIRailGatherer::MoveToCart() {
@@ -203,15 +207,22 @@ void AIRailGatherer::MoveToCart() {
     const Vec3 direction = SteerTowards(cart.position(), &cart);
     FaceAlong(direction);
     const float walk = _aiState == AIState::TravelingToCartToGetIn ? _speedToCartToGetIn : speed;
-    if (_characterController == nullptr)
+    CharacterController* controller = _characterController.get();
+    if (controller == nullptr)
         return;
-    Vec3 step = direction * (Time::deltaTime() * walk);
-    // This walk has no gravity of its own (it may climb to a cart standing higher). Off the
-    // ground and not climbing, it settles back down: a character hovering a hand above the
-    // ground cannot step over a rail lying in its way, and would stand against it.
-    if (!_characterController->isGrounded() && cart.position().y <= sceneObject().position().y)
-        step.y -= kSettleSpeed * Time::deltaTime();
-    _characterController->Move(step);
+    const Vec3 step = direction * (Time::deltaTime() * walk);
+    const Vec3 before = sceneObject().position();
+    controller->Move(step);
+    // This walk has no gravity (it may climb to a cart standing higher), so off the ground it
+    // cannot step up: a rail lying across its way would hold it. Caught like that, it steps
+    // over: up by the step height, then on.
+    const Vec3 moved = sceneObject().position() - before;
+    const float wanted = std::sqrt(step.x * step.x + step.z * step.z);
+    const float made = std::sqrt(moved.x * moved.x + moved.z * moved.z);
+    if (!controller->isGrounded() && made < kCaughtShare * wanted) {
+        controller->Move(Vec3(0.0f, controller->stepOffset, 0.0f));
+        controller->Move(Vec3(step.x, 0.0f, step.z));
+    }
 }
 
 void AIRailGatherer::FaceAlong(Vec3 direction) {
