@@ -10,21 +10,10 @@
 
 #include "AuthoredLevels.h"
 #include "RunCommand.h"
+#include "Sanitized.h"
 #include "TempDir.h"
 
 namespace {
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
 
 int Rescues(const std::string& output) {
     int n = 0;

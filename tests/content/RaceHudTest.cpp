@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <string>
 
-#include "ScriptedGame.h"
+#include "AutoplayedLevel.h"
 #include "TempDir.h"
 #include "feedback/FloatingTextSpawner.h"
 #include "feedback/PopUp3DText.h"
@@ -26,15 +26,9 @@ protected:
     ~RaceHud() override { FirstScene::startScene.reset(); }
 
     void Open() {
-        const HeadlessPlatform platform = InstallScriptedGame(engine, registry, data.path(), "");
         Autoplayer::Settings settings;
         settings.pressesEndButtons = false;
-        engine.AddService<Autoplayer>(platform.input, settings);
-        FirstScene::startScene = kRace1;
-        engine.LoadScene(0);
-        while (!GameManager::Instance && engine.frameCount() < 60)
-            engine.Step(1.0 / 60.0);
-        ASSERT_TRUE(GameManager::Instance);
+        ASSERT_TRUE(OpenAutoplayedLevel(engine, registry, data.path(), kRace1, settings));
         const auto strips = FindObjectsOfType<RaceProgressStrip>();
         ASSERT_EQ(strips.size(), 1u);
         strip = strips.front();

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <string>
 
-#include "ScriptedGame.h"
+#include "AutoplayedLevel.h"
 #include "TempDir.h"
 #include "cart/Cart.h"
 #include "cart/CartMovement.h"
@@ -34,17 +34,11 @@ protected:
     ~TutorialMarkers() override { FirstScene::startScene.reset(); }
 
     void Open(float skill, uint64_t seed) {
-        const HeadlessPlatform platform = InstallScriptedGame(engine, registry, data.path(), "");
         Autoplayer::Settings settings;
         settings.skill = skill;
         settings.seed = seed;
         settings.pressesEndButtons = false;
-        engine.AddService<Autoplayer>(platform.input, settings);
-        FirstScene::startScene = kTutorialLevel;
-        engine.LoadScene(0);
-        while (!GameManager::Instance && engine.frameCount() < 60)
-            engine.Step(1.0 / 60.0);
-        ASSERT_TRUE(GameManager::Instance);
+        ASSERT_TRUE(OpenAutoplayedLevel(engine, registry, data.path(), kTutorialLevel, settings));
         finger = FindPath("LevelSkeleton/Canvas/SafeArea/GamePanel/ForwardFinger");
         arrow = FindPath("CartArrow");
         ASSERT_NE(finger, nullptr);
