@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <string>
 
 #include "AutoplayedLevel.h"
@@ -29,7 +30,14 @@ SceneObject* FindPath(std::string_view path) {
     return nullptr;
 }
 
-class TutorialMarkers : public ::testing::TestWithParam<float> {
+struct Run {
+    float skill;
+    // The load that shows the arrow, as the scene may set it; 0 keeps the scene's.
+    int gatherAmount;
+    const char* name;
+};
+
+class TutorialMarkers : public ::testing::TestWithParam<Run> {
 protected:
     ~TutorialMarkers() override { FirstScene::startScene.reset(); }
 
@@ -66,12 +74,14 @@ protected:
     Team* blue = nullptr;
 };
 
-// A good player carries a full load on its first walk; a weak one brings small loads and climbs
-// in before it ever holds six, the order in which a flipped arrow stayed on for the whole level.
+// A good player and a weak one, and a load the player never carries (the order in which an
+// arrow flipped by each entry stayed on for the whole level).
 TEST_P(TutorialMarkers, TheFingerShowsUntilThePlayersCartMovesAndTheArrowFollowsTheLoad) {
-    Open(GetParam(), 3);
+    Open(GetParam().skill, 3);
     if (HasFatalFailure())
         return;
+    if (GetParam().gatherAmount > 0)
+        blue->miner()->tutorialGatherAmount = GetParam().gatherAmount;
     int fingerFrames = 0;
     int fingerFramesWithAComputerCartMoving = 0;
     int arrowFrames = 0;
@@ -83,6 +93,14 @@ TEST_P(TutorialMarkers, TheFingerShowsUntilThePlayersCartMovesAndTheArrowFollows
         const bool blueMovingBefore = BlueCartMoving();
         engine.Step(1.0 / 60.0);
         everLoaded = everLoaded || miner.StackSize() >= miner.tutorialGatherAmount;
+        if (fingerBefore && !finger->activeSelf()) {
+            // Gone: the player's cart moved, or the player got off (or the race ended).
+            const CartMovement& cart = *blue->cartMovement();
+            const bool pushed = std::fabs(cart.currentSpeed()) > cart.maxCartSpeedHalved() / 3.0f;
+            EXPECT_TRUE(pushed || !cart.isMinerAboard() ||
+                        GameManager::Instance->State() != GameState::Play)
+                << "the finger went while the player's cart stood, frame " << frame;
+        }
         if (finger->activeSelf()) {
             ++fingerFrames;
             EXPECT_FALSE(fingerBefore && blueMovingBefore && BlueCartMoving())
@@ -108,10 +126,17 @@ TEST_P(TutorialMarkers, TheFingerShowsUntilThePlayersCartMovesAndTheArrowFollows
     EXPECT_EQ(arrowFrames > 0, everLoaded) << "the arrow shows exactly when a load was full";
 }
 
-std::string SkillName(const ::testing::TestParamInfo<float>& run) {
-    return run.param >= 1.0f ? "Skilled" : "Beginner";
+void PrintTo(const Run& run, std::ostream* out) {
+    *out << run.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Skills, TutorialMarkers, ::testing::Values(1.0f, 0.3f), SkillName);
+std::string RunName(const ::testing::TestParamInfo<Run>& run) {
+    return run.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Players, TutorialMarkers,
+                         ::testing::Values(Run{1.0f, 0, "Skilled"}, Run{0.1f, 0, "Beginner"},
+                                           Run{1.0f, 60, "NeverAFullLoad"}),
+                         RunName);
 
 }  // namespace
