@@ -32,8 +32,15 @@ void RaceProgressStrip::OnFirstRun() {
                 _lanes[i].team = team;
         }
     }
-    for (size_t i = 0; i < markers.size() && i < _lanes.size(); ++i)
+    for (size_t i = 0; i < markers.size() && i < _lanes.size(); ++i) {
         Measure(i);
+        // A team the level lacks has no lane: its marker and the lane it runs on go.
+        if (!_lanes[i].team && markers[i].marker) {
+            SceneObject& marker = markers[i].marker->sceneObject();
+            SceneObject* lane = marker.parent();
+            (lane != nullptr && lane != &sceneObject() ? *lane : marker).SetActive(false);
+        }
+    }
     Place();
 }
 

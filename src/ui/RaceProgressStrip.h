@@ -3,7 +3,8 @@
 // team's cart has come along its whole track (every phase and transition, by length), and the
 // leader's marker picked out (scaled up, its leader mark shown). The look is content: the lanes,
 // markers and marks are the strip's children; the strip only sets each marker's horizontal
-// anchor (0 at the start, 1 at the finish), its scale and whether its mark shows.
+// anchor (0 at the start, 1 at the finish), its scale and whether its mark shows. The lane of a
+// team the level lacks is hidden.
 //
 // Each track's lengths are measured once, the first time the strip runs; a frame then reads one
 // follower per team and allocates nothing.

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "AutoplayedLevel.h"
+#include "ShippedContent.h"
 #include "TempDir.h"
 #include "feedback/FloatingTextSpawner.h"
 #include "feedback/PopUp3DText.h"
@@ -92,6 +93,25 @@ TEST_F(RaceHud, AGatherPopsAFloatingLabelOverThePlayersMiner) {
     EXPECT_TRUE(seen) << "no \"+1\" over a gather in the first 30 s";
     EXPECT_GT(FloatingTextSpawner::Instance->shownCount(), 0);
     EXPECT_EQ(FloatingTextSpawner::Instance->skippedCount(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+class StripInAScene : public ShippedContent {};
+
+// The cart yard level races the Blue team alone: the strip shows its lane only.
+TEST_F(StripInAScene, ALevelWithoutATeamHidesThatTeamsLane) {
+    LoadScene("Level1");
+    engine.RunFrames(2);
+    const auto strips = FindObjectsOfType<RaceProgressStrip>();
+    ASSERT_EQ(strips.size(), 1u);
+    for (const RaceProgressStrip::Marker& m : strips.front()->markers) {
+        const bool blue = m.team == TeamColor::Blue;
+        EXPECT_EQ(m.marker->sceneObject().activeInHierarchy(), blue) << static_cast<int>(m.team);
+    }
+    EXPECT_EQ(strips.front()->leader(), TeamColor::Blue);
 }
 
 }  // namespace
