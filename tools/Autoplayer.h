@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "crew/WalkSteering.h"
 #include "platform/Engine.h"
 #include "platform/Math.h"
 #include "platform/Object.h"
@@ -131,6 +132,8 @@ private:
     void ThinkOnFoot();
     bool TapWhenReady(Button* button, Goal goal);
     void Walk(Vec3 target);
+    // The way to walk, `direction` turned aside round what blocks it a step ahead.
+    Vec3 SteerRound(Vec3 me, Vec3 direction);
     void HoldStick(Vec2 direction);
     void LiftFinger();
     void Tap(Vec2 screenPosition);
@@ -181,4 +184,5 @@ private:
     float _sidestepUntil = -1.0f;
     Vec2 _sidestep;
     Vec3 _target;
+    WalkSteering _steering;
 };

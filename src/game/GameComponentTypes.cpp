@@ -34,6 +34,7 @@
 #include "feedback/BackAndForthMovement.h"
 #include "feedback/BigToSmallDoScale.h"
 #include "feedback/DisableAfterSeconds.h"
+#include "feedback/FloatingTextSpawner.h"
 #include "feedback/PopUp3DText.h"
 #include "feedback/ScaleUpAndDown.h"
 #include "playground/CharacterMovementController_DirectFollow.h"
@@ -84,6 +85,8 @@
 #include "ui/GamePanel.h"
 #include "ui/Panel.h"
 #include "ui/PanelWithCurrencyAmounts.h"
+#include "ui/RaceProgressStrip.h"
+#include "ui/WinCoinBurst.h"
 #include "ui/PlayKestorAnimationOnEnable.h"
 #include "ui/SendMessageOnEnable.h"
 #include "ui/SetPanelBounds.h"
@@ -115,6 +118,8 @@ void AddGameComponentTypes(ComponentRegistry& registry) {
     registry.Add<InputManager>();
     registry.Add<JoystickView>();
     registry.Add<SoundEffectPlayer>();
+    registry.Add<FloatingTextSpawner>();
+    registry.Add<PopUp3DText>();
     registry.Add<VibrationManager>();
     // Effects that make actions felt, the water's moving surface.
     registry.Add<ActionEffects>();
@@ -124,6 +129,10 @@ void AddGameComponentTypes(ComponentRegistry& registry) {
     registry.Add<UIManager>();
     registry.Add<GamePanel>();
     registry.Add<CartEdgeMarker>();
+    registry.Add<RaceProgressStrip>();
+    registry.Add<WinCoinBurst>();
+    registry.Add<CurrencyAmountHolder>();
+    registry.Add<PanelWithCurrencyAmounts>();
     registry.Add<TapToStartPanel>();
     registry.Add<EndGameSuccessPanel>();
     registry.Add<EndGameFailPanel>();
@@ -198,15 +207,12 @@ void AddGameComponentTypes(ComponentRegistry& registry) {
 }
 
 void AddUnusedGameComponentTypes(ComponentRegistry& registry) {
-    // Money and its panels.
-    registry.Add<CurrencyAmountHolder>();
-    registry.Add<PanelWithCurrencyAmounts>();
+    // Floating money texts.
     registry.Add<FloatingDollarTextPanel>();
     // Panels and buttons without a place in the shipped screens.
     registry.Add<Panel>();
     registry.Add<FireEventOnClick>();
-    // Floating text and small self-running effects.
-    registry.Add<PopUp3DText>();
+    // Small self-running effects.
     registry.Add<BigToSmallDoScale>();
     registry.Add<ScaleUpAndDown>();
     // Camera operations.

@@ -257,7 +257,8 @@ TEST_F(Screenshot, LevelShowsTheHudAndThenTheSuccessPanel) {
     };
     EXPECT_GT(Share(win, nextGreen), 0.03);
     EXPECT_GT(Share(win, titleYellow), 0.002);
-    EXPECT_EQ(Share(hud, nextGreen), 0.0) << "the success panel shows only after the win";
+    // The HUD's progress strip shows the Green team's marker, a few pixels of a like green.
+    EXPECT_LT(Share(hud, nextGreen), 0.002) << "the success panel shows only after the win";
 }
 
 // Level 1 played by its route to the moment the miner, carrying the stack it swept up, walks
