@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "cart/CartMovement.h"
+#include "events/EventManager.h"
+#include "events/GameEvents.h"
 #include "cart/SplineCoupleHandler.h"
 #include "game/Team.h"
 #include "platform/PathFollower.h"
@@ -23,6 +25,21 @@ void RaceProgressStrip::CheckContent(FieldContext& context) const {
                 context.Error("two markers show the same team");
         }
     }
+}
+
+void RaceProgressStrip::OnEnabled() {
+    vexoEventSystem::EventManager::Get<StopGame>()->AddListener(
+        vexoEventSystem::Handler<>(this, &RaceProgressStrip::Hide));
+}
+
+void RaceProgressStrip::OnDisabled() {
+    vexoEventSystem::EventManager::Get<StopGame>()->RemoveListener(
+        vexoEventSystem::Handler<>(this, &RaceProgressStrip::Hide));
+}
+
+void RaceProgressStrip::Hide() {
+    Place();  // the carts where the race ended them, for whoever reads the strip afterwards
+    sceneObject().SetActive(false);
 }
 
 void RaceProgressStrip::OnFirstRun() {

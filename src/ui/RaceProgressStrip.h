@@ -74,10 +74,14 @@ class RaceProgressStrip : public Component {
                              double percent);
 
 protected:
+    void OnEnabled() override;
+    void OnDisabled() override;
     void OnFirstRun() override;
     void OnLateFrameStep() override;
 
 private:
+    // The race is over: the strip leaves the screen to the podium, as the level label does.
+    void Hide();
     static constexpr int kMaxTeams = 4;
     // A phase and its transition for up to this many phases.
     static constexpr int kMaxStretches = 16;
