@@ -8,6 +8,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "BuildList.h"
@@ -25,9 +26,11 @@
 #include "platform/file/FilePrefsStore.h"
 #include "platform/headless/HeadlessInput.h"
 #include "platform/headless/InputScript.h"
+#include "platform/render/FrameLayoutCheck.h"
 #include "platform/render/RenderCheckScene.h"
 #include "platform/replay/CrashReplay.h"
 #include "platform/replay/ReplayRecorder.h"
+#include "platform/sdl/GlRenderer.h"
 #include "platform/sdl/SdlPlatform.h"
 #include "platform/sdl/SdlWindow.h"
 #include "platform/ui/Screen.h"
@@ -56,7 +59,11 @@ const CommandTable& PlayTable() {
                        "render N frames on a fixed clock, write the last as PNG, exit"),
             IntegerOption("--frames", "N", 1, 100'000'000,
                           "frames before the screenshot (default 60)"),
-            FlagOption("--render-check", "open the renderer's own test scene instead of the game"),
+            FlagOption("--render-check",
+                       "open the renderer's own test scene instead of the game (with --level\n"
+                       "or --scene: that scene) and check each frame's layout: every HUD\n"
+                       "element inside the safe area, no sign of the world over the HUD;\n"
+                       "faults are printed, and make the exit status 1"),
             SizeOption("--size", 64, 8192,
                        "the window (and a screenshot) at this many pixels, e.g. 1080x2340; the\n"
                        "user interface takes the density of a phone of that size"),
@@ -68,6 +75,9 @@ const CommandTable& PlayTable() {
                          "window's width)"),
             IntegerOption("--seed", "N", 0, std::numeric_limits<int64_t>::max(),
                           "seed of the engine's random generator (default 1)"),
+            FlagOption("--verbose",
+                       "also print the developer's debug lines (a rival's route, its\n"
+                       "catch-up) to standard error"),
             RecordOption(),
             ReplayOption("--screenshot, --frames, --stats, --content, --data-dir and\n"
                          "--replay-anyway; the window takes the recording's size"),
@@ -123,6 +133,7 @@ int RunPlay(const Args& args) {
     CommandLine line(PlayTable(), args);
     if (line.done())
         return line.exitCode();
+    Log::SetVerbose(line.Has("--verbose"));
     if (!NoneBesideReplay(line, {"--level", "--scene", "--input", "--autoplay", "--skill", "--seed",
                                  "--size", "--safe-area", "--phone", "--render-check", "--record"}))
         return line.exitCode();
@@ -134,6 +145,8 @@ int RunPlay(const Args& args) {
     const std::optional<std::string> screenshot = line.Value("--screenshot");
     const int frames = static_cast<int>(line.Integer("--frames", 60));
     const bool renderCheck = line.Has("--render-check");
+    // The renderer's own scene, unless the check is asked of a scene of the game.
+    const bool checkScene = renderCheck && !level && !scene;
     const auto seed = static_cast<uint64_t>(line.Integer("--seed", 1));
     const std::string contentDirectory = ContentDirectory(line);
     const std::filesystem::path dataDir = DataDirectory(line);
@@ -197,7 +210,7 @@ int RunPlay(const Args& args) {
     }
 
     // The renderer's own scene needs no game content.
-    if (!renderCheck) {
+    if (!checkScene) {
         if (!LoadSaveSettings("play", contentDirectory))
             return 1;
         if (!CheckGameContent(contentDirectory))
@@ -245,7 +258,33 @@ int RunPlay(const Args& args) {
     }
     if (stats)
         AddPoolStatsOverlay(*window);
+    // The layout of each drawn frame, checked as it is drawn; a fault is printed once.
+    std::unique_ptr<FrameLayoutCheck> layoutCheck;
+    std::set<std::string> layoutFaults;
     if (renderCheck) {
+        layoutCheck = std::make_unique<FrameLayoutCheck>(window->renderer().font());
+        // In a level, the gates' labels are its signs.
+        if (!checkScene)
+            layoutCheck->SetSignTag("Multiplier");
+        window->AddOverlayPainter([&](SpriteBatch&, Vec2 size) {
+            for (const FrameLayoutCheck::Fault& f : layoutCheck->Check(size)) {
+                const std::string what = FrameLayoutCheck::Describe(f);
+                std::string key =
+                    (f.kind == FrameLayoutCheck::FaultKind::OutsideSafeArea ? "o " : "s ") +
+                    f.element + " " + f.other;
+                if (layoutFaults.insert(std::move(key)).second)
+                    std::printf("render-check: frame %d: %s\n", engine.frameCount(), what.c_str());
+            }
+        });
+    }
+    const auto layoutVerdict = [&]() -> bool {
+        if (!renderCheck)
+            return true;
+        std::printf("render-check: %zu layout fault%s\n", layoutFaults.size(),
+                    layoutFaults.size() == 1 ? "" : "s");
+        return layoutFaults.empty();
+    };
+    if (checkScene) {
         engine.SetBuildList({RenderCheckScene()});
     } else {
         if (replay)
@@ -264,14 +303,14 @@ int RunPlay(const Args& args) {
         return line.Fail("the replay starts in scene " + std::to_string(*start) +
                          ", which this build has not");
     const LevelOutcome* outcome = replay ? &engine.AddService<LevelOutcome>() : nullptr;
-    if (!renderCheck)
+    if (!checkScene)
         CrashKeyForTests::InstallIfAsked(engine);
     // The window always records its run, to keep it as the last run's replay in the data folder
     // (a ring of the last levels) and to leave it behind when the game dies.
     ReplayRecorder* recorder = nullptr;
     std::optional<CrashReplay::Guard> crashGuard;
     const std::optional<std::string> recordPath = line.Value("--record");
-    if (!renderCheck && !replay) {
+    if (!checkScene && !replay) {
         recorder = &engine.AddService<ReplayRecorder>(
             RecordingHeader(
                 "play", engine, seed, fixedFrame, *start,
@@ -281,7 +320,7 @@ int RunPlay(const Args& args) {
         recorder->Attach(*engine.GetService<InputService>());
         crashGuard.emplace(*recorder, dataDir, "tracklayer play");
     }
-    if (renderCheck)
+    if (checkScene)
         engine.LoadScene(*start);
     else
         LoadStartScene(engine, *start);
@@ -345,7 +384,8 @@ int RunPlay(const Args& args) {
             }
             std::printf("play: wrote %s after %d frames\n", screenshot->c_str(),
                         engine.frameCount());
-            return keepReplays() ? 0 : 1;
+            const bool laidOut = layoutVerdict();
+            return keepReplays() && laidOut ? 0 : 1;
         }
         if (!screenshot)
             window->PaceFrame();
@@ -355,5 +395,6 @@ int RunPlay(const Args& args) {
         std::printf("play: replayed %d frames\n", engine.frameCount());
         results.Print();
     }
-    return keepReplays() ? 0 : 1;
+    const bool laidOut = layoutVerdict();
+    return keepReplays() && laidOut ? 0 : 1;
 }

@@ -158,6 +158,9 @@ const CommandTable& SimTable() {
             FlagOption("--memory",
                        "with --levels: print the resident memory and the pools' sizes after\n"
                        "level 2 and at the end"),
+            FlagOption("--verbose",
+                       "also print the developer's debug lines (a rival's route, its\n"
+                       "catch-up) to standard error"),
             RecordOption(),
             ReplayOption("--trace, --content, --data-dir and --replay-anyway"),
             ReplayAnywayOption(),
@@ -195,6 +198,7 @@ int RunSim(const Args& args) {
     CommandLine line(SimTable(), args);
     if (line.done())
         return line.exitCode();
+    Log::SetVerbose(line.Has("--verbose"));
     if (!NoneBesideReplay(line, {}))
         return line.exitCode();
     if (const std::optional<std::string> replay = line.Value("--replay"))

@@ -5,9 +5,11 @@
 #include <filesystem>
 
 #include "game/GameComponentTypes.h"
+#include "levels/FirstScene.h"
 #include "platform/Engine.h"
 #include "platform/PlatformSetup.h"
 #include "platform/content/ContentLibrary.h"
+#include "platform/headless/HeadlessInput.h"
 #include "platform/headless/MemoryPrefsStore.h"
 
 struct BenchGame {
@@ -23,4 +25,16 @@ inline BenchGame InstallBenchGame(Engine& engine, ComponentRegistry& registry) {
     ContentLibrary& content = InstallContent(
         engine, (std::filesystem::path(TRACKLAYER_SOURCE_DIR) / "content").string(), registry);
     return {platform, content};
+}
+
+// Race3, the largest race, opened through start-up, its start panel tapped and `seconds` of it
+// run with the player idle. The caller resets FirstScene::startScene when done.
+inline HeadlessPlatform StartRace3(Engine& engine, ComponentRegistry& registry, int seconds) {
+    const HeadlessPlatform platform = InstallBenchGame(engine, registry).platform;
+    FirstScene::startScene = engine.BuildIndexOf("Race3");
+    engine.LoadScene(0);
+    engine.RunFrames(3);
+    platform.input.TouchDown(1, {270, 480}).Wait().TouchUp(1, {270, 480});
+    engine.RunFrames(60 * seconds);
+    return platform;
 }

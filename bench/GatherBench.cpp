@@ -55,6 +55,13 @@ class YardWalker : public Component {
     bool fallFromSpots = false;  // whose new rails fall from 1 m (or wait there, kinematic)
 
 protected:
+    void OnFirstRun() override {
+        // Kept, as the game's components keep theirs: looking them up every frame is the
+        // benchmark's cost, not the yard's.
+        _controller = GetComponent<CharacterController>();
+        _gatherer = GetComponent<RailGatherer>();
+    }
+
     void OnFrameStep() override {
         angle += speed / radius * Time::deltaTime();
         const Vec3 target = centre + Vec3(std::cos(angle), 0.0f, std::sin(angle)) * radius;
@@ -62,9 +69,9 @@ protected:
         to.y = 0.0f;
         if (to.magnitude() > 0.01f) {
             sceneObject().SetForward(to.normalized());
-            GetComponent<CharacterController>()->SimpleMove(to.normalized() * speed);
+            _controller->SimpleMove(to.normalized() * speed);
         }
-        RailGatherer* gatherer = GetComponent<RailGatherer>();
+        RailGatherer* gatherer = _gatherer;
         if (gatherer->StackSize() < handBackAt)
             return;
         if (dropStacks)
@@ -75,6 +82,9 @@ protected:
     }
 
 private:
+    CharacterController* _controller = nullptr;
+    RailGatherer* _gatherer = nullptr;
+
     // The stack goes back to its pools and the spots it came from put new rails down, which
     // fall from their spot, 1 m up, onto the ground (as a fresh copy from a pool does).
     void DropStack(RailGatherer& gatherer, bool fall) {
@@ -218,10 +228,10 @@ void RunYard(benchmark::State& state, YardSettings settings) {
     Log::SetQuiet(true);
     GatherYard yard(settings);
     const int handedBefore = yard.HandedBack();
+    std::vector<double> frames;  // reserved before counting: the run's own allocation
+    frames.reserve(1 << 16);
     const AllocationCount before = AllocationCounter::Snapshot();
     const std::size_t bulletBefore = PhysicsWorld::backendAllocationCount();
-    std::vector<double> frames;
-    frames.reserve(1 << 16);
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         yard.engine.Step(kFrame);
@@ -230,10 +240,11 @@ void RunYard(benchmark::State& state, YardSettings settings) {
                 std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
                     .count());
     }
-    std::sort(frames.begin(), frames.end());
-    state.counters["median_us"] = frames.empty() ? 0.0 : frames[frames.size() / 2];
+    // Counted before the counters are filled in: they allocate.
     ReportAllocations(state, before, "frame");
     ReportBulletAllocations(state, bulletBefore, "frame");
+    std::sort(frames.begin(), frames.end());
+    state.counters["median_us"] = frames.empty() ? 0.0 : frames[frames.size() / 2];
     state.counters["stacksHandedBack/s"] =
         benchmark::Counter(static_cast<double>(yard.HandedBack() - handedBefore) /
                            (static_cast<double>(state.iterations()) * kFrame));

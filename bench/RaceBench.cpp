@@ -13,7 +13,6 @@
 
 #include "BenchAllocations.h"
 #include "BenchGame.h"
-#include "tools/Autoplayer.h"
 #include "game/GameComponentTypes.h"
 #include "game/GameManager.h"
 #include "levels/FirstScene.h"
@@ -25,6 +24,7 @@
 #include "platform/headless/MemoryPrefsStore.h"
 #include "rails/PoolManager.h"
 #include "rails/Rail.h"
+#include "tools/Autoplayer.h"
 
 namespace {
 // The race with the most rail spots and the longest track.

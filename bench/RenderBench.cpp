@@ -5,7 +5,10 @@
 #include <memory>
 
 #include "BenchAllocations.h"
+#include "BenchGame.h"
+#include "levels/FirstScene.h"
 #include "platform/Engine.h"
+#include "platform/Log.h"
 #include "platform/Mesh.h"
 #include "platform/Rendering.h"
 #include "platform/render/DrawList.h"
@@ -46,11 +49,44 @@ void BM_DrawListForRails(benchmark::State& state) {
         list.Build(MeshRenderer::active(), Vec3(0, 10, -10));
         benchmark::DoNotOptimize(list.batchCount());
     }
-    state.counters["draw calls"] = list.batchCount();
-    state.counters["instances"] = list.instanceCount();
+    state.counters["draw calls"] = list.drawCalls();
+    state.counters["objects"] = list.objectCount();
     ReportAllocations(state, before, "frame");
 }
 BENCHMARK(BM_DrawListForRails)->Arg(30)->Arg(300)->Arg(3000)->Unit(benchmark::kMicrosecond);
+
+// The draw list of Race3's frames from 20 s in (rails on the ground, in stacks and laid, six
+// characters, three carts, the tracks, the gates): the renderer's CPU cost of instancing and of
+// merging the rest into world space, the game's step left out. Allocations include the step's.
+void BM_DrawListForRace3(benchmark::State& state) {
+    Log::SetQuiet(true);
+    Engine engine;
+    ComponentRegistry registry;
+    StartRace3(engine, registry, 20);
+    const Vec3 eye = Camera::main() ? Camera::main()->sceneObject().position() : Vec3(0, 10, -10);
+    DrawList list;
+    list.Build(MeshRenderer::active(), eye);  // warm: capacities settle
+    const AllocationCount before = AllocationCounter::Snapshot();
+    // Frame by frame: what moved since the last frame is merged again.
+    size_t rewritten = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        engine.Step(1.0 / 60.0);
+        state.ResumeTiming();
+        list.Build(MeshRenderer::active(), eye);
+        benchmark::DoNotOptimize(list.batchCount());
+        rewritten += list.rewrittenVertices().second - list.rewrittenVertices().first;
+    }
+    state.counters["draw calls"] = list.drawCalls();
+    state.counters["objects"] = list.objectCount();
+    state.counters["rewritten vertices"] =
+        static_cast<double>(rewritten) / static_cast<double>(state.iterations());
+    state.counters["merged vertices"] = static_cast<double>(list.mergedVertices().size());
+    ReportAllocations(state, before, "frame");
+    FirstScene::startScene.reset();
+    Log::SetQuiet(false);
+}
+BENCHMARK(BM_DrawListForRace3)->Iterations(1200)->Unit(benchmark::kMicrosecond);
 
 void BM_TrailGeometry(benchmark::State& state) {
     const int rails = static_cast<int>(state.range(0));

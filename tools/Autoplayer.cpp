@@ -52,6 +52,8 @@ constexpr float kOnTheRail = 0.6f;
 constexpr float kGiveUpOnRailSeconds = 1.0f;
 // Moved less than this between thoughts while walking: stuck.
 constexpr float kStuckDistance = 0.05f;
+// How far ahead along the chosen way the steering aims, in metres.
+constexpr float kSteerLookTarget = 4.0f;
 
 float Yaw(Vec3 v) {
     return std::atan2(v.x, v.z);
@@ -517,7 +519,7 @@ void Autoplayer::Walk(Vec3 target) {
     Vec3 dir = to + away * Lerp(0.3f, 1.6f);
     if (dir.magnitude() < 1e-3f)
         dir = Vec3(to.z, 0.0f, -to.x);
-    Vec2 stick = StickFor(dir.normalized());
+    Vec2 stick = StickFor(SteerRound(me, dir.normalized()));
     if (Time::realtimeSinceStartup() < _sidestepUntil)
         stick = _sidestep;
     // A beginner's thumb is off by a few tens of degrees, a good player's by a few.
@@ -528,6 +530,17 @@ void Autoplayer::Walk(Vec3 target) {
     HoldStick(stick);
     _lastStick = stick;
     _walkedLastThought = true;
+}
+
+Vec3 Autoplayer::SteerRound(Vec3 me, Vec3 direction) {
+    // A thumb walks round a crate or a gate it does not want rather than into it: the steering
+    // looks a step ahead along the way chosen and turns aside when that is blocked. The cart
+    // (and its entry points) are where the miner is going, so they never count as in the way.
+    const SceneObject* goal = _goal == Goal::Unload || _goal == Goal::Board ? _view.cartObject
+                                                                           : nullptr;
+    const Vec3 steered =
+        _steering.Steer(*_view.player, me, me + direction * kSteerLookTarget, goal, _view.stack);
+    return steered.sqrMagnitude() > 0.5f ? steered : direction;
 }
 
 void Autoplayer::HoldStick(Vec2 direction) {

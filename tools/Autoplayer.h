@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "crew/WalkSteering.h"
 #include "platform/Engine.h"
 #include "platform/Math.h"
 #include "platform/Object.h"
@@ -133,6 +134,8 @@ private:
     void ThinkOnFoot();
     bool TapWhenReady(Button* button, Goal goal);
     void Walk(Vec3 target);
+    // The way to walk, `direction` turned aside round what blocks it a step ahead.
+    Vec3 SteerRound(Vec3 me, Vec3 direction);
     void HoldStick(Vec2 direction);
     void LiftFinger();
     void Tap(Vec2 screenPosition);
@@ -187,6 +190,7 @@ private:
     float _sidestepUntil = -1.0f;
     Vec2 _sidestep;
     Vec3 _target;
+    WalkSteering _steering;
     // Drawn when a level loads: rails more or fewer than the skill's load, and how much more
     // or less than the skill's caution the player keeps from bigger stacks.
     int _loadShift = 0;

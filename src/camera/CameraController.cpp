@@ -1,6 +1,15 @@
 #include "camera/CameraController.h"
 
 #include "platform/Time.h"
+#include "platform/ui/Messages.h"
+
+namespace {
+// Rig operations a scene reaches by name (a CameraRigTrigger, a button).
+[[maybe_unused]] const bool kRegistered =
+    (MessageRegistry::Register<CameraController>("TeleportCameraToFollowTarget",
+                                                 &CameraController::TeleportCameraToFollowTarget),
+     true);
+}  // namespace
 
 void CameraController::OnCreated() {
     for (const SceneObject* child : sceneObject().children()) {

@@ -4,6 +4,19 @@
 #include "events/EventManager.h"
 #include "events/GameEvents.h"
 #include "platform/Log.h"
+#include "platform/ui/Messages.h"
+
+namespace {
+// Rig operations a scene reaches by name (a CameraRigTrigger, a button).
+[[maybe_unused]] const bool kRegistered =
+    (MessageRegistry::Register<ChangeCameraSettings>("EraseTargets",
+                                                     &ChangeCameraSettings::EraseTargets),
+     MessageRegistry::Register<ChangeCameraSettings>("ChangeCameraAngle",
+                                                     &ChangeCameraSettings::ChangeCameraAngle),
+     MessageRegistry::Register<ChangeCameraSettings>("ChangeSettings",
+                                                     &ChangeCameraSettings::ChangeSettings),
+     true);
+}  // namespace
 
 using vexoEventSystem::EventManager;
 using vexoEventSystem::Handler;

@@ -6,6 +6,13 @@
 #include "events/GameEvents.h"
 #include "platform/Log.h"
 #include "platform/Time.h"
+#include "platform/ui/Messages.h"
+
+namespace {
+// Rig operations a scene reaches by name (a CameraRigTrigger, a button).
+[[maybe_unused]] const bool kRegistered =
+    (MessageRegistry::Register<LensorShake>("ShakeCamera", &LensorShake::ShakeCamera), true);
+}  // namespace
 
 using vexoEventSystem::EventManager;
 using vexoEventSystem::Handler;

@@ -5,6 +5,21 @@
 #include <cmath>
 
 #include "camera/RigCamera.h"
+#include "platform/ui/Messages.h"
+
+namespace {
+// Rig operations a scene reaches by name (a CameraRigTrigger, a button).
+[[maybe_unused]] const bool kRegistered =
+    (MessageRegistry::Register<MainCameraAngle>("ChangeCameraOffset",
+                                                &MainCameraAngle::ChangeCameraOffset),
+     MessageRegistry::Register<MainCameraAngle>("ChangeCameraOffsetSlowly",
+                                                &MainCameraAngle::ChangeCameraOffsetSlowly),
+     MessageRegistry::Register<MainCameraAngle>("ChangeCameraAngle",
+                                                &MainCameraAngle::ChangeCameraAngle),
+     MessageRegistry::Register<MainCameraAngle>("ResetCameraToBeforeRising",
+                                                &MainCameraAngle::ResetCameraToBeforeRising),
+     true);
+}  // namespace
 
 void MainCameraAngle::OnCreated() {
     _virtualCamera = RigCamera::Find(*this);

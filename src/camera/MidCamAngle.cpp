@@ -1,6 +1,17 @@
 #include "camera/MidCamAngle.h"
 
 #include "camera/RigCamera.h"
+#include "platform/ui/Messages.h"
+
+namespace {
+// Rig operations a scene reaches by name (a CameraRigTrigger, a button).
+[[maybe_unused]] const bool kRegistered =
+    (MessageRegistry::Register<MidCamAngle>("ChangeCameraOffset", &MidCamAngle::ChangeCameraOffset),
+     MessageRegistry::Register<MidCamAngle>("ChangeCameraAngle", &MidCamAngle::ChangeCameraAngle),
+     MessageRegistry::Register<MidCamAngle>("FPSEndGameState", &MidCamAngle::FPSEndGameState),
+     MessageRegistry::Register<MidCamAngle>("NonFPSEndGameState", &MidCamAngle::NonFPSEndGameState),
+     true);
+}  // namespace
 
 void MidCamAngle::OnCreated() {
     _virtualCamera = RigCamera::Find(*this);

@@ -1,6 +1,15 @@
 #include "camera/ToggleCameraAngle.h"
 
 #include "camera/RigCamera.h"
+#include "platform/ui/Messages.h"
+
+namespace {
+// Rig operations a scene reaches by name (a CameraRigTrigger, a button).
+[[maybe_unused]] const bool kRegistered =
+    (MessageRegistry::Register<ToggleCameraAngle>("ChangeCameraAngle",
+                                                  &ToggleCameraAngle::ChangeCameraAngle),
+     true);
+}  // namespace
 
 void ToggleCameraAngle::OnCreated() {
     _virtualCamera = RigCamera::Find(*this);

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <string>
 
+#include "events/EventManager.h"
+#include "events/GameEvents.h"
 #include "platform/Log.h"
 #include "platform/Physics.h"
 #include "platform/Rendering.h"
@@ -33,6 +35,8 @@ void BreakObjectOnCollision::Break() {
     if (_broken)
         return;
     _broken = true;
+    const Vec3 at = sceneObject().position();
+    vexoEventSystem::EventManager::Get<ObjectBroken>()->Execute(at.x, at.y, at.z);
     if (_rendererToDisable)
         _rendererToDisable->SetEnabled(false);
     for (const Ref<Rigidbody>& body : _rigidbodies) {

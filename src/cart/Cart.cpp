@@ -5,6 +5,7 @@
 #include "cart/CartRailSetter.h"
 #include "cart/SplineCoupleHandler.h"
 #include "cart/SplineTransitionsHandler.h"
+#include "crew/RailGatherer.h"
 #include "events/EventManager.h"
 #include "events/GameEvents.h"
 #include "game/GameDataManager.h"
@@ -31,12 +32,16 @@ void Cart::OnCreated() {
 
 void Cart::OnEnabled() {
     EventManager::Get<TutorialCartArrow>()->AddListener(
-        Handler<>(this, &Cart::ToggleTutorialCartArrow));
+        Handler<>(this, &Cart::UpdateTutorialCartArrow));
+    EventManager::Get<CartEntered>()->AddListener(
+        Handler<TeamColor>(this, &Cart::UpdateTutorialCartArrowOnEntry));
 }
 
 void Cart::OnDisabled() {
     EventManager::Get<TutorialCartArrow>()->RemoveListener(
-        Handler<>(this, &Cart::ToggleTutorialCartArrow));
+        Handler<>(this, &Cart::UpdateTutorialCartArrow));
+    EventManager::Get<CartEntered>()->RemoveListener(
+        Handler<TeamColor>(this, &Cart::UpdateTutorialCartArrowOnEntry));
 }
 
 void Cart::OnFirstRun() {
@@ -141,9 +146,24 @@ void Cart::HideEmptyText() {
         label->SetActive(false);
 }
 
-void Cart::ToggleTutorialCartArrow() {
+bool Cart::TutorialCartArrowWanted() const {
+    // The arrow points the way to the cart while the player's miner walks with a full load;
+    // set from that state rather than flipped, so entries and loads in any order leave it right.
+    if (!IsPlayerTeam(teamColor))
+        return false;
+    const Team* team = Team::Of(*this);
+    const RailGatherer* miner = team != nullptr ? team->miner() : nullptr;
+    return miner != nullptr && !miner->inCart() && miner->StackSize() >= miner->tutorialGatherAmount;
+}
+
+void Cart::UpdateTutorialCartArrow() {
     if (SceneObject* arrow = tutorialArrow.get())
-        arrow->SetActive(!arrow->activeSelf());
+        arrow->SetActive(TutorialCartArrowWanted());
+}
+
+void Cart::UpdateTutorialCartArrowOnEntry(TeamColor team) {
+    if (team == teamColor)
+        UpdateTutorialCartArrow();
 }
 
 void Cart::CheckContent(FieldContext& context) const {

@@ -73,7 +73,12 @@ class Cart : public Component {
     bool cartEntranceAvailability() const { return _cartEntranceAvailability; }
 
     // --- tutorial
-    void ToggleTutorialCartArrow();
+    // TutorialCartArrow: the arrow shows while the player's miner is on foot holding at least
+    // its tutorialGatherAmount rails, and goes when it is not.
+    void UpdateTutorialCartArrow();
+    // CartEntered: the miner of this cart's team climbed in, so the arrow goes.
+    void UpdateTutorialCartArrowOnEntry(TeamColor team);
+    bool TutorialCartArrowWanted() const;
 
     TL_FIELDS(Cart, t) {
         t.Field("teamColor", &Cart::teamColor);

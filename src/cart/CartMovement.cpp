@@ -119,7 +119,9 @@ void CartMovement::DetermineNewSpeed() {
         _currentSpeed = cap;
     if (_currentSpeed < -cap)
         _currentSpeed = -cap;
-    if (_currentSpeed > cap / 3.0f || _currentSpeed < -cap / 3.0f)
+    // Only the player's cart: the tutorial's push finger waits for the player, and computer
+    // carts move from the first seconds of a race.
+    if ((_currentSpeed > cap / 3.0f || _currentSpeed < -cap / 3.0f) && IsPlayerTeam(teamColor()))
         EventManager::Get<BlueCartStartedMovingForward>()->Execute();
     if (_isPlayerInCart && crew != nullptr) {
         // A cap of 0 (no speed in the tuning) stands the crew still instead of dividing by 0.

@@ -3,6 +3,8 @@
 #include "cart/Cart.h"
 #include "cart/CartAttachedPeopleController.h"
 #include "cart/SplineCoupleHandler.h"
+#include "events/EventManager.h"
+#include "events/GameEvents.h"
 #include "feedback/SoundEffectPlayer.h"
 #include "feedback/VibrationManager.h"
 #include "game/RaceStats.h"
@@ -93,6 +95,10 @@ void CartRailSetter::JumpOntoTrack(Rail& rail, Vec3 position, Quat rotation) {
 void CartRailSetter::Landed(Rail* rail) {
     --_railsInFlight;
     if (rail != nullptr) {
+        const Vec3 at = rail->sceneObject().position();
+        const Team* team = Team::Of(*this);
+        vexoEventSystem::EventManager::Get<RailLandedOnTrack>()->Execute(
+            team ? team->teamColor() : TeamColor::None, at.x, at.y, at.z);
         rail->DisableTrails(0.2f);
         rail->ResetAndDeSpawn();
     }

@@ -1,5 +1,6 @@
 #include "crew/AIRailGatherer.h"
 
+#include <cmath>
 #include <limits>
 
 #include "cart/Cart.h"
@@ -29,6 +30,8 @@ constexpr float kHeadwayDistance = 0.25f;
 constexpr float kIgnoreMaxSeconds = 0.2f;
 // A character lost outside the world comes back this far behind its cart along world z.
 constexpr float kBehindCart = 4.0f;
+// A walk to the cart that makes less than this share of its stride is caught on something.
+constexpr float kCaughtShare = 0.25f;
 
 bool Moving(AIRailGatherer::AIState s) {
     using S = AIRailGatherer::AIState;
@@ -102,7 +105,7 @@ void AIRailGatherer::OnFirstRun() {
     _initialSpeed = speed;
     if (IsComputerTeam(teamColor) && team() != nullptr)
         _splineCoupleHandler = team()->track();
-    _headwayPosition = sceneObject().position();
+    _headwayTarget = WalkTarget();
     _headwaySince = Time::time();
     StartGathering(false);
 }
@@ -186,21 +189,47 @@ void AIRailGatherer::MoveToNearestRail() {
         if (_aiState != AIState::TravelingToRail)
             return;
     }
-    const Vec3 direction = (_nearestRailPos - sceneObject().position()).normalized();
+    const Vec3 direction = SteerTowards(_nearestRailPos, nullptr);
     FaceAlong(direction);
     if (_characterController)
         _characterController->SimpleMove(direction * speed);
 }
 
+Vec3 AIRailGatherer::SteerTowards(Vec3 target, const SceneObject* goal) {
+    const Vec3 here = sceneObject().position();
+    const Vec3 steered = _steering.Steer(sceneObject(), here, target, goal, StackSize());
+    const Vec3 straight = (target - here).normalized();
+    if (_steering.turn() == 0.0f || steered.sqrMagnitude() < 0.5f)
+        return straight;
+    // Turned aside on the ground, still climbing or dropping towards the target as the straight
+    // walk would: a walk without gravity that lost its drop would hover and catch on rails.
+    const float across = std::sqrt(straight.x * straight.x + straight.z * straight.z);
+    return Vec3(steered.x * across, straight.y, steered.z * across);
+}
+
 void AIRailGatherer::MoveToCart() {
     if (!TeamCart)
         return;
-    const Vec3 direction =
-        (TeamCart->sceneObject().position() - sceneObject().position()).normalized();
+    const SceneObject& cart = TeamCart->sceneObject();
+    const Vec3 direction = SteerTowards(cart.position(), &cart);
     FaceAlong(direction);
     const float walk = _aiState == AIState::TravelingToCartToGetIn ? _speedToCartToGetIn : speed;
-    if (_characterController)
-        _characterController->Move(direction * (Time::deltaTime() * walk));
+    CharacterController* controller = _characterController.get();
+    if (controller == nullptr)
+        return;
+    const Vec3 step = direction * (Time::deltaTime() * walk);
+    const Vec3 before = sceneObject().position();
+    controller->Move(step);
+    // This walk has no gravity (it may climb to a cart standing higher), so off the ground it
+    // cannot step up: a rail lying across its way would hold it. Caught like that, it steps
+    // over: up by the step height, then on.
+    const Vec3 moved = sceneObject().position() - before;
+    const float wanted = std::sqrt(step.x * step.x + step.z * step.z);
+    const float made = std::sqrt(moved.x * moved.x + moved.z * moved.z);
+    if (!controller->isGrounded() && made < kCaughtShare * wanted) {
+        controller->Move(Vec3(0.0f, controller->stepOffset, 0.0f));
+        controller->Move(Vec3(step.x, 0.0f, step.z));
+    }
 }
 
 void AIRailGatherer::FaceAlong(Vec3 direction) {
@@ -210,28 +239,40 @@ void AIRailGatherer::FaceAlong(Vec3 direction) {
         sceneObject().SetRotation(Quat::LookRotation(flat.normalized()));
 }
 
+Vec3 AIRailGatherer::WalkTarget() const {
+    if (_aiState == AIState::TravelingToRail || !TeamCart)
+        return _nearestRailPos;
+    return TeamCart->sceneObject().position();
+}
+
 void AIRailGatherer::WatchHeadway() {
     const Vec3 here = sceneObject().position();
+    const Vec3 target = WalkTarget();
     const float now = Time::time();
+    // Headway is coming closer to the target (or following one that moves away), not merely
+    // moving: a walk steered along a wall round a dead end moves, and gets nowhere.
+    const float distance = Vec3::Distance(here, target);
     if (!Moving(_aiState) || _aiState != _headwayState ||
-        Vec3::Distance(here, _headwayPosition) >= kHeadwayDistance) {
+        distance <= _headwayDistance - kHeadwayDistance ||
+        Vec3::Distance(target, _headwayTarget) >= kHeadwayDistance) {
         _headwayState = _aiState;
-        _headwayPosition = here;
+        _headwayTarget = target;
+        _headwayDistance = distance;
         _headwaySince = now;
         return;
     }
     if (now - _headwaySince < stuckSeconds)
         return;
     // No headway: the target cannot be reached from here.
-    _headwayPosition = here;
+    _headwayDistance = distance;
     _headwaySince = now;
     if (_aiState == AIState::TravelingToRail) {
-        Log::Infof("{}: no way to the rail at ({}, {}, {}); heading for the cart",
-                   sceneObject().name(), _nearestRailPos.x, _nearestRailPos.y, _nearestRailPos.z);
+        Log::Debugf("{}: no way to the rail at ({}, {}, {}); heading for the cart",
+                    sceneObject().name(), _nearestRailPos.x, _nearestRailPos.y, _nearestRailPos.z);
         _aiState = (!isFootBoy && GatheredRails.empty()) ? AIState::TravelingToCartToGetIn
                                                          : AIState::TravelingToCart;
     } else if (TeamCart) {
-        Log::Infof("{}: no way to the cart; put beside it", sceneObject().name());
+        Log::Debugf("{}: no way to the cart; put beside it", sceneObject().name());
         RaceStats::Rescued(teamColor);
         sceneObject().SetPosition(TeamCart->sceneObject().position() + Vec3(0, 0, -kBehindCart));
     }
@@ -380,7 +421,7 @@ void AIRailGatherer::ToCatchUpSpeed(int blueTeamPhase) {
     const int phase = CurrentTeamPhase();
     if (phase >= blueTeamPhase)
         return;
-    Log::Infof("blue team phase{}my phase {}", blueTeamPhase, phase);
+    Log::Debugf("blue team phase{}my phase {}", blueTeamPhase, phase);
     speed *= GameDataManager::Tuning().AICatchUpSpeedMultiplier();
 }
 

@@ -18,14 +18,17 @@
 //   GameFinishedATeamWon --> Idle at the podium
 // Only TravelingToRail, TravelingToCart and TravelingToCartToGetIn move the character.
 //
-// A walk that makes no headway for stuckSeconds (a wall, a gap, a rail on a ledge) gives up: a
-// walk to a rail turns into a walk to the cart, a walk to the cart ends with the character put
-// beside it, as a fall out of the world does. So no character freezes the race.
+// Walks steer round what stands in the way (crew/WalkSteering.h): solid props, and gates that
+// would cut the stack carried. A walk that still makes no headway for stuckSeconds (a wall, a
+// gap, a rail on a ledge) gives up: a walk to a rail turns into a walk to the cart, a walk to the
+// cart ends with the character put beside it, as a fall out of the world does. So no character
+// freezes the race.
 
 #include <array>
 #include <cstdint>
 
 #include "crew/RailGatherer.h"
+#include "crew/WalkSteering.h"
 #include "game/TeamColor.h"
 #include "platform/Fields.h"
 #include "platform/LayerMask.h"
@@ -145,8 +148,13 @@ private:
     // Getting in when heading for the cart and touching it (or a place to jump in from).
     void TryGetInOnContact(SceneObject& other);
     void FaceAlong(Vec3 direction);
+    // The way to walk to `target` round what stands between (`goal`, the object walked to, never
+    // counts as in the way).
+    Vec3 SteerTowards(Vec3 target, const SceneObject* goal);
     // Gives up a walk that has made no headway for stuckSeconds.
     void WatchHeadway();
+    // Where the walk under way leads: the rail, or the cart.
+    Vec3 WalkTarget() const;
     int CurrentTeamPhase() const;
 
     float _speedToCartToGetIn = 0.0f;
@@ -160,8 +168,11 @@ private:
     bool _ignoringMaxBecauseOfMultiplier = false;
     float _initialSpeed = 0.0f;
     Ref<SplineCoupleHandler> _splineCoupleHandler;
-    // Headway watch: where the walk stood when it last made progress, and since when.
-    Vec3 _headwayPosition;
+    WalkSteering _steering;
+    // Headway watch: where the target of the walk was when it last made progress, how far, and
+    // since when.
+    Vec3 _headwayTarget;
+    float _headwayDistance = 0.0f;
     float _headwaySince = 0.0f;
     AIState _headwayState = AIState::None;
 };

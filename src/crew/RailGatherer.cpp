@@ -5,6 +5,7 @@
 #include "cart/Cart.h"
 #include "cart/CartAttachedPeopleController.h"
 #include "cart/Multiplier.h"
+#include "feedback/FloatingTextSpawner.h"
 #include "crew/AnimationsHandler.h"
 #include "crew/PlayerMovementControllerOmniDirectional.h"
 #include "events/EventManager.h"
@@ -122,6 +123,8 @@ void RailGatherer::OnTriggerEntered(Collider& other) {
         RaceStats::GateUsed(teamColor);
         const int n = StackSize();
         const int target = GateTarget(gate->UseMultiplier(static_cast<float>(n)), n);
+        if (FloatingTextSpawner::Instance)
+            FloatingTextSpawner::Instance->ShowGate(sceneObject(), target - n);
         if (n < target)
             IncreaseStackByAmount(target - n);
         else
@@ -186,8 +189,11 @@ void RailGatherer::GatherRail(Rail& gatheredRail) {
     gatheredRail.JumpToPlayerStack(position, reachedHeight, duration, ease, holder,
                                    gatherParticleOffset);
     GatheredRails.push_back(&gatheredRail);
-    if (isMainPlayer)
+    if (isMainPlayer) {
         CheckForTutorialAmountGathered();
+        if (FloatingTextSpawner::Instance)
+            FloatingTextSpawner::Instance->ShowGather(sceneObject());
+    }
 }
 
 void RailGatherer::ThrowRailToCart() {
@@ -301,6 +307,8 @@ void RailGatherer::ScatterAllRails(TeamColor knockedDownBy) {
     RaceStats::Fell(teamColor, knockedDownBy);
     if (isMainPlayer)
         PlayHaptic(HapticType::HeavyImpact);
+    const Vec3 at = sceneObject().position();
+    EventManager::Get<StackScattered>()->Execute(teamColor, StackSize(), at.x, at.y, at.z);
     while (!GatheredRails.empty()) {
         Ref<Rail> rail = GatheredRails.back();
         GatheredRails.pop_back();
@@ -421,7 +429,8 @@ void RailGatherer::TeleportToFinalLocation(int ranking) {
 }
 
 bool RailGatherer::CheckForTutorialAmountGathered() {
-    if (StackSize() != tutorialGatherAmount)
+    // At least, not exactly: a gate can take the stack past the amount in one step.
+    if (StackSize() < tutorialGatherAmount)
         return false;
     if (!tutorialCapacityMaxEventSent && isTutorial) {
         tutorialCapacityMaxEventSent = true;

@@ -127,6 +127,8 @@ class RailGatherer : public Component {
     virtual void TravelToFinish(TeamColor color);
     // ranking is 1-based.
     void TeleportToFinalLocation(int ranking);
+    // True while the stack holds at least tutorialGatherAmount rails; the first time, in the
+    // tutorial, raises TutorialCartArrow.
     bool CheckForTutorialAmountGathered();
 
     // Local position on the stack of the rail that comes after `n` rails.

@@ -1,6 +1,6 @@
 #pragma once
-// The event bases: AEvent<> (no payload), AEvent<T1> and AEvent<T1, T2>. Each concrete event class
-// derives from one of them and adds nothing; the hub keeps one instance per class.
+// The event bases: AEvent<> (no payload), AEvent<T1> and AEvent<T1, T2, ...>. Each concrete event
+// class derives from one of them and adds nothing; the hub keeps one instance per class.
 //
 // Rules every raise keeps:
 // - handlers run in the order they were added; one added twice runs twice;
@@ -213,30 +213,32 @@ protected:
     detail::HandlerList<T1> callback;
 };
 
-template <class T1, class T2>
-class AEvent<T1, T2> : public AEvent<> {
+// Two payload values or more (an event that says where something happened carries x, y, z).
+template <class T1, class T2, class... Rest>
+class AEvent<T1, T2, Rest...> : public AEvent<> {
 public:
-    void AddListener(Handler<T1, T2> handler) {
+    void AddListener(Handler<T1, T2, Rest...> handler) {
         if (handler)
             callback.Append(handler);
     }
-    void RemoveListener(Handler<T1, T2> handler) {
+    void RemoveListener(Handler<T1, T2, Rest...> handler) {
         if (handler)
             callback.RemoveLast(handler);
     }
-    void Execute(T1 first, T2 second) {
+    void Execute(T1 first, T2 second, Rest... rest) {
         if (EventTrace::sink() != nullptr) [[unlikely]] {
-            const TraceValue values[2] = {ToTraceValue(first), ToTraceValue(second)};
-            Trace(values, 2);
+            const TraceValue values[2 + sizeof...(Rest)] = {
+                ToTraceValue(first), ToTraceValue(second), ToTraceValue(rest)...};
+            Trace(values, static_cast<int>(2 + sizeof...(Rest)));
         }
-        callback.Invoke(first, second);
+        callback.Invoke(first, second, rest...);
     }
     size_t listenerCount() const { return callback.size(); }
     void ReserveListeners(size_t count) { callback.Reserve(count); }
 
 protected:
     AEvent() = default;
-    detail::HandlerList<T1, T2> callback;
+    detail::HandlerList<T1, T2, Rest...> callback;
 };
 
 }  // namespace vexoEventSystem

@@ -66,3 +66,11 @@ class BlueFootBoyExitedCart : public vexoEventSystem::AEvent<> {};
 // A cart moves faster than a third of its speed cap, forward or back: raised every such frame by
 // every cart, the computer teams' too (the HUD hides its push hint on it).
 class BlueCartStartedMovingForward : public vexoEventSystem::AEvent<> {};
+// Where things happen that the action effects show: a rail thrown by a cart of this team landed
+// on its track; a character of this team lost a fight (or dropped its stack) with this many
+// rails; a breakable gave way under a boss; a character went into the water. Positions are world
+// x, y, z.
+class RailLandedOnTrack : public vexoEventSystem::AEvent<TeamColor, float, float, float> {};
+class StackScattered : public vexoEventSystem::AEvent<TeamColor, int, float, float, float> {};
+class ObjectBroken : public vexoEventSystem::AEvent<float, float, float> {};
+class WaterSplashed : public vexoEventSystem::AEvent<float, float, float> {};

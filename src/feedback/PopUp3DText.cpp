@@ -31,6 +31,11 @@ void PopUp3DText::OnEnabled() {
 void PopUp3DText::RiseAndFade() {
     if (!thisText)
         throw std::runtime_error("PopUp3DText on " + sceneObject().name() + " has no text label");
+    // A pool fills itself before the level's camera exists, and each copy is enabled once as it
+    // is made: that is no showing, so it does not play (and is not left marked as playing, which
+    // would keep it from ever playing or going back to its pool).
+    if (!mainCam)
+        return;
     risingAndFading = true;
     CameraAlignment();
     Tween::PunchScale(sceneObject(), Vec3(power, power, power), punchScaleDuration, vibrato,
@@ -65,7 +70,7 @@ void PopUp3DText::StartRise() {
 void PopUp3DText::CameraAlignment() {
     Camera* camera = mainCam.get();
     if (camera == nullptr)
-        throw std::runtime_error("no main camera for " + sceneObject().name() + " to face");
+        return;
     SceneObject* turned = inCanvas ? sceneObject().parent() : &sceneObject();
     if (turned != nullptr)
         turned->SetRotation(camera->sceneObject().rotation());

@@ -46,7 +46,8 @@ public:
 
     // --- operations
     void RiseAndFade();
-    // Turns the label (or its parent, inCanvas) to the main camera's rotation.
+    // Turns the label (or its parent, inCanvas) to the main camera's rotation; nothing without
+    // a camera.
     void CameraAlignment();
     void BackToPool();
     void ResetForPooling();

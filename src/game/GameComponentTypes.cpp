@@ -3,10 +3,12 @@
 #include "camera/AlignToCamera.h"
 #include "camera/CamSwitchTrigger.h"
 #include "camera/CameraController.h"
+#include "camera/CameraRigTrigger.h"
 #include "camera/ChangeCameraSettings.h"
 #include "camera/LensorShake.h"
 #include "camera/MainCameraAngle.h"
 #include "camera/MidCamAngle.h"
+#include "camera/PlayFraming.h"
 #include "camera/MyCamSwitcher.h"
 #include "camera/ToggleCameraAngle.h"
 #include "cart/BreakObjectOnCollision.h"
@@ -32,6 +34,7 @@
 #include "feedback/BackAndForthMovement.h"
 #include "feedback/BigToSmallDoScale.h"
 #include "feedback/DisableAfterSeconds.h"
+#include "feedback/FloatingTextSpawner.h"
 #include "feedback/PopUp3DText.h"
 #include "feedback/ScaleUpAndDown.h"
 #include "playground/CharacterMovementController_DirectFollow.h"
@@ -73,6 +76,7 @@
 #include "rails/RailSpawner.h"
 #include "rails/RailSpawnerSpawner.h"
 #include "ui/ButtonKeyShortcut.h"
+#include "ui/CartEdgeMarker.h"
 #include "ui/CurrencyAmountHolder.h"
 #include "ui/EndGameFailPanel.h"
 #include "ui/EndGameSuccessPanel.h"
@@ -81,12 +85,20 @@
 #include "ui/GamePanel.h"
 #include "ui/Panel.h"
 #include "ui/PanelWithCurrencyAmounts.h"
+#include "ui/RaceProgressStrip.h"
+#include "ui/WinCoinBurst.h"
 #include "ui/PlayKestorAnimationOnEnable.h"
 #include "ui/SendMessageOnEnable.h"
 #include "ui/SetPanelBounds.h"
 #include "ui/SettingsToggleButton.h"
 #include "ui/TapToStartPanel.h"
 #include "ui/UIManager.h"
+#include "feedback/ActionEffects.h"
+#include "feedback/WaterSplash.h"
+#include "ui/FullScreenBackdrop.h"
+#include "ui/WinnerText.h"
+#include "world/FinishCelebration.h"
+#include "world/LevelWorld.h"
 
 void AddGameComponentTypes(ComponentRegistry& registry) {
     // Start-up: the saved progress, the level order, the tuning numbers.
@@ -99,14 +111,28 @@ void AddGameComponentTypes(ComponentRegistry& registry) {
     registry.Add<Team>();
     registry.Add<FinalStandings>();
     registry.Add<GameDeveloperKeys>();
+    // The world around the race and the finish's celebration.
+    registry.Add<LevelWorld>();
+    registry.Add<FinishCelebration>();
     // Input, sound and haptics.
     registry.Add<InputManager>();
     registry.Add<JoystickView>();
     registry.Add<SoundEffectPlayer>();
+    registry.Add<FloatingTextSpawner>();
+    registry.Add<PopUp3DText>();
     registry.Add<VibrationManager>();
+    // Effects that make actions felt, the water's moving surface.
+    registry.Add<ActionEffects>();
+    registry.Add<WaterSplash>();
+    registry.Add<AnimateTiling>();
     // The panels and their helpers.
     registry.Add<UIManager>();
     registry.Add<GamePanel>();
+    registry.Add<CartEdgeMarker>();
+    registry.Add<RaceProgressStrip>();
+    registry.Add<WinCoinBurst>();
+    registry.Add<CurrencyAmountHolder>();
+    registry.Add<PanelWithCurrencyAmounts>();
     registry.Add<TapToStartPanel>();
     registry.Add<EndGameSuccessPanel>();
     registry.Add<EndGameFailPanel>();
@@ -115,6 +141,8 @@ void AddGameComponentTypes(ComponentRegistry& registry) {
     registry.Add<PlayKestorAnimationOnEnable>();
     registry.Add<SendMessageOnEnable>();
     registry.Add<ButtonKeyShortcut>();
+    registry.Add<WinnerText>();
+    registry.Add<FullScreenBackdrop>();
     // Looks: team colours, the characters' animations, cart wheels, the gallery's animations.
     registry.Add<TeamPaint>();
     registry.Add<AnimationsHandler>();
@@ -127,6 +155,8 @@ void AddGameComponentTypes(ComponentRegistry& registry) {
     registry.Add<MyCamSwitcher>();
     registry.Add<LensorShake>();
     registry.Add<AlignToCamera>();
+    registry.Add<PlayFraming>();
+    registry.Add<CameraRigTrigger>();
     // Rails: pools, catalogues, the rail, its spots and their grids, and the rails' effects.
     registry.Add<PoolManager>();
     registry.Add<RailMaterialsManager>();
@@ -177,16 +207,12 @@ void AddGameComponentTypes(ComponentRegistry& registry) {
 }
 
 void AddUnusedGameComponentTypes(ComponentRegistry& registry) {
-    // Money and its panels.
-    registry.Add<CurrencyAmountHolder>();
-    registry.Add<PanelWithCurrencyAmounts>();
+    // Floating money texts.
     registry.Add<FloatingDollarTextPanel>();
     // Panels and buttons without a place in the shipped screens.
     registry.Add<Panel>();
     registry.Add<FireEventOnClick>();
-    // Floating text and small self-running effects.
-    registry.Add<PopUp3DText>();
-    registry.Add<AnimateTiling>();
+    // Small self-running effects.
     registry.Add<BigToSmallDoScale>();
     registry.Add<ScaleUpAndDown>();
     // Camera operations.

@@ -6,6 +6,7 @@
 #include "game/RaceStats.h"
 #include "input/InputManager.h"
 #include "levels/LevelManager.h"
+#include "levels/SaveManager.h"
 #include "platform/Analytics.h"
 #include "platform/Log.h"
 #include "platform/Time.h"
@@ -107,6 +108,11 @@ void GameManager::LevelCompleted(TeamColor color) {
         LevelFailed();
         return;
     }
+    // The money is stored before anything is shown: a player who quits on the success panel,
+    // or a crash after the win, keeps it.
+    moneyGainedThisLevel = currentMoneyGainPerLevel;
+    if (SaveManager::Instance)
+        SaveManager::Instance->IncreaseCurrencyAmount(moneyGainedThisLevel);
     if (LevelManager* levels = Levels("the win"))
         levels->ChangeToNextLevel(false);
     if (InputManager::Instance && InputManager::Instance->joystick)

@@ -4,10 +4,10 @@
 // advances the level order on a win, and decides which computer team takes second place on the
 // podium. A scene singleton; a second one destroys its whole object when created.
 //
-// A level ends in one of three ways: a Blue win (StopGame, level advanced and saved, joystick
-// hidden, success panel after successUIDelay); a computer team's win (StopGame, fail panel after
-// failUIDelay, nothing saved); the player's character falling off the ground (its controller
-// raises StopGame and later LevelFailed; the state stays Play).
+// A level ends in one of three ways: a Blue win (StopGame, the level's money and the next level
+// saved, joystick hidden, success panel after successUIDelay); a computer team's win (StopGame,
+// fail panel after failUIDelay, nothing saved); the player's character falling off the ground
+// (its controller raises StopGame and later LevelFailed; the state stays Play).
 
 #include <cstdint>
 #include <vector>
@@ -32,6 +32,7 @@ class GameManager : public Component {
     static constexpr std::size_t kRoutineFramesPerSize = 48;
 
     // --- designer settings
+    // Set by a win to currentMoneyGainPerLevel, which the save's amount grows by.
     int32_t moneyGainedThisLevel = 0;
     int32_t defaultMoneyGainPerLevel = 50;
     int32_t currentMoneyGainPerLevel = 50;

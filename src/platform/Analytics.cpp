@@ -4,5 +4,5 @@
 #include "platform/Log.h"
 
 void Analytics::Initialize() {
-    Log::Info("Analytics initialized");
+    Log::Debug("Analytics initialized");
 }

@@ -320,6 +320,7 @@ void Engine::Destroy(Object* object) {
         ForSubtree(*so, [this](SceneObject& o) {
             o.MarkDestroyed();
             o._destroyQueued = true;
+            o.StructureChanged();
             for (const auto& c : o._components) {
                 c->MarkDestroyed();
                 LeaveStepLists(*c);
@@ -331,10 +332,11 @@ void Engine::Destroy(Object* object) {
         c->_destroyQueued = true;
         LeaveStepLists(*c);
         StopRoutinesOf(*c);
+        if (c->_owner != nullptr)
+            c->_owner->StructureChanged();
     } else {
         return;
     }
-    SceneObject::StructureChanged();
     _destroyQueue.push_back(object);
 }
 

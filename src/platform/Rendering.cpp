@@ -186,11 +186,22 @@ void ParticleEffect::Play() {
     const Vec3 up = sceneObject().up();
     const int n = std::clamp(burstCount, 0, kMaxParticles);
     for (int i = 0; i < n; ++i) {
-        Vec3 dir = Random::onUnitSphere();
+        Vec3 dir;
+        float spread;
+        if (ownRandom) {
+            const float z = 2.0f * OwnValue() - 1.0f;
+            const float angle = 6.28318531f * OwnValue();
+            const float ring = std::sqrt(std::max(0.0f, 1.0f - z * z));
+            dir = Vec3(ring * std::cos(angle), ring * std::sin(angle), z);
+            spread = 0.55f + 0.45f * OwnValue();
+        } else {
+            dir = Random::onUnitSphere();
+            spread = Random::Range(0.55f, 1.0f);
+        }
         if (upwardsOnly && Vec3::Dot(dir, up) < 0.0f)
             dir = dir - up * (2.0f * Vec3::Dot(dir, up));
         // A spread of speeds keeps a burst from looking like one expanding shell.
-        const float speed = startSpeed * Random::Range(0.55f, 1.0f);
+        const float speed = startSpeed * spread;
         Particle p{origin, dir * speed, 0.0f};
         if (_count < kMaxParticles) {
             _particles[static_cast<size_t>(_count++)] = p;
@@ -199,6 +210,13 @@ void ParticleEffect::Play() {
             _particles[static_cast<size_t>(i % kMaxParticles)] = p;
         }
     }
+}
+
+float ParticleEffect::OwnValue() {
+    _ownState ^= _ownState << 13;
+    _ownState ^= _ownState >> 17;
+    _ownState ^= _ownState << 5;
+    return static_cast<float>(_ownState >> 8) / 16777216.0f;
 }
 
 void ParticleEffect::Stop() {

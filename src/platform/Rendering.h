@@ -8,6 +8,7 @@
 // those lists (`active()`) instead of searching the scene, so drawing a frame allocates nothing.
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -228,6 +229,10 @@ public:
     // on the ground sprays upwards.
     bool upwardsOnly = true;
     bool playOnEnable = false;
+    // Directions from a generator of the effect's own instead of the engine's: an effect that
+    // plays on the game's events then leaves the game's random sequence as it was, so a seeded
+    // race runs the same with or without it.
+    bool ownRandom = false;
 
     // --- control
     void Play();
@@ -253,6 +258,7 @@ public:
         t.Field("gravity", &ParticleEffect::gravity).Speed();
         t.Field("upwardsOnly", &ParticleEffect::upwardsOnly);
         t.Field("playOnEnable", &ParticleEffect::playOnEnable);
+        t.Field("ownRandom", &ParticleEffect::ownRandom);
     }
 
 protected:
@@ -261,8 +267,12 @@ protected:
     void OnLateFrameStep() override;
 
 private:
+    // In [0, 1), from the effect's own generator (ownRandom).
+    float OwnValue();
+
     std::array<Particle, kMaxParticles> _particles{};
     int _count = 0;
+    uint32_t _ownState = 0x2545F491u;
     EnabledListRoom<ParticleEffect> _listRoom;
 };
 

@@ -297,6 +297,10 @@ public:
     // values mean every lookup in parents and on objects (GetComponentInParent, ...) still gives
     // the same answer. For services that cache such facts (physics).
     static std::uint64_t structureCount();
+    // The structureCount() of this object's own last change (a component added or destroyed, a
+    // new parent). A lookup in parents made at count N still holds while no object from here up
+    // has a stamp above N, so a cache of one object's facts is not dropped for changes elsewhere.
+    std::uint64_t structureStamp() const { return _structureStamp; }
     // A service that mirrors some objects (physics) hands each of them a journal and a record
     // number: the object appends its record to the journal when its world matrix changes after
     // it was last read, and when its layer changes. An object that changed since it was last
@@ -338,7 +342,8 @@ private:
     SceneObject(std::string name, int sceneIndex, bool isTemplate);
 
     void MarkTransformDirty();
-    static void StructureChanged();
+    // This object's structure changed (and so the scene's).
+    void StructureChanged();
     void RefreshActiveInHierarchy();
     template <class T, class Visit>
     bool VisitChildren(bool includeInactive, Visit&& visit) const;
@@ -354,6 +359,7 @@ private:
     bool _freeQueued = false;  // its hooks have run; freed at the end of the destroy pass
     std::uint64_t _creationOrder = 0;
     std::uint32_t _componentsAdded = 0;
+    std::uint64_t _structureStamp = 0;
 
     SceneObject* _parent = nullptr;
     std::vector<SceneObject*> _children;

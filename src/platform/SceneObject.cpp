@@ -157,7 +157,7 @@ std::uint64_t SceneObject::structureCount() {
 }
 
 void SceneObject::StructureChanged() {
-    ++g_structureCount;
+    _structureStamp = ++g_structureCount;
 }
 
 void SceneObject::SetChangeJournal(std::vector<int>* journal, int record) {

@@ -87,6 +87,8 @@ void GamePanel::OnFirstRun() {
     if (joystickFront)
         joystickInitialYPos = joystickFront->anchoredPosition().y;
     SetLevelText(TeamColor::None);
+    if (SaveManager::Instance)
+        UpdateMoneyText(SaveManager::Instance->state.currentCurrencyAmount);
 }
 
 void GamePanel::OnFrameStep() {

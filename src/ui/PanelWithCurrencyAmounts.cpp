@@ -93,15 +93,15 @@ void PanelWithCurrencyAmounts::CreateFlyingCurrencies(CurrencyAmountHolderID hol
     holder->SetIsAnimating(true);
 
     const PanelWithCurrencyAmountsSettings& s = panelSettings;
-    const Vec3 from = start.sceneObject().localPosition();
     for (int i = 0; i < s.flyingCurrencyAmountToBeCreated; ++i) {
         const Vec2 r = Random::insideUnitCircle();
         SceneObject& icon = holder->CreateFlyingCurrency();
         icon.SetParent(&start.sceneObject(), false);
         icon.SetLocalScale(Vec3::one());
         icon.SetLocalPosition(Vec3::zero());
-        const Vec3 spread(from.x + r.x * s.randomPositionRadius,
-                          from.y + r.y * s.randomPositionRadius, 0.0f);
+        // Around the start itself: the icon is the start's child, so its own offset is not added
+        // a second time.
+        const Vec3 spread(r.x * s.randomPositionRadius, r.y * s.randomPositionRadius, 0.0f);
         const auto index = static_cast<uint32_t>(icons.size());
         icons.emplace_back(&icon);
         // The callbacks run only while the icon lives (its tweens die with it); the holder is

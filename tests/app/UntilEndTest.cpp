@@ -78,14 +78,14 @@ struct LevelRun {
 
 TEST(UntilEnd, EachLevelEndsWithOneResultLineAndTheExitStatusSaysWhetherItEnded) {
     const LevelRun runs[] = {
-        // The clock starts at the tap, half a second or so in; the panel shows a second after the
-        // key ends the race.
-        {"a Blue finish is a win", "1s key B\n", "--until-end", 0, {{"won", "Blue", 1.1, 2.0}}},
-        {"a Red finish is a loss", "1s key R\n", "--until-end", 0, {{"lost", "Red", 1.1, 2.0}}},
+        // The clock starts at the tap, half a second or so in; the panel shows two seconds after
+        // the key ends the race (the finish is celebrated first).
+        {"a Blue finish is a win", "1s key B\n", "--until-end", 0, {{"won", "Blue", 1.1, 3.0}}},
+        {"a Red finish is a loss", "1s key R\n", "--until-end", 0, {{"lost", "Red", 1.1, 3.0}}},
         {"the win key is the player's team's win", "1s key W\n", "--until-end", 0,
-         {{"won", "Blue", 1.1, 2.0}}},
+         {{"won", "Blue", 1.1, 3.0}}},
         {"a fall is a loss without a winner", "1s key L\n", "--until-end", 0,
-         {{"lost", "None", 1.1, 3.0}}},
+         {{"lost", "None", 1.1, 4.0}}},
         // The idle player taps in and then does nothing: the clock runs out.
         {"an idle player times out", "", "--until-end --max-seconds 20", 3,
          {{"timeout", "None", 20.0, 20.05}}},

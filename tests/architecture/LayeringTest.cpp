@@ -74,9 +74,9 @@ const std::vector<std::string> kBackendLibraries = {
     "<emscripten"};
 
 // The folders of the game, one a subsystem; everything under src/ but the platform.
-const std::vector<std::string> kGameFolders = {"events/", "game/",     "levels/", "rails/",
-                                               "crew/",   "cart/",     "input/",  "camera/",
-                                               "ui/",     "feedback/", "playground/"};
+const std::vector<std::string> kGameFolders = {"events/", "game/",     "levels/",     "rails/",
+                                               "crew/",   "cart/",     "input/",      "camera/",
+                                               "ui/",     "feedback/", "playground/", "world/"};
 
 // The platform headers game code may include: the interface headers at the top of src/platform
 // and the platform code of our own below it. Backends (headless, sdl, web, bullet, file,

@@ -8,6 +8,8 @@
 
 #include "AllocationCounter.h"
 #include "cart/Cart.h"
+#include "crew/RailGatherer.h"
+#include "game/Team.h"
 #include "events/EventManager.h"
 #include "events/GameEvents.h"
 #include "rails/RailFixture.h"
@@ -216,12 +218,33 @@ TEST_F(CartTest, AComputerCartNeverShowsTheLabelNorLetsAnyoneIn) {
     EXPECT_FALSE(Label().activeSelf());
 }
 
-TEST_F(CartTest, TheTutorialEventTogglesTheArrowAndAMissingArrowIsANoOp) {
+// The arrow is set from the player's load, not flipped: each raise of the event leaves it as the
+// miner's stack says (on from tutorialGatherAmount rails, past it too), however often it comes.
+TEST_F(CartTest, TheTutorialEventSetsTheArrowFromThePlayersLoadAndAMissingArrowIsANoOp) {
     Place();
-    EventManager::Get<TutorialCartArrow>()->Execute();
-    EXPECT_TRUE(arrow->activeSelf());
-    EventManager::Get<TutorialCartArrow>()->Execute();
-    EXPECT_FALSE(arrow->activeSelf());
+    SceneObject& minerObject = SceneObject::Create("Miner");
+    RailGatherer& miner = minerObject.AddComponent<RailGatherer>();
+    miner.teamColor = TeamColor::Blue;
+    miner.isMainPlayer = true;
+    miner.tutorialGatherAmount = 3;
+    SceneObject& teamObject = SceneObject::Create("BlueTeam");
+    teamObject.AddComponent<Team>().members = {&cart->sceneObject(), &minerObject};
+    Seconds(0.1f);
+    struct Case {
+        int stack;
+        bool shown;
+    };
+    for (const Case c : {Case{2, false}, Case{3, true}, Case{5, true}, Case{0, false}}) {
+        SCOPED_TRACE(c.stack);
+        miner.GatheredRails.clear();
+        for (int i = 0; i < c.stack; ++i)
+            miner.GatheredRails.emplace_back(&SpawnRail(TeamColor::Blue, Vec3(3, 1, 0)));
+        for (int raise = 0; raise < 2; ++raise) {
+            EventManager::Get<TutorialCartArrow>()->Execute();
+            EXPECT_EQ(arrow->activeSelf(), c.shown) << "raise " << raise;
+        }
+    }
+    miner.GatheredRails.clear();
     cart->tutorialArrow = nullptr;
     EventManager::Get<TutorialCartArrow>()->Execute();
     EXPECT_FALSE(arrow->activeSelf());

@@ -22,6 +22,7 @@
 #include "crew/RailGatherer.h"
 #include "events/EventTrace.h"
 #include "game/GameComponentTypes.h"
+#include "game/GameManager.h"
 #include "levels/FirstScene.h"
 #include "platform/Engine.h"
 #include "platform/PathFollower.h"
@@ -129,7 +130,7 @@ TEST_F(CartYard, DraggingTheMinerOffTheEdgeFailsTheLevelAndShowsTheFailPanel) {
     EXPECT_LT(miner->position().x, -6.0f);
     EXPECT_FALSE(miner->GetComponent<PlayerMovementControllerOmniDirectional>()->enabled());
     EXPECT_EQ(trace->Count("LevelFailed"), 0);
-    Seconds(2.5);
+    Seconds(1.5f + GameManager::Instance->failUIDelay);
     ASSERT_EQ(trace->Count("LevelFailed"), 1);
     EXPECT_EQ(trace->FirstFrame("LevelFailed") - trace->FirstFrame("StopGame"), 60);
     EXPECT_TRUE(failPanel->activeInHierarchy());

@@ -32,8 +32,11 @@
 #include "platform/headless/HeadlessHaptics.h"
 #include "platform/headless/HeadlessInput.h"
 #include "platform/headless/InputScript.h"
+#include "game/TeamPaint.h"
+#include "platform/Rendering.h"
 #include "ui/SettingsToggleButton.h"
 #include "ui/TapToStartPanel.h"
+#include "world/FinishCelebration.h"
 
 namespace {
 
@@ -48,9 +51,9 @@ struct TraceLog : EventTraceSink {
     std::vector<std::string> lines;
     void Raised(std::string_view name, const TraceValue* values, int count) override {
         static constexpr std::string_view kFlow[] = {
-            "OnGameStateChanged", "StartGame",  "PauseGame",      "StartUserInput",
-            "StopUserInput",      "StopGame",   "LevelCompleted", "LevelFailed",
-            "GameFinishedATeamWon"};
+            "OnGameStateChanged", "StartGame",     "PauseGame",
+            "StartUserInput",     "StopUserInput", "StopGame",
+            "LevelCompleted",     "LevelFailed",   "GameFinishedATeamWon"};
         if (std::find(std::begin(kFlow), std::end(kFlow), name) == std::end(kFlow))
             return;
         std::string line(name);
@@ -206,7 +209,7 @@ TEST_F(LevelFlow, ABlueWinSavesTheNextLevelThenShowsTheSuccessPanelAfterItsRealD
     EXPECT_FALSE(Shown(std::string(kPanels) + "GamePanel/LevelLabel"));
 
     const float won = Time::realtimeSinceStartup();
-    const int frames = FramesUntilShown(std::string(kPanels) + "LevelCompleted", 120);
+    const int frames = FramesUntilShown(std::string(kPanels) + "LevelCompleted", 240);
     ASSERT_GT(frames, 0) << "no success panel";
     EXPECT_NEAR(Time::realtimeSinceStartup() - won, GameManager::Instance->successUIDelay, 0.05f);
     EXPECT_FALSE(Shown(std::string(kPanels) + "FailedLevel"));
@@ -225,6 +228,8 @@ struct Loss {
     const char* name;
     const char* key;
     std::vector<std::string> trace;
+    // What the fail panel says under its title.
+    const char* subtitle;
 };
 
 void PrintTo(const Loss& loss, std::ostream* os) {
@@ -243,10 +248,12 @@ TEST_P(LevelLosses, ShowTheFailPanelChangeNothingSavedAndRestartReplaysTheLevel)
     key += GetParam().key;
     key += '\n';
     Feed(key);
-    const int frames = FramesUntilShown(std::string(kPanels) + "FailedLevel", 120);
+    const int frames = FramesUntilShown(std::string(kPanels) + "FailedLevel", 240);
     ASSERT_GT(frames, 0);
     EXPECT_NEAR(frames / 60.0f, GameManager::Instance->failUIDelay, 0.05f);
     EXPECT_EQ(trace.lines, GetParam().trace);
+    EXPECT_EQ(Find(std::string(kPanels) + "FailedLevel/Card/Subtitle")->GetComponent<Text>()->text,
+              GetParam().subtitle);
     EXPECT_FALSE(Shown(std::string(kPanels) + "LevelCompleted"));
     EXPECT_EQ(Counter(), 1);
     EXPECT_EQ(StoredRecord(), before);
@@ -267,9 +274,44 @@ TEST_P(LevelLosses, ShowTheFailPanelChangeNothingSavedAndRestartReplaysTheLevel)
 
 INSTANTIATE_TEST_SUITE_P(
     RedWinAndFall, LevelLosses,
-    ::testing::Values(Loss{"RedWins", "R", {"GameFinishedATeamWon Red", "StopGame"}},
-                      Loss{"PlayerFell", "L", {"LevelFailed"}}),
+    ::testing::Values(Loss{"RedWins", "R", {"GameFinishedATeamWon Red", "StopGame"},
+                           "The Red cart got there first"},
+                      Loss{"GreenWins", "G", {"GameFinishedATeamWon Green", "StopGame"},
+                           "The Green cart got there first"},
+                      Loss{"PlayerFell", "L", {"LevelFailed"}, "Another cart got there first"}),
     [](const auto& param) { return std::string(param.param.name); });
+
+// A finish is seen before the panel covers it: the podium lights up, confetti showers over it and
+// the winning crew cheers while the panel waits; then the panel comes.
+TEST_F(LevelFlow, AFinishIsCelebratedOnThePodiumBeforeThePanelComes) {
+    for (const char* key : {"B", "R"}) {
+        SCOPED_TRACE(key);
+        Start();
+        TapToStart();
+        Feed(std::string("1 key ") + key + "\n");
+        Frames(30);
+        const FinishCelebration* party = FindObjectOfType<FinishCelebration>();
+        ASSERT_NE(party, nullptr);
+        EXPECT_EQ(party->winner(), *key == 'B' ? TeamColor::Blue : TeamColor::Red);
+        EXPECT_TRUE(party->podiumLit());
+        EXPECT_GE(party->cheers(), 1);
+        EXPECT_GE(party->showersPlayed(), 1);
+        int playing = 0;
+        for (const Ref<ParticleEffect>& burst : party->confettiBursts())
+            playing += burst && burst->isPlaying() ? 1 : 0;
+        EXPECT_EQ(playing, static_cast<int>(party->confettiBursts().size()));
+        // The winner's colour is among the confetti.
+        const Color team = TeamPaint::ColorOf(party->winner());
+        EXPECT_TRUE(std::any_of(party->confettiBursts().begin(), party->confettiBursts().end(),
+                                [&](const Ref<ParticleEffect>& b) { return b->startColor == team; }));
+        // Nothing covers the podium yet.
+        EXPECT_FALSE(Shown(std::string(kPanels) + "LevelCompleted"));
+        EXPECT_FALSE(Shown(std::string(kPanels) + "FailedLevel"));
+        EXPECT_GT(FramesUntilShown(std::string(kPanels) + (*key == 'B' ? "LevelCompleted" : "FailedLevel"),
+                                   240),
+                  0);
+    }
+}
 
 TEST_F(LevelFlow, TheLevelLabelCountsWinsAndKeepsThemAcrossARestartOfTheGame) {
     Start();
@@ -278,7 +320,7 @@ TEST_F(LevelFlow, TheLevelLabelCountsWinsAndKeepsThemAcrossARestartOfTheGame) {
     for (int win = 0; win < 2; ++win) {
         TapToStart();
         Feed("1 key W\n");
-        ASSERT_GT(FramesUntilShown(std::string(kPanels) + "LevelCompleted", 120), 0);
+        ASSERT_GT(FramesUntilShown(std::string(kPanels) + "LevelCompleted", 240), 0);
         Frames(20);
         Feed("1 key Space\n");
         Frames(4);
@@ -298,11 +340,12 @@ TEST_F(LevelFlow, SoundAndHapticsSwitchedOffStayOffAfterTheGameIsRestarted) {
     ASSERT_FALSE(SaveManager::Instance->state.isHapticOn);
 
     Start();
-    auto caption = [&](const char* toggle) {
-        return Find(toggles + toggle + "/Caption")->GetComponent<Text>()->text;
+    // The buttons show their icons' off state: the picture struck through.
+    auto icon = [&](const char* toggle) {
+        return Find(toggles + toggle + "/State")->GetComponent<Image>()->sprite;
     };
-    EXPECT_EQ(caption("SoundToggle"), "SOUND OFF");
-    EXPECT_EQ(caption("HapticsToggle"), "BUZZ OFF");
+    EXPECT_EQ(icon("SoundToggle"), "icon/speaker-off");
+    EXPECT_EQ(icon("HapticsToggle"), "icon/vibrate-off");
     EXPECT_FALSE(Find(toggles + "SoundToggle")->GetComponent<SettingsToggleButton>()->isOn);
     platform->audio.Clear();
     platform->haptics.Clear();
@@ -333,14 +376,19 @@ TEST_F(LevelFlow, ASteadyFrameOfTheLevelAllocatesNothingEvenWithAFingerOnTheJoys
 }
 
 // Every label is at least 4 % of the screen's short side tall, every button a thumb's size,
-// and everything the panels draw lies inside the safe area, on a small and a notched phone.
+// and everything the panels draw lies inside the safe area but their dimming, which covers the
+// whole screen, on a small and a notched phone.
 TEST_F(LevelFlow, ThePanelsReadOnAPhoneAndStayInsideTheSafeArea) {
     struct PhoneScreen {
         int width, height;
         Rect safe;
     };
+    const ScreenInsets notch = *Screen::PhoneInsets("notch", 1080);
+    const Rect notched{0, static_cast<float>(notch.bottom), 1080,
+                       static_cast<float>(2340 - notch.top - notch.bottom)};
     for (const PhoneScreen& phone :
-         {PhoneScreen{540, 960, {0, 0, 540, 960}}, PhoneScreen{1080, 2340, {0, 100, 1080, 2080}}}) {
+         {PhoneScreen{540, 960, {0, 0, 540, 960}}, PhoneScreen{1080, 2340, {0, 100, 1080, 2080}},
+          PhoneScreen{1080, 2340, notched}, PhoneScreen{1080, 1920, {0, 0, 1080, 1920}}}) {
         SCOPED_TRACE(std::to_string(phone.width) + "x" + std::to_string(phone.height));
         Start();
         Screen::SetSize(phone.width, phone.height);
@@ -375,6 +423,14 @@ TEST_F(LevelFlow, ThePanelsReadOnAPhoneAndStayInsideTheSafeArea) {
         for (Graphic* g : safe->GetComponentsInChildren<Graphic>()) {
             SCOPED_TRACE(g->sceneObject().path());
             const Rect r = g->rectTransform()->screenRect();
+            if (g->sceneObject().name() == "Backdrop") {
+                // The dimming covers the whole screen, notch and home bar included.
+                EXPECT_NEAR(r.xMin(), 0.0f, 0.5f);
+                EXPECT_NEAR(r.yMin(), 0.0f, 0.5f);
+                EXPECT_NEAR(r.xMax(), static_cast<float>(phone.width), 0.5f);
+                EXPECT_NEAR(r.yMax(), static_cast<float>(phone.height), 0.5f);
+                continue;
+            }
             EXPECT_GE(r.xMin(), phone.safe.xMin() - 0.5f);
             EXPECT_GE(r.yMin(), phone.safe.yMin() - 0.5f);
             EXPECT_LE(r.xMax(), phone.safe.xMax() + 0.5f);

@@ -141,12 +141,21 @@ TEST(PhysicsTrigger, ControllerCountsAsABody) {
 }
 
 // The pair filter keeps what it learns about a collider (its body, a controller above it) until
-// components or parents change: a trigger that comes to have a body reports from then on.
-enum class GainsBody { OnItsObject, OnItsParent, ByMovingUnderOne };
+// components or parents change, on its object or any object above it: a trigger that comes to
+// have a body reports from then on.
+enum class GainsBody {
+    OnItsObject,
+    OnItsParent,
+    OnItsGrandparent,
+    ByMovingUnderOne,
+    ByItsParentMovingUnderOne
+};
 void PrintTo(GainsBody g, std::ostream* os) {
-    *os << (g == GainsBody::OnItsObject   ? "a body on its object"
-            : g == GainsBody::OnItsParent ? "a body on its parent"
-                                          : "moved under a body");
+    *os << (g == GainsBody::OnItsObject        ? "a body on its object"
+            : g == GainsBody::OnItsParent      ? "a body on its parent"
+            : g == GainsBody::OnItsGrandparent ? "a body on its parent's parent"
+            : g == GainsBody::ByMovingUnderOne ? "moved under a body"
+                                               : "its parent moved under a body");
 }
 
 class TriggerThatGainsABody : public ::testing::TestWithParam<GainsBody> {};
@@ -156,13 +165,18 @@ TEST_P(TriggerThatGainsABody, ReportsOnceItHasOne) {
     SceneObject* trigger = nullptr;
     SceneObject* holder = nullptr;
     SceneObject* carrier = nullptr;
+    SceneObject* top = nullptr;
     PhysicsScene scene([&] {
         // The filter first meets the trigger against a plain box, where neither side counts.
         MakeBox("Plain", Vec3(20, 0, 0), Vec3::one());
         MakeBox("Wall", Vec3::zero(), Vec3::one()).AddComponent<ContactLog>().log = &log;
         holder = &SceneObject::Create("Holder");
         holder->SetPosition(Vec3(20, 0, 0));
-        if (GetParam() == GainsBody::ByMovingUnderOne) {
+        top = &SceneObject::Create("Top");
+        top->SetPosition(Vec3(20, 0, 0));
+        holder->SetParent(top);
+        if (GetParam() == GainsBody::ByMovingUnderOne ||
+            GetParam() == GainsBody::ByItsParentMovingUnderOne) {
             carrier = &SceneObject::Create("Carrier");
             carrier->SetPosition(Vec3(40, 0, 0));
             carrier->AddComponent<Rigidbody>().SetIsKinematic(true);
@@ -179,8 +193,14 @@ TEST_P(TriggerThatGainsABody, ReportsOnceItHasOne) {
         case GainsBody::OnItsParent:
             holder->AddComponent<Rigidbody>().SetIsKinematic(true);
             break;
+        case GainsBody::OnItsGrandparent:
+            top->AddComponent<Rigidbody>().SetIsKinematic(true);
+            break;
         case GainsBody::ByMovingUnderOne:
             trigger->SetParent(carrier);
+            break;
+        case GainsBody::ByItsParentMovingUnderOne:
+            holder->SetParent(carrier);
             break;
     }
     trigger->SetPosition(Vec3(0.4f, 0, 0));
@@ -190,7 +210,8 @@ TEST_P(TriggerThatGainsABody, ReportsOnceItHasOne) {
 
 INSTANTIATE_TEST_SUITE_P(PhysicsTrigger, TriggerThatGainsABody,
                          ::testing::Values(GainsBody::OnItsObject, GainsBody::OnItsParent,
-                                           GainsBody::ByMovingUnderOne));
+                                           GainsBody::OnItsGrandparent, GainsBody::ByMovingUnderOne,
+                                           GainsBody::ByItsParentMovingUnderOne));
 
 // Colliders at rest are added to the broadphase one at a time; once they have settled the tree is
 // rebuilt balanced, and pairs found in it are the same.

@@ -14,6 +14,9 @@
 #include <tuple>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
+#include "AuthoredLevels.h"
 #include "RunCommand.h"
 #include "TempDir.h"
 
@@ -85,6 +88,7 @@ TEST_F(Screenshot, RenderCheckSceneShowsEveryTeamColourLitAndShaded) {
     const std::string png = (dir / "check.png").string();
     const CommandResult r = Play("--render-check --frames 20 --screenshot " + png);
     ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find("render-check: 0 layout faults"), std::string::npos) << r.output;
     Image image;
     ASSERT_TRUE(Load(png, image)) << png;
     EXPECT_EQ(image.width, 540);
@@ -214,7 +218,7 @@ TEST(PlayWithoutDisplay, SaysSoInOneLineAndSuggestsSim) {
 }
 
 // The first level as a player sees it: the HUD after the tap to start, then the success panel
-// that a win brings up a second later. The taps and the win key come from an input script.
+// that a win brings up two seconds later. The taps and the win key come from an input script.
 TEST_F(Screenshot, LevelShowsTheHudAndThenTheSuccessPanel) {
     const std::filesystem::path script = dir / "win.txt";
     std::FILE* f = std::fopen(script.c_str(), "w");
@@ -240,7 +244,7 @@ TEST_F(Screenshot, LevelShowsTheHudAndThenTheSuccessPanel) {
     EXPECT_GT(Share(hud, white), 0.002);
 
     const std::string winPng = (dir / "win.png").string();
-    r = Play("--frames 100" + data + input + " --screenshot " + winPng);
+    r = Play("--frames 160" + data + input + " --screenshot " + winPng);
     ASSERT_EQ(r.exitCode, 0) << r.output;
     Image win;
     ASSERT_TRUE(Load(winPng, win)) << winPng;
@@ -253,12 +257,13 @@ TEST_F(Screenshot, LevelShowsTheHudAndThenTheSuccessPanel) {
     };
     EXPECT_GT(Share(win, nextGreen), 0.03);
     EXPECT_GT(Share(win, titleYellow), 0.002);
-    EXPECT_EQ(Share(hud, nextGreen), 0.0) << "the success panel shows only after the win";
+    // The HUD's progress strip shows the Green team's marker, a few pixels of a like green.
+    EXPECT_LT(Share(hud, nextGreen), 0.002) << "the success panel shows only after the win";
 }
 
 // Level 1 played by its route to the moment the miner, carrying the stack it swept up, walks
 // up to the X2 gate: the stack stands on its back rail by rail, the gate labels read as white
-// text on dark backings, and the Red stand-in carries its own stack.
+// text on dark boards standing on the gates, and the Red stand-in carries its own stack.
 TEST_F(Screenshot, Level1ShowsTheMinersStackAndAReadableGateLabel) {
     const std::filesystem::path route =
         std::filesystem::path(TRACKLAYER_SOURCE_DIR) / "tests/app/routes/level1-win.txt";
@@ -285,14 +290,17 @@ TEST_F(Screenshot, Level1ShowsTheMinersStackAndAReadableGateLabel) {
         }
         return out;
     };
-    auto backing = [](int red, int green, int blue) { return red < 40 && green < 40 && blue < 48; };
+    auto backing = [](int red, int green, int blue) {
+        return red < 60 && green < 64 && blue < 84 && blue > red;
+    };
     auto white = [](int red, int green, int blue) {
         return red > 235 && green > 235 && blue > 235;
     };
-    // The labels float above the gates, below the HUD's header.
+    // The labels float above the gates, below the HUD's header (the framing shows the whole
+    // yard, so they stand smaller than under a fixed close camera, as signs sized to their gates).
     const Image labels = part(0.0, 0.26, 1.0, 0.37);
-    EXPECT_GT(Share(labels, backing), 0.08) << "no dark label backings";
-    EXPECT_GT(Share(labels, white), 0.015) << "no white label text";
+    EXPECT_GT(Share(labels, backing), 0.04) << "no dark label backings";
+    EXPECT_GT(Share(labels, white), 0.008) << "no white label text";
     // The miner in the middle of the screen, its stack on its back.
     const Image miner = part(0.38, 0.39, 0.58, 0.54);
     EXPECT_GT(Share(miner, Blue), 0.15) << "no Blue stack on the miner";
@@ -367,6 +375,95 @@ TEST_F(Screenshot, StatisticsLeaveTheHudUncovered) {
         bottomRowsChanged += rowDiffers(y) ? 1 : 0;
     EXPECT_EQ(hudRowsChanged, 0) << "the statistics reach into the HUD";
     EXPECT_GT(bottomRowsChanged, 100) << "--stats drew nothing at the bottom of the safe area";
+}
+
+// `--stats` also prints a line a second to standard output, "stats-frame:" and key=value pairs,
+// for scripts; read here as a script would, in a race of the largest level drawn for real.
+TEST_F(Screenshot, StatsPrintALineASecondThatAScriptCanRead) {
+    const CommandResult r =
+        Play("--level 5 --autoplay --stats --frames 420 --data-dir " + (dir / "data").string() +
+             " --screenshot " + (dir / "race.png").string());
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    int lines = 0, mostDrawCalls = 0;
+    size_t at = 0;
+    while ((at = r.output.find("stats-frame: ", at)) != std::string::npos) {
+        const std::string line = r.output.substr(at, r.output.find('\n', at) - at);
+        at += line.size();
+        int second = 0, drawCalls = 0, most = 0, objects = 0, triangles = 0;
+        double fps = 0, frameMs = 0, drawMs = 0;
+        ASSERT_EQ(
+            std::sscanf(line.c_str(),
+                        "stats-frame: second=%d fps=%lf frame_ms=%lf draw_ms=%lf "
+                        "draw_calls=%d max_draw_calls=%d objects=%d triangles=%d",
+                        &second, &fps, &frameMs, &drawMs, &drawCalls, &most, &objects, &triangles),
+            8)
+            << line;
+        ++lines;
+        EXPECT_EQ(second, lines) << line;
+        EXPECT_GT(fps, 0.0) << line;
+        // The same second two ways, each rounded to its printed digits.
+        EXPECT_NEAR(fps * frameMs, 1000.0, 0.05 * frameMs + 0.005 * fps + 0.01) << line;
+        EXPECT_LE(drawMs, frameMs + 0.01) << line;
+        EXPECT_GT(drawCalls, 2) << line;
+        EXPECT_LE(drawCalls, most) << line;
+        EXPECT_GT(objects, 300) << line;
+        EXPECT_GT(triangles, 0) << line;
+        mostDrawCalls = std::max(mostDrawCalls, most);
+    }
+    // 420 frames of llvmpipe take several seconds.
+    EXPECT_GE(lines, 1) << r.output;
+    EXPECT_LE(mostDrawCalls, 40) << "a phone's budget, shadows and the overlay included";
+}
+
+// The render check of a scene of the game: a HUD badge pinned to the top of the screen is drawn
+// under a phone's notch until it is moved below it; the check names it and fails the run.
+TEST_F(Screenshot, RenderCheckFailsAHudElementUnderTheNotch) {
+    namespace fs = std::filesystem;
+    const fs::path content = dir / "content";
+    fs::copy(fs::path(TRACKLAYER_SOURCE_DIR) / "content", content, fs::copy_options::recursive);
+    nlohmann::json build;
+    std::ifstream(content / "build.json") >> build;
+    build["scenes"] = {{{"name", "Notch"}, {"file", "scenes/notch.json"}}};
+    std::ofstream(content / "build.json") << build.dump();
+    for (const int fromTop : {10, 150}) {
+        const nlohmann::json badge = {{"name", "Badge"},
+                                      {"components",
+                                       {{{"type", "RectTransform"},
+                                         {"anchorMin", {0.5, 1}},
+                                         {"anchorMax", {0.5, 1}},
+                                         {"pivot", {0.5, 1}},
+                                         {"anchoredPosition", {0, -fromTop}},
+                                         {"sizeDelta", {300, 100}}},
+                                        {{"type", "Image"}, {"color", {0.1, 0.1, 0.1, 1}}}}}};
+        const nlohmann::json scene = {{"objects",
+                                       {{{"name", "Main Camera"},
+                                         {"tag", "MainCamera"},
+                                         {"position", {0, 10, -10}},
+                                         {"rotation", {45, 0, 0}},
+                                         {"components", {{{"type", "Camera"}}}}},
+                                        {{"name", "Canvas"},
+                                         {"components", {{{"type", "Canvas"}}}},
+                                         {"children", {badge}}}}}};
+        std::ofstream(content / "scenes/notch.json") << scene.dump();
+        const CommandResult r =
+            Play("--render-check --scene Notch --content " + content.string() +
+                     " --size 1080x2340 --phone notch --frames 5 --data-dir " +
+                     (dir / "data").string() + " --screenshot " + (dir / "notch.png").string(),
+                 "1100x2400x24");
+        SCOPED_TRACE(fromTop);
+        const bool under = fromTop < 132;
+        EXPECT_EQ(r.exitCode, under ? 1 : 0) << r.output;
+        EXPECT_EQ(
+            r.output.find("HUD element Canvas/Badge at (390, " + std::to_string(fromTop) +
+                          ")-(690, " + std::to_string(fromTop + 100) +
+                          ") leaves the safe area (0, 132)-(1080, 2256)") != std::string::npos,
+            under)
+            << r.output;
+        EXPECT_NE(r.output.find(under ? "render-check: 1 layout fault\n"
+                                      : "render-check: 0 layout faults\n"),
+                  std::string::npos)
+            << r.output;
+    }
 }
 
 // Replays in the window: a recorded run plays back to the same picture at the same frame.
@@ -484,3 +581,34 @@ TEST_F(Screenshot, ACrashLeavesAReplayThatReproducesIt) {
     }
 }
 }  // namespace
+
+// The finish is seen before any panel covers it: a second and a half after the Blue cart
+// finishes the first race, the crews stand on the lit podium (its gold step in the middle of the
+// picture) under the Blue arch, and no panel has come yet.
+TEST_F(Screenshot, TheFinishIsCelebratedOnThePodiumBeforeThePanel) {
+    const std::filesystem::path script = dir / "finish.txt";
+    std::FILE* f = std::fopen(script.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("5 tap 0.5 0.5\n10 key B\n", f);
+    std::fclose(f);
+    const std::vector<int> order = AuthoredLevelIds();
+    ASSERT_GE(order.size(), 3u);
+    const std::string png = (dir / "finish.png").string();
+    const CommandResult r =
+        Play("--level " + std::to_string(order[1]) + " --frames 100 --data-dir " +
+             (dir / "data").string() + " --input " + script.string() + " --screenshot " + png);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    Image image;
+    ASSERT_TRUE(Load(png, image)) << png;
+    // The lit gold step: warm, bright, well saturated.
+    auto gold = [](int red, int green, int blue) {
+        return red > 220 && green > 180 && blue < 120 && red - blue > 130;
+    };
+    EXPECT_GT(Share(image, gold), 0.005) << "no lit podium";
+    EXPECT_GT(Share(image, Blue), 0.01) << "no Blue arch, track or crew";
+    // The success panel's dark card is not there yet.
+    auto card = [](int red, int green, int blue) {
+        return red < 45 && green < 55 && blue > 40 && blue < 100 && blue > red + 15;
+    };
+    EXPECT_LT(Share(image, card), 0.01);
+}

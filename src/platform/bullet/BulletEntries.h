@@ -18,6 +18,8 @@
 constexpr int kColliderObject = 1;
 constexpr int kBodyObject = 2;
 
+constexpr std::uint64_t kFactsUnknown = ~std::uint64_t{0};
+
 struct ColliderEntry {
     Collider* collider = nullptr;  // null: free slot
     std::unique_ptr<btCollisionShape> shape;
@@ -32,9 +34,10 @@ struct ColliderEntry {
     bool synced = false;
     bool awake = false;  // in the world's awake colliders until the next step is over
     int layer = 0;
-    // What the pair filter asks on every candidate pair, looked up again only when the scene's
-    // structure (components, parents) changed since: SceneObject::structureCount.
-    std::uint64_t factsStamp = ~std::uint64_t{0};
+    // What the pair filter asks on every candidate pair, looked up again only when the
+    // structure (components, parents) of its object or a parent changed since: the
+    // SceneObject::structureCount they were looked up at.
+    std::uint64_t factsStamp = kFactsUnknown;
     const Rigidbody* attached = nullptr;  // attachedRigidbody()
     bool moving = false;  // has a body or a controller in its parents: counts for triggers
     btDbvtNode* restLeaf = nullptr;  // parked: a resting trigger kept out of the library

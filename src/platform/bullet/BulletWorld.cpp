@@ -23,6 +23,10 @@ BulletWorld::BulletWorld() {
     dispatcher.touches = &touches;
     dispatcher.setNearCallback(&TriggerTouches::NearCallback);
     broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
+    // A moving leaf is grown ahead of its move by half its size, so that a walking character's
+    // controller and trigger, which outrun the library's 5 cm margin every frame, leave their
+    // leaves (and look for new pairs) every few frames instead of at every move.
+    broadphase.m_prediction = 0.5f;
     world.setGravity(ToBt(gravity));
     gDeactivationTime = kRestSeconds;
     // Bounds are refreshed where objects move (SyncTransforms) and for active bodies.
@@ -60,16 +64,6 @@ void BulletWorld::ForgetComponents() {
 
 // --- lookups
 
-ColliderEntry* BulletWorld::EntryOf(const Collider& c) const {
-    const int slot = c.physicsSlot();
-    return slot >= 0 && slot < static_cast<int>(colliders.size()) ? colliders[slot].get() : nullptr;
-}
-
-BodyEntry* BulletWorld::EntryOf(const Rigidbody& rb) const {
-    const int slot = rb.physicsSlot();
-    return slot >= 0 && slot < static_cast<int>(bodies.size()) ? bodies[slot].get() : nullptr;
-}
-
 Collider* BulletWorld::ColliderOf(const btCollisionObject* o, int childIndex) const {
     if (o->getUserIndex() == kColliderObject) {
         return colliders[static_cast<size_t>(o->getUserIndex2())]->collider;
@@ -87,10 +81,17 @@ Collider* BulletWorld::ColliderOf(const btCollisionObject* o, int childIndex) co
 }
 
 void BulletWorld::RefreshFacts(ColliderEntry& e) {
-    const std::uint64_t stamp = SceneObject::structureCount();
-    if (e.factsStamp == stamp)
-        return;
-    e.factsStamp = stamp;
+    // The facts are lookups in the collider's object and its parents: they hold while none of
+    // those objects changed since (a rail gathered elsewhere does not drop every collider's).
+    if (e.factsStamp != kFactsUnknown) {
+        bool fresh = true;
+        for (const SceneObject* o = &e.collider->sceneObject(); o != nullptr && fresh;
+             o = o->parent())
+            fresh = o->structureStamp() <= e.factsStamp;
+        if (fresh)
+            return;
+    }
+    e.factsStamp = SceneObject::structureCount();
     e.attached = e.collider->attachedRigidbody();
     e.moving = e.controller || e.attached != nullptr ||
                e.collider->GetComponentInParent<CharacterController>(true) != nullptr;
@@ -632,9 +633,15 @@ void BulletWorld::SyncCollider(ColliderEntry& e) {
     }
     if (e.body >= 0 || !TakeNewPose(e, o))
         return;
-    if (RefreshShape(e, false))
+    const bool newShape = RefreshShape(e, false);
+    const btTransform pose = BulletShapes::PoseOf(*e.collider, e.shapeScale);
+    // A controller's capsule does not turn with its object: a character turning in place
+    // moves nothing of it.
+    if (!newShape && pose == e.object.getWorldTransform())
+        return;
+    if (newShape)
         e.object.setCollisionShape(e.shape.get());
-    e.object.setWorldTransform(BulletShapes::PoseOf(*e.collider, e.shapeScale));
+    e.object.setWorldTransform(pose);
     world.updateSingleAabb(&e.object);
     Wake(e);
 }

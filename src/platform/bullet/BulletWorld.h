@@ -76,9 +76,19 @@ public:
     // --- keeping the library where the objects are
     void Sync();
 
-    // --- lookups
-    ColliderEntry* EntryOf(const Collider& c) const;
-    BodyEntry* EntryOf(const Rigidbody& rb) const;
+    // --- lookups (inline: asked of every resting rail every step, through IsSleeping)
+    ColliderEntry* EntryOf(const Collider& c) const {
+        const int slot = c.physicsSlot();
+        return slot >= 0 && slot < static_cast<int>(colliders.size())
+                   ? colliders[static_cast<size_t>(slot)].get()
+                   : nullptr;
+    }
+    BodyEntry* EntryOf(const Rigidbody& rb) const {
+        const int slot = rb.physicsSlot();
+        return slot >= 0 && slot < static_cast<int>(bodies.size())
+                   ? bodies[static_cast<size_t>(slot)].get()
+                   : nullptr;
+    }
     // The collider a library object (and, for a body, the child index) stands for.
     Collider* ColliderOf(const btCollisionObject* o, int childIndex) const;
     // The pair rules' view of a library object, and the broadphase's pair filter.

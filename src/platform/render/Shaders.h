@@ -11,7 +11,9 @@ inline constexpr const char* kFragmentPrelude =
     "precision highp float;\n"
     "precision highp sampler2D;\n";
 
-// --- lit meshes, drawn instanced: a world matrix per instance in attributes 4 to 7
+// --- lit meshes. Instanced: a world matrix, a colour and an emission per instance in attributes
+// 4 to 9. Merged (vertices already in world space, colour and emission per vertex): attributes
+// 4 to 8 are left constant at the identity and white, and 9 comes per vertex.
 inline constexpr const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -21,6 +23,8 @@ layout(location = 4) in vec4 aModel0;
 layout(location = 5) in vec4 aModel1;
 layout(location = 6) in vec4 aModel2;
 layout(location = 7) in vec4 aModel3;
+layout(location = 8) in vec4 aInstanceColor;
+layout(location = 9) in vec4 aEmission;
 
 uniform mat4 uViewProjection;
 uniform mat4 uLightViewProjection;
@@ -31,6 +35,7 @@ out vec3 vWorldPosition;
 out vec3 vNormal;
 out vec2 vUv;
 out vec4 vColor;
+out vec3 vEmission;
 out vec4 vLightPosition;
 
 void main() {
@@ -39,7 +44,8 @@ void main() {
     vWorldPosition = world.xyz;
     vNormal = transpose(inverse(mat3(model))) * aNormal;
     vUv = aUv * uTextureScale + uTextureOffset;
-    vColor = aColor;
+    vColor = aInstanceColor * aColor;
+    vEmission = aEmission.rgb;
     vLightPosition = uLightViewProjection * world;
     gl_Position = uViewProjection * world;
 }
@@ -50,10 +56,9 @@ in vec3 vWorldPosition;
 in vec3 vNormal;
 in vec2 vUv;
 in vec4 vColor;
+in vec3 vEmission;
 in vec4 vLightPosition;
 
-uniform vec4 uColor;
-uniform vec3 uEmission;
 uniform int uLit;
 uniform int uTexture;        // 0 none, 1 stripes, 2 checker, 3 grid
 uniform int uReceiveShadows;
@@ -95,7 +100,7 @@ float Lightness() {
 }
 
 void main() {
-    vec4 base = uColor * vColor;
+    vec4 base = vColor;
     base.rgb *= Pattern(vUv);
     vec3 rgb = base.rgb;
     if (uLit != 0) {
@@ -109,7 +114,7 @@ void main() {
         vec3 ambient = uAmbient * (0.75 + 0.35 * hemi) * (1.0 - 0.35 * uShadowStrength * (1.0 - shadow));
         rgb = base.rgb * (ambient + uLightColor * diffuse);
     }
-    rgb += uEmission;
+    rgb += vEmission;
     float distance = length(vWorldPosition - uCameraPosition);
     float visibility = exp(-pow(uFogDensity * distance, 2.0));
     rgb = mix(uFogColor, rgb, clamp(visibility, 0.0, 1.0));

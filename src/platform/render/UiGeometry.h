@@ -6,7 +6,16 @@
 
 #include "platform/Math.h"
 
+#include <cstddef>
+
 class FontAtlas;
+class Graphic;
 class SpriteBatch;
 
-void AddUserInterface(SpriteBatch& batch, const FontAtlas& font, Vec2 screenSize);
+// Told, after each graphic is painted, which vertices of the batch it added (the render check
+// reads the frame's HUD rectangles this way).
+using GraphicPainted = void (*)(const Graphic& graphic, size_t firstVertex, size_t endVertex,
+                                void* context);
+
+void AddUserInterface(SpriteBatch& batch, const FontAtlas& font, Vec2 screenSize,
+                      GraphicPainted painted = nullptr, void* context = nullptr);

@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <glm/glm.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
+#include <utility>
+#include <vector>
 
 #include "platform/Log.h"
 #include "platform/Mesh.h"
@@ -77,13 +81,54 @@ float FieldOfView(const Camera& camera) {
     return camera.fieldOfView;
 }
 
+static_assert(sizeof(DrawInstance) == sizeof(float) * 24, "matrix, colour, emission");
+static_assert(sizeof(MergedVertex) == sizeof(float) * 16, "position, normal, uv, colour, emission");
+
+// Attributes 4 to 9 of an instanced draw: the matrix's four columns, the colour, the emission.
 void SetInstanceAttributes(size_t firstInstance) {
-    const size_t stride = sizeof(float) * 16;
-    for (int column = 0; column < 4; ++column) {
+    const size_t stride = sizeof(DrawInstance);
+    for (int column = 0; column < 6; ++column) {
         const GLuint location = 4 + static_cast<GLuint>(column);
         glVertexAttribPointer(
-            location, 4, GL_FLOAT, GL_FALSE, stride,
+            location, 4, GL_FLOAT, GL_FALSE, static_cast<GLsizei>(stride),
             reinterpret_cast<const void*>(firstInstance * stride + sizeof(float) * 4 * column));
+    }
+}
+
+// The merged stream is in world space already: its draws read the identity and white where the
+// instanced ones read their instance.
+void SetMergedConstants() {
+    glVertexAttrib4f(4, 1, 0, 0, 0);
+    glVertexAttrib4f(5, 0, 1, 0, 0);
+    glVertexAttrib4f(6, 0, 0, 1, 0);
+    glVertexAttrib4f(7, 0, 0, 0, 1);
+    glVertexAttrib4f(8, 1, 1, 1, 1);
+}
+
+// Keeps a stream buffer at least `bytes` large (doubling) and fills its start.
+void StreamInto(GLenum target, size_t& capacity, const void* data, size_t bytes) {
+    if (bytes > capacity) {
+        capacity = std::max(bytes, capacity * 2);
+        glBufferData(target, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
+    }
+    if (bytes > 0)
+        glBufferSubData(target, 0, static_cast<GLsizeiptr>(bytes), data);
+}
+
+// The same for a buffer that keeps its contents: only the items in [range.first, range.second)
+// changed, unless the buffer has to grow.
+template <class T>
+void StreamChanged(GLenum target, size_t& capacity, const std::vector<T>& items,
+                   std::pair<size_t, size_t> range) {
+    const size_t bytes = items.size() * sizeof(T);
+    if (bytes > capacity) {
+        StreamInto(target, capacity, items.data(), bytes);
+        return;
+    }
+    if (range.second > range.first) {
+        glBufferSubData(target, static_cast<GLintptr>(range.first * sizeof(T)),
+                        static_cast<GLsizeiptr>((range.second - range.first) * sizeof(T)),
+                        items.data() + range.first);
     }
 }
 
@@ -105,6 +150,12 @@ GlRenderer::~GlRenderer() {
         glDeleteProgram(_sprite.id);
     if (_instanceBuffer)
         glDeleteBuffers(1, &_instanceBuffer);
+    if (_mergedVao)
+        glDeleteVertexArrays(1, &_mergedVao);
+    if (_mergedVbo)
+        glDeleteBuffers(1, &_mergedVbo);
+    if (_mergedIbo)
+        glDeleteBuffers(1, &_mergedIbo);
     if (_shadowFbo)
         glDeleteFramebuffers(1, &_shadowFbo);
     if (_shadowDepth)
@@ -132,8 +183,6 @@ bool GlRenderer::Init(bool gles, std::string* error) {
     _mesh.lightViewProjection = u(_mesh.id, "uLightViewProjection");
     _mesh.textureOffset = u(_mesh.id, "uTextureOffset");
     _mesh.textureScale = u(_mesh.id, "uTextureScale");
-    _mesh.color = u(_mesh.id, "uColor");
-    _mesh.emission = u(_mesh.id, "uEmission");
     _mesh.lit = u(_mesh.id, "uLit");
     _mesh.texture = u(_mesh.id, "uTexture");
     _mesh.receiveShadows = u(_mesh.id, "uReceiveShadows");
@@ -154,6 +203,32 @@ bool GlRenderer::Init(bool gles, std::string* error) {
     _sprite.fogDensity = u(_sprite.id, "uFogDensity");
 
     glGenBuffers(1, &_instanceBuffer);
+
+    // The merged stream: one vertex buffer and one index buffer, refilled each frame.
+    glGenVertexArrays(1, &_mergedVao);
+    glGenBuffers(1, &_mergedVbo);
+    glGenBuffers(1, &_mergedIbo);
+    glBindVertexArray(_mergedVao);
+    glBindBuffer(GL_ARRAY_BUFFER, _mergedVbo);
+    {
+        const GLsizei stride = sizeof(MergedVertex);
+        const struct {
+            GLuint location;
+            GLint size;
+            size_t offset;
+        } attributes[] = {{0, 3, offsetof(MergedVertex, position)},
+                          {1, 3, offsetof(MergedVertex, normal)},
+                          {2, 2, offsetof(MergedVertex, uv)},
+                          {3, 4, offsetof(MergedVertex, color)},
+                          {9, 4, offsetof(MergedVertex, emission)}};
+        for (const auto& a : attributes) {
+            glEnableVertexAttribArray(a.location);
+            glVertexAttribPointer(a.location, a.size, GL_FLOAT, GL_FALSE, stride,
+                                  reinterpret_cast<const void*>(a.offset));
+        }
+    }
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _mergedIbo);
+    glBindVertexArray(0);
 
     // Shadow map: depth only, compared by hand in the shader (works the same on GLES).
     glGenTextures(1, &_shadowDepth);
@@ -269,7 +344,7 @@ const GlRenderer::GpuMesh* GlRenderer::Upload(const DrawBatch& batch) {
                  static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(uint32_t)),
                  mesh.indices.data(), GL_STATIC_DRAW);
     glBindBuffer(GL_ARRAY_BUFFER, _instanceBuffer);
-    for (GLuint a = 4; a < 8; ++a) {
+    for (GLuint a = 4; a < 10; ++a) {
         glEnableVertexAttribArray(a);
         glVertexAttribDivisor(a, 1);
     }
@@ -293,27 +368,33 @@ void GlRenderer::PruneMeshes() {
 
 void GlRenderer::DrawBatches(const std::vector<DrawBatch>& batches, bool shadowPass) {
     for (const DrawBatch& b : batches) {
-        if (shadowPass && !b.castShadows)
+        const int count = shadowPass ? b.shadowCount : b.count;
+        if (count <= 0)
             continue;
-        const GpuMesh* gpu = Upload(b);
         if (!shadowPass) {
             const Material& m = *b.material;
-            glUniform4f(_mesh.color, m.color.r, m.color.g, m.color.b,
-                        m.transparent ? m.color.a : 1.0f);
-            glUniform3f(_mesh.emission, m.emission.r, m.emission.g, m.emission.b);
             glUniform1i(_mesh.lit, m.lit ? 1 : 0);
             glUniform1i(_mesh.texture, static_cast<int>(m.mainTexture));
             glUniform2f(_mesh.textureOffset, m.mainTextureOffset.x, m.mainTextureOffset.y);
             glUniform2f(_mesh.textureScale, m.mainTextureScale.x, m.mainTextureScale.y);
             glUniform1i(_mesh.receiveShadows, b.receiveShadows ? 1 : 0);
         }
-        glBindVertexArray(gpu->vao);
-        glBindBuffer(GL_ARRAY_BUFFER, _instanceBuffer);
-        SetInstanceAttributes(static_cast<size_t>(b.firstInstance));
-        glDrawElementsInstanced(GL_TRIANGLES, gpu->indexCount, GL_UNSIGNED_INT, nullptr,
-                                b.instanceCount);
+        if (b.merged()) {
+            glBindVertexArray(_mergedVao);
+            SetMergedConstants();
+            glDrawElements(
+                GL_TRIANGLES, count, GL_UNSIGNED_INT,
+                reinterpret_cast<const void*>(static_cast<size_t>(b.first) * sizeof(uint32_t)));
+            _stats.triangles += count / 3;
+        } else {
+            const GpuMesh* gpu = Upload(b);
+            glBindVertexArray(gpu->vao);
+            glBindBuffer(GL_ARRAY_BUFFER, _instanceBuffer);
+            SetInstanceAttributes(static_cast<size_t>(b.first));
+            glDrawElementsInstanced(GL_TRIANGLES, gpu->indexCount, GL_UNSIGNED_INT, nullptr, count);
+            _stats.triangles += gpu->indexCount / 3 * count;
+        }
         ++_stats.drawCalls;
-        _stats.triangles += gpu->indexCount / 3 * b.instanceCount;
     }
 }
 
@@ -370,18 +451,19 @@ void GlRenderer::RenderScene(int width, int height) {
     }
 
     _drawList.Build(MeshRenderer::active(), cameraPosition);
-    const auto& matrices = _drawList.instanceMatrices();
-    _stats.instances = static_cast<int>(matrices.size());
+    _stats.instances = _drawList.objectCount();
+    const auto& instances = _drawList.instances();
     glBindBuffer(GL_ARRAY_BUFFER, _instanceBuffer);
-    const size_t bytes = matrices.size() * sizeof(Mat4);
-    if (bytes > _instanceCapacity) {
-        _instanceCapacity = std::max(bytes, _instanceCapacity * 2);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_instanceCapacity), nullptr,
-                     GL_STREAM_DRAW);
-    }
-    if (bytes > 0) {
-        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), matrices.data());
-    }
+    StreamInto(GL_ARRAY_BUFFER, _instanceCapacity, instances.data(),
+               instances.size() * sizeof(DrawInstance));
+    glBindVertexArray(_mergedVao);
+    glBindBuffer(GL_ARRAY_BUFFER, _mergedVbo);
+    StreamChanged(GL_ARRAY_BUFFER, _mergedVertexCapacity, _drawList.mergedVertices(),
+                  _drawList.rewrittenVertices());
+    // The element buffer is the vertex array's: bound with it.
+    StreamChanged(GL_ELEMENT_ARRAY_BUFFER, _mergedIndexCapacity, _drawList.mergedIndices(),
+                  _drawList.rewrittenIndices());
+    glBindVertexArray(0);
 
     // --- shadow map: an orthographic box around where the camera looks
     const Vec3 lightTravel = settings.lightDirection.normalized().sqrMagnitude() > 0

@@ -21,6 +21,7 @@ class GlRenderer {
 public:
     struct FrameStats {
         int drawCalls = 0;
+        // Mesh renderers drawn, instanced or merged.
         int instances = 0;
         int triangles = 0;
     };
@@ -53,8 +54,8 @@ private:
     };
     struct MeshProgram {
         unsigned id = 0;
-        int viewProjection, lightViewProjection, textureOffset, textureScale, color, emission, lit,
-            texture, receiveShadows, lightDirection, lightColor, ambient, cameraPosition, fogColor,
+        int viewProjection, lightViewProjection, textureOffset, textureScale, lit, texture,
+            receiveShadows, lightDirection, lightColor, ambient, cameraPosition, fogColor,
             fogDensity, shadowStrength, shadowTexel, shadowMap;
     };
     struct SpriteProgram {
@@ -75,6 +76,8 @@ private:
 
     unsigned _instanceBuffer = 0;
     size_t _instanceCapacity = 0;
+    unsigned _mergedVao = 0, _mergedVbo = 0, _mergedIbo = 0;
+    size_t _mergedVertexCapacity = 0, _mergedIndexCapacity = 0;
     unsigned _shadowFbo = 0, _shadowDepth = 0;
     int _shadowSize = 2048;
     unsigned _fontTexture = 0;

@@ -254,8 +254,9 @@ Vec2 SdlWindow::windowSize() const {
 
 void SdlWindow::DrawStats(SpriteBatch& overlay, Vec2 size) {
     const GlRenderer::FrameStats& s = _renderer->stats();
+    // The scene is drawn already; the overlay this line is part of takes one call more.
     std::snprintf(_statsText, sizeof(_statsText), "%.1f ms  %d draw calls  %d objects",
-                  static_cast<double>(_smoothedFrameMs), s.drawCalls, s.instances);
+                  static_cast<double>(_smoothedFrameMs), s.drawCalls + 1, s.instances);
     DrawStatsLine(overlay, size, 0, _statsText);
 }
 
@@ -295,6 +296,8 @@ void SdlWindow::Draw() {
     const float ms = std::chrono::duration<float, std::milli>(now - _lastDraw).count();
     _lastDraw = now;
     _smoothedFrameMs += (ms - _smoothedFrameMs) * 0.1f;
+    if (_options.showStats)
+        PrintStatsEachSecond(now);
 
     const Vec2 size = drawableSize();
     const int w = static_cast<int>(size.x), h = static_cast<int>(size.y);
@@ -321,6 +324,32 @@ void SdlWindow::Draw() {
         _capturePath.clear();
     }
     SDL_GL_SwapWindow(_window);
+    _second.drawSeconds += std::chrono::duration<double>(Clock::now() - now).count();
+}
+
+void SdlWindow::PrintStatsEachSecond(Clock::time_point now) {
+    // The figures of the frame drawn last time, which ends the second under way.
+    if (_second.frames == 0) {
+        _second.start = now;
+    } else {
+        const GlRenderer::FrameStats& s = _renderer->stats();
+        _second.maxDrawCalls = std::max(_second.maxDrawCalls, s.drawCalls);
+    }
+    const double elapsed = std::chrono::duration<double>(now - _second.start).count();
+    if (elapsed >= 1.0 && _second.frames > 0) {
+        const GlRenderer::FrameStats& s = _renderer->stats();
+        ++_second.number;
+        // One line a second, documented in docs/rendering.md; scripts read it by its keys.
+        std::printf(
+            "stats-frame: second=%d fps=%.1f frame_ms=%.2f draw_ms=%.2f draw_calls=%d "
+            "max_draw_calls=%d objects=%d triangles=%d\n",
+            _second.number, _second.frames / elapsed, elapsed * 1000.0 / _second.frames,
+            _second.drawSeconds * 1000.0 / _second.frames, s.drawCalls, _second.maxDrawCalls,
+            s.instances, s.triangles);
+        std::fflush(stdout);
+        _second = Second{_second.number, now};
+    }
+    ++_second.frames;
 }
 
 void SdlWindow::RequestCapture(std::string path) {

@@ -30,7 +30,8 @@ struct WindowOptions {
     int height = 960;
     std::string title = "Tracklayer";
     bool vsync = true;
-    // Frame time and draw calls in the bottom-left corner of the safe area, clear of the HUD.
+    // Frame time and draw calls in the bottom-left corner of the safe area, clear of the HUD, and
+    // once a second as a "stats-frame:" line on standard output.
     bool showStats = false;
     // Dots per inch the user interface is laid out for; 0 asks the display. A phone-sized window
     // on a desktop takes the phone's (Screen::PhoneDpi), so that text keeps its size on the phone.
@@ -134,6 +135,16 @@ private:
     Clock::time_point _lastDraw = Clock::now();
     float _smoothedFrameMs = 16.7f;
     char _statsText[96] = {};
+    // The second under way of the --stats line on standard output.
+    struct Second {
+        int number = 0;
+        Clock::time_point start;
+        int frames = 0;
+        double drawSeconds = 0.0;
+        int maxDrawCalls = 0;
+    };
+    Second _second;
+    void PrintStatsEachSecond(Clock::time_point now);
 };
 
 // Draws through an SdlWindow in the engine's render phase; owns the window.

@@ -13,7 +13,8 @@ class Image final : public Graphic {
     TL_COMPONENT(Image)
 
     // --- designer settings
-    // Name of the sprite the renderer draws; empty draws a plain rectangle of the colour.
+    // Name of the sprite the renderer draws; empty draws a plain rectangle of the colour. Names
+    // starting "icon/" are icons the renderer draws in code (docs/ui.md lists them).
     std::string sprite;
     ImageType type = ImageType::Simple;
     FillMethod fillMethod = FillMethod::Horizontal;
@@ -22,6 +23,15 @@ class Image final : public Graphic {
     int fillOrigin = 0;
     bool fillClockwise = true;
     bool preserveAspect = false;
+    // --- style, in canvas units: rounded corners, an outline drawn around the shape and a
+    // shadow under it, so a panel or an icon reads on light and dark ground alike.
+    float cornerRadius = 0.0f;
+    float outlineWidth = 0.0f;
+    Color outlineColor = Color(0.0f, 0.0f, 0.0f, 0.0f);
+    Vec2 shadowOffset;
+    Color shadowColor = Color(0.0f, 0.0f, 0.0f, 0.0f);
+    // The second colour of an icon sprite (the coin's rim, the slash of an off state).
+    Color accentColor = Color(1.0f, 1.0f, 1.0f, 1.0f);
 
     // --- fill, 0..1; drawn only when type is Filled
     float fillAmount() const { return _fillAmount; }
@@ -38,6 +48,12 @@ class Image final : public Graphic {
         t.Field("fillClockwise", &Image::fillClockwise);
         t.Field("preserveAspect", &Image::preserveAspect);
         t.Field("fillAmount", &Image::fillAmount, &Image::SetFillAmount).Range(0, 1);
+        t.Field("cornerRadius", &Image::cornerRadius).Min(0).Size();
+        t.Field("outlineWidth", &Image::outlineWidth).Min(0).Size();
+        t.Field("outlineColor", &Image::outlineColor);
+        t.Field("shadowOffset", &Image::shadowOffset);
+        t.Field("shadowColor", &Image::shadowColor);
+        t.Field("accentColor", &Image::accentColor);
     }
 
 private:

@@ -29,6 +29,9 @@ class Text final : public Graphic {
     TextAnchor alignment = TextAnchor::UpperLeft;
     // Shrinks the text to fit its rectangle instead of overflowing it.
     bool bestFit = false;
+    // An outline around the letters, in canvas units, so a label reads over any ground.
+    float outlineWidth = 0.0f;
+    Color outlineColor = Color(0.0f, 0.0f, 0.0f, 1.0f);
 
     TL_FIELDS(Text, t) {
         t.Field("color", &Text::color);
@@ -38,6 +41,8 @@ class Text final : public Graphic {
         t.Field("fontStyle", &Text::fontStyle);
         t.Field("alignment", &Text::alignment);
         t.Field("bestFit", &Text::bestFit);
+        t.Field("outlineWidth", &Text::outlineWidth).Min(0).Size();
+        t.Field("outlineColor", &Text::outlineColor);
     }
 };
 
