@@ -20,21 +20,10 @@
 
 #include "AuthoredLevels.h"
 #include "RunCommand.h"
+#include "Sanitized.h"
 #include "TempDir.h"
 
 namespace {
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
 
 struct Result {
     int exitCode = -1;

@@ -20,22 +20,11 @@
 #include "AuthoredLevels.h"
 #include "LevelBands.h"
 #include "RunCommand.h"
+#include "Sanitized.h"
 #include "StatsLines.h"
 #include "TempDir.h"
 
 namespace {
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
 
 constexpr int kSeeds = 10;
 constexpr int kSkillSteps = 11;  // 0.0, 0.1, ... 1.0
