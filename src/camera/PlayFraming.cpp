@@ -63,15 +63,15 @@ float ToDevice(float safeFraction, float safeMin, float safeSize, float screenSi
 
 }  // namespace
 
-Vec3 PlayFraming::Glide::Follow(Vec3 real, bool snap, float smoothTime) {
+Vec3 PlayFraming::Glide::Follow(Vec3 real, bool snap, float glideTime) {
     const float gap = Vec3::Distance(at, real);
-    if (snap || smoothTime <= 0.0f || gap <= kJump * 0.05f || (!gliding && gap <= kJump)) {
+    if (snap || glideTime <= 0.0f || gap <= kJump * 0.05f || (!gliding && gap <= kJump)) {
         at = real;
         speed = Vec3::zero();
         gliding = false;
     } else {
         gliding = true;
-        at = Vec3::SmoothDamp(at, real, speed, smoothTime, Time::deltaTime());
+        at = Vec3::SmoothDamp(at, real, speed, glideTime, Time::deltaTime());
     }
     return at;
 }

@@ -119,7 +119,7 @@ private:
     struct Glide {
         Vec3 at, speed;
         bool gliding = false;
-        Vec3 Follow(Vec3 real, bool snap, float smoothTime);
+        Vec3 Follow(Vec3 real, bool snap, float glideTime);
     };
     Glide _cartGlide, _aheadGlide;
 };
