@@ -280,9 +280,10 @@ async function main() {
       const shown = runNative(['save', 'show', '--data-dir', fromPage]);
       check(shown.includes(`<lastLevelID>${next}</lastLevelID>`), `the desktop reads the page's record (level ${next})`);
       const fromDesktop = fs.mkdtempSync(path.join(runDir, 'from-desktop-'));
-      // The desktop plays all but the last level of the order through; its record asks for the last.
-      const last = order[order.length - 1];
-      runNative(['sim', '--autoplay', '--levels', String(order.length - 1), '--data-dir', fromDesktop]);
+      // The desktop plays the first three levels of the order through (levels the full-skill
+      // autoplayer wins in every seed); its record asks for the fourth.
+      const last = order[3];
+      runNative(['sim', '--autoplay', '--levels', '3', '--data-dir', fromDesktop]);
       const record = fs.readFileSync(path.join(fromDesktop, 'prefs.json'), 'utf8');
       await again.page.evaluate((text) => localStorage.setItem('tracklayer/prefs.json', text), record);
       await again.page.reload();
